@@ -1,0 +1,43 @@
+# Build settings and helpers shared by every folder.
+
+add_compile_options(-Wall -Wextra)
+# Objects do not depend on where the checkout lies, so a fresh clone hits the compiler cache.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+if(QUILLMOOR_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Folder of the shared test corpus (public workbooks and DBF files), beside the checkout.
+set(QUILLMOOR_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH "Shared test corpus")
+
+# quillmoor_library(NAME SOURCES files... DEPS libs...)
+# One static library per folder; NAME is the folder with "/" replaced by "_" (workbook_model).
+function(quillmoor_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# quillmoor_test(NAME SOURCES files... DEPS libs...)
+# One GoogleTest executable per library, its cases discovered by CTest. Tests run with the
+# test folder as working directory and find the corpus through QUILLMOOR_CORPUS_DIR.
+function(quillmoor_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        QUILLMOOR_CORPUS_DIR="${QUILLMOOR_CORPUS_DIR}"
+        QUILLMOOR_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "QUILLMOOR_ANSI_CODEPAGE=1252;LC_ALL=C.UTF-8")
+endfunction()

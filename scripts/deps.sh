@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian packages the build, the tests and the benchmarks need, when missing.
+set -eu
+packages="g++ cmake ninja-build ccache pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev zlib1g-dev libpcre2-dev libcurl4-openssl-dev libssl-dev libjpeg-dev
+  python3 python3-dbf python3-openpyxl python3-xlrd dbview pgdbf
+  unzip zip openssl"
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+fi
