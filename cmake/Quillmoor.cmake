@@ -15,6 +15,12 @@ if(QUILLMOOR_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# fuzz/run.sh builds everything with clang and libFuzzer's coverage instrumentation.
+option(QUILLMOOR_LIBFUZZER "Link fuzz targets with libFuzzer (clang) instead of the replay main" OFF)
+if(QUILLMOOR_LIBFUZZER)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+endif()
+
 # Folder of the shared test corpus (public workbooks and DBF files), beside the checkout.
 set(QUILLMOOR_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH "Shared test corpus")
 
