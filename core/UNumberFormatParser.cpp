@@ -1,0 +1,268 @@
+#include "UNumberFormatParser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "UException.h"
+#include "UFormat.h"
+#include "UHexText.h"
+#include "URegEx.h"
+#include "UStrUtils.h"
+#include "UUnicode.h"
+
+namespace {
+
+const TRegEx& Plain() {
+    static const TRegEx re(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
+    return re;
+}
+// "1,234" and "12,345,678.50": groups of three after the first comma, a point fraction.
+const TRegEx& PointGrouped() {
+    static const TRegEx re(R"(^[+-]?[1-9]\d{0,2}(,\d{3})+(\.\d*)?$)");
+    return re;
+}
+// "1.234" and "12.345.678": the same with points, no fraction.
+const TRegEx& CommaGroupedWhole() {
+    static const TRegEx re(R"(^[+-]?[1-9]\d{0,2}(\.\d{3})+$)");
+    return re;
+}
+// "1,5", "0,123", "1.234,50", "1234": a decimal comma, points only as grouping.
+const TRegEx& DecimalComma() {
+    static const TRegEx re(R"(^[+-]?(\d+|[1-9]\d{0,2}(\.\d{3})+)?(,\d*)?$)");
+    return re;
+}
+const TRegEx& Scientific() {
+    static const TRegEx re(R"(^[+-]?(\d+\.?\d*|\.\d+)[eE][+-]?\d+$)");
+    return re;
+}
+
+bool HasDigit(std::string_view s) {
+    for (char c : s)
+        if (c >= '0' && c <= '9') return true;
+    return false;
+}
+
+std::string Dequote(std::string text, char quote) {
+    if (text.size() < 2 || text.front() != quote || text.back() != quote) return text;
+    const std::string q(1, quote);
+    return ReplaceAll(std::string_view(text).substr(1, text.size() - 2), q + q, q);
+}
+
+// Surrounding single quotes, then double quotes, removed; blanks trimmed.
+std::string Unquote(std::string_view text) { return Trim(Dequote(Dequote(Trim(text), '\''), '"')); }
+
+std::string Remove(std::string_view text, char c) {
+    std::string out;
+    for (char x : text)
+        if (x != c) out += x;
+    return out;
+}
+
+std::string TextAfter(std::string_view text, std::string_view marker) {
+    const size_t at = text.find(marker);
+    return std::string(at == std::string_view::npos ? text : text.substr(at + marker.size()));
+}
+
+std::string WithoutTrailingParen(std::string text) {
+    if (!text.empty() && text.back() == ')') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+const char* NumberFormatName(TNumberFormat format) {
+    static const char* const names[] = {"nfUndefined", "nfNethedland", "nfBoolean", "nfHex",
+                                        "nfDollar",    "nfNumberInt",  "nfNumberLong", "nfNormal"};
+    return format >= nfUndefined && format <= nfNormal ? names[format] : "nfUndefined";
+}
+
+TNumberFormatParser::TNumberFormatParser(const TFormatSettings& fs) : decimalSeparator_(fs.DecimalSeparator) {}
+
+// --- tests ------------------------------------------------------------------------------------
+
+bool TNumberFormatParser::IsNethedland(std::string_view text) const {
+    if (!text.empty() && text.back() == '-') return true;
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    // Grouped in the point locale's own way: a normal number, not a decimal comma.
+    if (decimalSeparator_ == '.' && PointGrouped().IsMatch(Trim(text))) return false;
+    const std::string_view before = text.substr(0, comma), after = text.substr(comma + 1);
+    const size_t length = Utf8Length(after);
+    if (length == 3) return before == "0" || decimalSeparator_ == ',';
+    return length > 0 && after.find(',') == std::string_view::npos;
+}
+
+bool TNumberFormatParser::IsBoolean(std::string_view text) {
+    const std::string t = AnsiLowerCase(Trim(text));
+    for (const char* word : {"true", "false", "y", "n", "yes", "no", "\xE6\x98\xAF", "\xE5\x90\xA6"})
+        if (t == word) return true;
+    return false;
+}
+
+bool TNumberFormatParser::IsHex(std::string_view text) {
+    return IsHexWithLetters(text) && !Scientific().IsMatch(text);
+}
+
+bool TNumberFormatParser::IsDollar(std::string_view text) {
+    const std::string t = Trim(text);
+    return t.rfind("$", 0) == 0 || t.rfind("US$", 0) == 0;
+}
+
+bool TNumberFormatParser::IsNumberInt(std::string_view text) { return Trim(text).rfind("NumberInt", 0) == 0; }
+bool TNumberFormatParser::IsNumberLong(std::string_view text) { return Trim(text).rfind("NumberLong", 0) == 0; }
+bool TNumberFormatParser::IsPlainNumber(std::string_view text) { return Plain().IsMatch(text); }
+
+TNumberFormat TNumberFormatParser::GetNumberFormat(std::string_view text) const {
+    // Dollar amounts first: "$1,234.50" holds a comma but is no decimal comma.
+    if (IsDollar(text)) return nfDollar;
+    if (IsNethedland(text)) return nfNethedland;
+    if (IsBoolean(text)) return nfBoolean;
+    if (IsHex(text)) return nfHex;
+    if (IsNumberInt(text)) return nfNumberInt;
+    if (IsNumberLong(text)) return nfNumberLong;
+    return nfNormal;
+}
+
+// --- rewriters --------------------------------------------------------------------------------
+
+std::string TNumberFormatParser::ParseNethedland(std::string_view text) {
+    std::string t(text);
+    if (!t.empty() && t.back() == '-') t = "-" + t.substr(0, t.find('-'));
+    std::string out;
+    for (char c : t)
+        if (c != '.') out += c == ',' ? '.' : c;
+    return out;
+}
+
+std::string TNumberFormatParser::ParseBoolean(std::string_view text) {
+    const std::string t = AnsiLowerCase(Trim(text));
+    return t == "true" || t == "y" || t == "yes" || t == "\xE6\x98\xAF" ? "1" : "0";
+}
+
+std::string TNumberFormatParser::ParseHex(std::string_view text) {
+    const std::string t(text);
+    bool ok = !t.empty() && t.size() <= 16;
+    for (char c : t) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+    if (!ok) throw EConvertError(Format("'%s' is not a valid hexadecimal number", t.c_str()));
+    const unsigned long long value = std::strtoull(t.c_str(), nullptr, 16);
+    // 15 significant digits, as the general number format writes them: "1.84467440737096E19".
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15G", double(value));
+    std::string s = buf;
+    if (const size_t e = s.find("E+"); e != std::string::npos) {
+        std::string exp = s.substr(e + 2);
+        exp.erase(0, std::min(exp.find_first_not_of('0'), exp.size() - 1));
+        s = s.substr(0, e) + "E" + exp;
+    }
+    return s;
+}
+
+std::string TNumberFormatParser::ParseDollar(std::string_view text) {
+    std::string body = Trim(TextAfter(text, "$"));
+    if (PointGrouped().IsMatch(body)) body = Remove(body, ',');
+    return body;
+}
+
+std::string TNumberFormatParser::ParseNumberInt(std::string_view text) {
+    return WithoutTrailingParen(TextAfter(text, "NumberInt("));
+}
+
+std::string TNumberFormatParser::ParseNumberLong(std::string_view text) {
+    return WithoutTrailingParen(TextAfter(text, "NumberLong("));
+}
+
+// --- normalising ------------------------------------------------------------------------------
+
+bool TNumberFormatParser::TryCanonical(const std::string& t, TNumberFormat format, std::string& result) const {
+    switch (format) {
+        case nfNethedland: {
+            if (!t.empty() && t.back() == '-') {
+                // A trailing minus: the number before it, read by its own class.
+                const std::string body = t.substr(0, t.find('-'));
+                const TNumberFormat own = GetNumberFormat(body);
+                std::string r;
+                if (body.empty() || body[0] == '+' || (own != nfNormal && own != nfNethedland) ||
+                    !TryCanonical(body, own, r))
+                    return false;
+                result = "-" + r;
+                return true;
+            }
+            if (!HasDigit(t) || !DecimalComma().IsMatch(t)) return false;
+            result = ParseNethedland(t);
+            return true;
+        }
+        case nfNormal:
+            if (decimalSeparator_ == ',' && CommaGroupedWhole().IsMatch(t)) {
+                result = Remove(t, '.');
+                return true;
+            }
+            if (Plain().IsMatch(t)) {
+                result = t;
+                return true;
+            }
+            if (decimalSeparator_ == '.' && PointGrouped().IsMatch(t)) {
+                result = Remove(t, ',');
+                return true;
+            }
+            return false;
+        case nfBoolean:
+            if (!IsBoolean(t)) return false;
+            result = ParseBoolean(t);
+            return true;
+        case nfHex: {
+            // Within a hexadecimal column a text of digits alone is hexadecimal too.
+            bool hex = !t.empty() && t.size() <= 16 && !Scientific().IsMatch(t);
+            for (char c : t) hex = hex && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
+            if (!hex) return false;
+            result = ParseHex(t);
+            return true;
+        }
+        case nfDollar: {
+            if (!IsDollar(t)) return false;
+            const std::string body = ParseDollar(t);
+            if (!Plain().IsMatch(body)) return false;
+            result = body;
+            return true;
+        }
+        case nfNumberInt:
+        case nfNumberLong: {
+            const char* open = format == nfNumberInt ? "NumberInt(" : "NumberLong(";
+            if (t.rfind(open, 0) != 0) return false;
+            const std::string body = Unquote(format == nfNumberInt ? ParseNumberInt(t) : ParseNumberLong(t));
+            if (!Plain().IsMatch(body)) return false;
+            result = body;
+            return true;
+        }
+        case nfUndefined:
+            return false;
+    }
+    return false;
+}
+
+std::string TNumberFormatParser::Canonical(std::string_view text, TNumberFormat format) const {
+    const std::string t = Unquote(text);
+    std::string result;
+    // The column's class first; a value that does not fit it is read by its own class, never
+    // rescaled by the column's rule.
+    if (TryCanonical(t, format, result) || TryCanonical(t, GetNumberFormat(t), result)) return result;
+    const std::string shown(text);
+    throw EConvertError(Format("'%s' is not a valid number", shown.c_str()));
+}
+
+std::string TNumberFormatParser::NormalizeForSql(std::string_view text, TNumberFormat format) const {
+    return Canonical(text, format);
+}
+
+std::string TNumberFormatParser::NormalizeForDB(std::string_view text, TNumberFormat format) const {
+    std::string result = Canonical(text, format);
+    if (decimalSeparator_ != '.' && decimalSeparator_ != ' ')
+        for (char& c : result)
+            if (c == '.') c = decimalSeparator_;
+    return result;
+}
+
+std::string TNumberFormatParser::Normalize(std::string_view text, TNumberFormat format, std::string_view target) const {
+    return target == "DB" ? NormalizeForDB(text, format) : NormalizeForSql(text, format);
+}
