@@ -300,7 +300,14 @@ void TDateFormatParser::StripFraction() {
 }
 
 void TDateFormatParser::ReplaceTSeparator() {
-    if (const size_t t = currentValue_.find('T'); t != std::string::npos) currentValue_[t] = ' ';
+    // Only the separator between date and time ("05T14"), so the T of "UTC" or a day name stays.
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 1; i + 1 < currentValue_.size(); ++i)
+        if ((currentValue_[i] == 'T' || currentValue_[i] == 't') && digit(currentValue_[i - 1]) &&
+            digit(currentValue_[i + 1])) {
+            currentValue_[i] = ' ';
+            return;
+        }
 }
 
 void TDateFormatParser::StripDayName() {

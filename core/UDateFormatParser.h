@@ -99,6 +99,7 @@ protected:
     void StripTimeZone();
     void StripTrailingZ();
     void StripFraction();
+    // The first "T" (or "t") between two digits becomes a blank.
     void ReplaceTSeparator();
     void StripDayName();
     bool NeedsMonthTranslation();
