@@ -129,7 +129,11 @@ TNumberFormat TNumberFormatParser::GetNumberFormat(std::string_view text) const 
 
 std::string TNumberFormatParser::ParseNethedland(std::string_view text) {
     std::string t(text);
-    if (!t.empty() && t.back() == '-') t = "-" + t.substr(0, t.find('-'));
+    if (!t.empty() && t.back() == '-') {
+        // "-" and the part before the first "-".
+        t.insert(t.begin(), '-');
+        t.erase(t.find('-', 1));
+    }
     std::string out;
     for (char c : t)
         if (c != '.') out += c == ',' ? '.' : c;
