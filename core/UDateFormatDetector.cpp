@@ -104,7 +104,7 @@ const TRow kRows[] = {
 };
 
 std::string Expand(const char* templ) {
-    static const std::vector<std::pair<std::string, std::string>> pieces = [] {
+    static const std::vector<std::pair<std::string, std::string>> substitutions = [] {
         std::vector<std::pair<std::string, std::string>> p;
         for (const TDateFragment& f : DateFragmentList()) p.emplace_back(std::string("{") + f.Name + "}", f.Expression);
         p.emplace_back("{ZONE}", R"([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?)");
@@ -112,7 +112,7 @@ std::string Expand(const char* templ) {
         return p;
     }();
     std::string text = templ;
-    for (const auto& [name, expression] : pieces) text = ReplaceAll(text, name, expression);
+    for (const auto& [name, expression] : substitutions) text = ReplaceAll(text, name, expression);
     return text;
 }
 
