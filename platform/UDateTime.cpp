@@ -205,7 +205,7 @@ std::string TimeToStr(TDateTime value, const TFormatSettings& fs) {
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& fs) {
     const TDateParts p = DecodeDateTime(value);
     std::string text = DateToStr(value, fs);
-    if (p.Hour || p.Minute || p.Second || p.MSec) text += " " + TimeToStr(value, fs);
+    if (p.Hour || p.Minute || p.Second || p.MSec) text.append(" ").append(TimeToStr(value, fs));
     return text;
 }
 
