@@ -76,7 +76,7 @@ bool ParseInteger(const std::string& text, int& value) {
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
-void TIniFile::Refresh() {
+TIniFile::TStamp TIniFile::CurrentStamp() const {
     TStamp now;
     struct stat st;
     if (::stat(fileName_.c_str(), &st) == 0) {
@@ -85,6 +85,11 @@ void TIniFile::Refresh() {
         now.size = uint64_t(st.st_size);
         now.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
+    return now;
+}
+
+void TIniFile::Refresh() {
+    const TStamp now = CurrentStamp();
     if (loaded_ && now == stamp_) return;
     lines_.clear();
     encoding_ = TTextEncoding::Utf8;
@@ -116,7 +121,8 @@ void TIniFile::Save() {
         bytes = EncodeText(text, encoding_);
     }
     WriteFileBytesAtomic(fileName_, bytes);
-    loaded_ = false;  // the next call takes the new stamp
+    // The lines in memory are the file now; a change by someone else changes the stamp.
+    stamp_ = CurrentStamp();
 }
 
 int TIniFile::FindSection(const std::string& section, size_t& end) const {

@@ -59,6 +59,7 @@ private:
         bool operator==(const TStamp&) const = default;
     };
 
+    TStamp CurrentStamp() const;
     void Refresh();
     void Save();
     // Index of the first "[section]" line, or -1; `end` receives the index after its last line.

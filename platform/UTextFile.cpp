@@ -120,7 +120,7 @@ void WriteFileBytesAtomic(const std::string& path, std::string_view bytes) {
         ::unlink(temp.c_str());
         throw;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::close(fd) != 0) {
         const EFileError e = FileError("write", temp);
         ::unlink(temp.c_str());
         throw e;
