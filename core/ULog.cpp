@@ -45,7 +45,15 @@ void TLog::DetachEverywhere(const TLogAppender* appender) {
     for (auto& entry : r.loggers) entry.second->RemoveAppender(const_cast<TLogAppender*>(appender));
 }
 
-const TFormatSettings& TLog::FormatSettings() {
-    static const TFormatSettings settings = TFormatSettings::FromLocale();
+namespace {
+
+TFormatSettings& StampSettings() {
+    static TFormatSettings settings = TFormatSettings::FromLocale();
     return settings;
 }
+
+}  // namespace
+
+const TFormatSettings& TLog::FormatSettings() { return StampSettings(); }
+
+void TLog::SetFormatSettings(const TFormatSettings& settings) { StampSettings() = settings; }

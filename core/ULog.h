@@ -18,6 +18,8 @@ public:
     static void FinalizeClass();
     // Removes the appender from every registered logger (its destructor calls this).
     static void DetachEverywhere(const TLogAppender* appender);
-    // The locale's formats used for the time stamps of log lines (taken once).
+    // The formats of the time stamps of log lines: the locale's, taken on first use.
     static const TFormatSettings& FormatSettings();
+    // Replaces them (tests pin US English).
+    static void SetFormatSettings(const TFormatSettings& settings);
 };

@@ -52,6 +52,8 @@ bool IsStamp(std::string_view s) {
 }  // namespace
 
 TEST(Logging, LineFormats) {
+    TFormatSettings us = TFormatSettings::UsEnglish();
+    TLog::SetFormatSettings(us);
     TTestTempDir dir;
     const std::string file = dir.File("sub.log");
     AppendLogLine(file, "text");
@@ -67,6 +69,13 @@ TEST(Logging, LineFormats) {
     EXPECT_EQ(kept.substr(23), "\t[info]\tx\r\n");
     EXPECT_EQ(TLogger::AddLevelPrefix(llFatal, "f"), "[fatal]\tf");
     EXPECT_EQ(TLogger::AddLevelPrefix(200, "d"), "[debug]\td");
+    us.TimeSeparator = '.';  // the stamp's colons are the locale's time separator
+    TLog::SetFormatSettings(us);
+    memory.Clear();
+    memory.Append("y");
+    const std::string dotted = memory.GetText();
+    EXPECT_EQ(std::string() + dotted[13] + dotted[16] + dotted[19], "...");
+    TLog::SetFormatSettings(TFormatSettings::UsEnglish());
 }
 
 TEST(Logging, FileAppenderWithoutNameOrWritableFile) {
