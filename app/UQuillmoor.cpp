@@ -1,0 +1,8 @@
+#include "UQuillmoor.h"
+
+#include "URttiUtil.h"
+
+TQuillmoor* TQuillmoor::GetInstance() {
+    if (!Instance()) CreateInstance<TQuillmoor>();
+    return CheckedCast<TQuillmoor>(Instance());
+}

@@ -1,0 +1,6 @@
+#include "UAppHooks.h"
+
+TAppHooks& AppHooks() {
+    static TAppHooks hooks;
+    return hooks;
+}

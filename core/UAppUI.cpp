@@ -1,0 +1,30 @@
+#include "UAppUI.h"
+
+#include <cstdio>
+
+namespace {
+
+class TConsoleAppUI : public IAppUI {
+public:
+    void NotifyUpdate() override {}
+    void ShowExceptionReport(const std::string& message) override {
+        std::fprintf(stderr, "Quillmoor error: %s\n", message.c_str());
+    }
+    void ExceptionStatStart() override {}
+    void ExceptionStatFinish() override {}
+    void ExceptionStatClear() override {}
+};
+
+IAppUI*& Installed() {
+    static IAppUI* ui = nullptr;
+    return ui;
+}
+
+}  // namespace
+
+IAppUI& AppUI() {
+    static TConsoleAppUI console;
+    return Installed() ? *Installed() : console;
+}
+
+void SetAppUI(IAppUI* ui) { Installed() = ui; }

@@ -1,0 +1,20 @@
+#include "UDBExportSettings.h"
+
+#include "UFileUtils.h"
+#include "UIniFile.h"
+#include "USpecialFolders.h"
+
+namespace {
+bool gNotCreateEmptyExportFile = false;
+}
+
+bool TDBExportSettings::NotCreateEmptyExportFile() { return gNotCreateEmptyExportFile; }
+void TDBExportSettings::SetNotCreateEmptyExportFile(bool value) { gNotCreateEmptyExportFile = value; }
+
+void TDBExportSettings::Load() {
+    gNotCreateEmptyExportFile = false;
+    const std::string config = PerUserFolder() + "config.ini";
+    if (!FileExists(config)) return;
+    TIniFile ini(config);
+    gNotCreateEmptyExportFile = ini.ReadBool("DBExport", "NotCreateEmptyExportFile", false);
+}

@@ -1,0 +1,5 @@
+#include "ULogAppender.h"
+
+#include "ULog.h"
+
+TLogAppender::~TLogAppender() { TLog::DetachEverywhere(this); }

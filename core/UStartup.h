@@ -1,0 +1,9 @@
+// UStartup.h — what the conversion core prepares before the application object exists and
+// frees after it: the logger registry, the debug memory log on "Global", and the start-up
+// settings ("config.ini" in the per-user folder, "NotShowLaunch" in the registry store).
+#pragma once
+
+// A setting that cannot be read is logged at level error and left at its default.
+void InitializeCoreUnits();
+// Frees the debug memory log and every logger.
+void FinalizeCoreUnits();

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "../platform/TestTempDir.h"
+#include "UApp.h"
+#include "UAppWiring.h"
+#include "UDebugHelper.h"
+#include "UFileUtils.h"
+#include "UProcess.h"
+#include "UQuillmoor.h"
+#include "UTextFile.h"
+
+namespace {
+
+// Runs the built program with the per-user folder in `home`.
+TCaptureResult RunQuillmoor(const TTestUserHome& home, const std::string& args) {
+    return RunShellCapture("XDG_CONFIG_HOME='" + home.Dir().File("config") + "' HOME='" + home.Dir().File("home") +
+                               "' '" QUILLMOOR_EXE "' " + args,
+                           home.Dir().Path());
+}
+
+}  // namespace
+
+TEST(Program, AnArgumentTakesTheCommandLineRoadAndSucceeds) {
+    TTestUserHome home;
+    const auto r = RunQuillmoor(home, "a=1");
+    ASSERT_TRUE(r.Started);
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    EXPECT_EQ(r.Output, "");
+    EXPECT_FALSE(FileExists(home.Dir().File("config/Quillmoor/exception.log")));
+}
+
+TEST(Program, NoArgumentsRunTheWindowStandIn) {
+    TTestUserHome home;
+    const auto r = RunQuillmoor(home, "");
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    EXPECT_NE(r.Output.find("the graphical interface is not built in"), std::string::npos);
+    // The start-up settings were read: the first run leaves an empty "NotShowLaunch".
+    EXPECT_NE(ReadFileBytes(home.Dir().File("config/Quillmoor/registry.ini")).find("NotShowLaunch="),
+              std::string::npos);
+}
+
+TEST(Program, TheDebugLogSaysWhatStarted) {
+    TTestUserHome home;
+    SetProgramFilePath("/usr/bin/quillmoor");
+    const char* argv[] = {"quillmoor", "a=1"};
+    StartProgram(2, argv);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_NE(TDebugHelper::GetLogText().find("[debug]\tStart quillmoor\r\n"), std::string::npos);
+    EXPECT_EQ(TApp::Instance(), nullptr);
+    StopProgram();
+    SetProgramFilePath("");
+}
+
+TEST(Program, TheProductAppHasNoSourceDatabaseAndWritesDbf) {
+    TTestUserHome home;
+    const char* argv[] = {"quillmoor"};
+    StartProgram(1, argv);
+    TQuillmoor* app = TQuillmoor::GetInstance();
+    EXPECT_EQ(TQuillmoor::GetInstance(), app);
+    EXPECT_EQ(app->SourceDBType(), "");
+    EXPECT_EQ(app->DestDBType(), "Dbf");
+    EXPECT_EQ(app->GetSourceLogon(), nullptr);
+    StopProgram();
+    EXPECT_EQ(TApp::Instance(), nullptr);
+}
