@@ -8,10 +8,12 @@
 
 namespace {
 
-// Fills AppHooks() with the makers of the libraries that are part of this build.
+// Fills AppHooks() (and SetAppUI) with the makers of the libraries above the core that are
+// part of this build. None is yet: the application object runs without those parts, the
+// command line with the processor that runs nothing, the window road with its console
+// stand-in.
 void InstallProductHooks() {
-    TAppHooks& hooks = AppHooks();
-    (void)hooks;
+    [[maybe_unused]] TAppHooks& hooks = AppHooks();
 }
 
 }  // namespace

@@ -117,11 +117,15 @@ void TApp::StartLogging() {
         std::fprintf(stderr, "%s: no exception log: %s\n", appName_.c_str(), e.what());
     }
     AppUI().ExceptionStatStart();
+    loggingStarted_ = true;
 }
 
 void TApp::StopLogging() {
-    if (!exceptionLog_) return;
-    TLog::GlobalLogger().RemoveAppender(exceptionLog_.get());
-    exceptionLog_.reset();
+    if (!loggingStarted_) return;
+    loggingStarted_ = false;
+    if (exceptionLog_) {
+        TLog::GlobalLogger().RemoveAppender(exceptionLog_.get());
+        exceptionLog_.reset();
+    }
     AppUI().ExceptionStatFinish();
 }

@@ -67,6 +67,7 @@ protected:
 
 private:
     bool guiMode_ = false;
+    bool loggingStarted_ = false;
     std::unique_ptr<TFileLogAppender> exceptionLog_;
     std::string appName_;
 };

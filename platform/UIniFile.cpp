@@ -183,6 +183,10 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     CheckOneLine(section, "section name");
     CheckOneLine(key, "key");
+    // A key that would read back as another line kind (comment, section) or split elsewhere.
+    const std::string trimmedKey = Trim(key);
+    if (trimmedKey.empty() || key.find('=') != std::string::npos || IsComment(trimmedKey) || trimmedKey[0] == '[')
+        throw EConvertError("Not a usable INI key: \"" + key + "\"");
     CheckOneLine(value, "value");
     Refresh();
     std::string stored = value;

@@ -37,7 +37,8 @@ public:
     // Sets the value, adding the key at the end of its section, or the section at the end of
     // the file. A value that would not read back as itself (blanks at either end, or quotes
     // around it) is written inside double quotes. Throws EConvertError for a value, key or
-    // section that holds a line break, EFileError when the file cannot be written.
+    // section that holds a line break and for a key that is empty, holds "=" or begins with
+    // ";", "#" or "["; EFileError when the file cannot be written.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" or "0"

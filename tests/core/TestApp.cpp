@@ -75,6 +75,17 @@ public:
     std::string ProductKey() const override { return "PGToMy"; }
 };
 
+// A conversion application without databases.
+class TPlainConvertApp : public TConvertApp {
+public:
+    void CreateObjects() override {}
+    void FreeObjects() override {}
+    std::unique_ptr<TObject> CreateSessionObjectFactory() override { return nullptr; }
+    TDBLogonOption* GetSourceLogon() const override { return nullptr; }
+    TDBLogonOption* GetTargetLogon() const override { return nullptr; }
+    void RunGUI() override {}
+};
+
 class AppTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -132,6 +143,12 @@ TEST_F(AppTest, OneApplicationObjectAtATime) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "TDBConvertApp not create.");
     }
+}
+
+TEST_F(AppTest, TheSingletonSeenAsAClassItIsNot) {
+    TPlainConvertApp* app = TConvertApp::CreateInstance<TPlainConvertApp>();
+    EXPECT_EQ(TConvertApp::CurrentApp(), app);
+    EXPECT_THROW(TDBConvertApp::CurrentApp(), EInvalidCast);
 }
 
 TEST_F(AppTest, ApplicationNameDropsOnlyAFinalLowerCaseExe) {

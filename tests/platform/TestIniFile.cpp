@@ -83,6 +83,10 @@ TEST(IniFile, WritesKeepOtherLinesAndRoundTripAnyValue) {
         ini.WriteString("R", "V", value);
         EXPECT_EQ(ini.ReadString("R", "V", "<default>"), value);
     }
+    for (const char* key : {"", "a=b", ";c", "#d", "[e]"}) {
+        SCOPED_TRACE(key);
+        EXPECT_THROW(ini.WriteString("R", key, "v"), EConvertError);
+    }
     EXPECT_THROW(ini.WriteString("R", "V", "two\nlines"), EConvertError);
     ini.DeleteKey("A", "new");
     ini.EraseSection("b");
