@@ -50,7 +50,7 @@ good = [root,
     ('xl/drawings/drawing1.xml', '<wsDr/>'),
     ('xl/drawings/_rels/drawing1.xml.rels', rels(('rId1', 'image', '../media/image1.dat', 0),
                                                  ('rId2', 'image', '../media/missing.png', 0))),
-    ('xl/media/image1.dat', b'\0' * (20 << 20)),
+    ('xl/media/image1.dat', b'\0' * (8 << 20)),
     ('xl/comments1.xml', '<comments/>'),
     ('xl/tables/table1.xml', '<table/>'),
     ('xl/tables/_rels/table1.xml.rels', rels(('rId7', 'queryTable', '../queryTables/queryTable1.xml', 0))),
@@ -89,6 +89,9 @@ protected:
         }
         return "(no error)";
     }
+    static void TearDownTestSuite() {
+        if (!dir_.empty()) TScratchGuard{dir_};
+    }
     static inline std::filesystem::path dir_;
     static inline bool made_ = false;
 };
@@ -126,7 +129,7 @@ TEST_F(OPCTest, BuildsTheTreeAndResolvesTargets) {
         std::string path;
         auto image = opc.OpenImage("rId1", &path);
         EXPECT_EQ(path, "../media/image1.dat");
-        EXPECT_EQ(image->Size(), int64_t(20) << 20);
+        EXPECT_EQ(image->Size(), int64_t(8) << 20);
         opc.CloseDrawing();
         EXPECT_EQ(ReadStream(*opc.OpenTable("rId4")), "<table/>");
         EXPECT_EQ(ReadStream(*opc.OpenQueryTable()), "<queryTable/>");
@@ -180,7 +183,7 @@ TEST_F(OPCTest, RefusesBrokenPackages) {
               "\"xl/worksheets/_rels/sheet1.xml.rels\") leads back to a part that relates to it");
 }
 
-// Unread parts stay compressed: a 20 MB entry is kept in a few kilobytes and inflates, with
+// Unread parts stay compressed: an 8 MB entry is kept in a few kilobytes and inflates, with
 // its size and CRC checked, only when asked for.
 TEST_F(OPCTest, KeepsUnusedPartsCompressed) {
     TXLSFileStream f((dir_ / "good.xlsx").string(), TXLSFileStream::fmOpenRead);
@@ -205,7 +208,7 @@ TEST_F(OPCTest, KeepsUnusedPartsCompressed) {
     EXPECT_LT(bomb->KeptData()->Compressed.size(), size_t(1) << 20);
     EXPECT_EQ(bomb->ContentType(), "application/x-bomb");
     auto in = bomb->OpenKeptData();
-    EXPECT_EQ(ReadStream(*in).size(), size_t(20) << 20);
+    EXPECT_EQ(ReadStream(*in).size(), size_t(8) << 20);
     EXPECT_EQ(unused[2]->KeptData(), nullptr);  // no entry
     EXPECT_EQ(unused[3]->KeptData(), nullptr);  // external
     EXPECT_EQ(unused[0]->ContentType(), "dr");
@@ -266,6 +269,7 @@ TEST(OPCContainer, ResolvesTargets) {
 // A package written by the container reads back with its tree and passes unzip -t.
 TEST(OPCContainer, WrittenPackageReadsBack) {
     const auto dir = ScratchDir("opcwrite");
+    TScratchGuard guard{dir};
     const std::string path = (dir / "written.xlsx").string();
     {
         TXLSFileStream out(path, TXLSFileStream::fmCreate);

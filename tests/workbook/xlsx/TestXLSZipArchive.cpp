@@ -77,6 +77,9 @@ protected:
         ASSERT_TRUE(made_);
     }
     static std::string Path(const char* name) { return (dir_ / name).string(); }
+    static void TearDownTestSuite() {
+        if (!dir_.empty()) TScratchGuard{dir_};
+    }
     static inline std::filesystem::path dir_;
     static inline bool made_ = false;
 };
@@ -222,6 +225,7 @@ TEST(ZipArchive, ForeignStreamOpensWithNoEntries) {
 
 TEST(ZipArchive, WrittenArchivePassesIndependentCheckers) {
     const auto dir = ScratchDir("zipwrite");
+    TScratchGuard guard{dir};
     const std::string path = (dir / "out.zip").string();
     std::string big;
     for (int i = 0; i < 50000; ++i) big += "line " + std::to_string(i) + "\n";
