@@ -36,7 +36,7 @@ void BM_TokeniseSheet(benchmark::State& state) {
     const std::string xml = SheetXml(int(state.range(0)));
     for (auto _ : state) {
         TCounter r;
-        TXLSMemoryStream s(xml);
+        TMemoryStream s(xml);
         r.LoadFromStream(s);
         benchmark::DoNotOptimize(r.tags);
     }
@@ -46,11 +46,11 @@ BENCHMARK(BM_TokeniseSheet)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_InflateAndTokeniseSheet(benchmark::State& state) {
     const std::string xml = SheetXml(int(state.range(0)));
-    TXLSMemoryStream zipped;
+    TMemoryStream zipped;
     {
         TXLSZipArchive w;
         w.OpenWrite(zipped);
-        TXLSMemoryStream src(xml);
+        TMemoryStream src(xml);
         w.AddFile("xl/worksheets/sheet1.xml", src);
         w.Close();
     }

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     }
     const std::string part = argc > 2 ? argv[2] : "xl/worksheets/sheet1.xml";
     try {
-        TXLSFileStream file(argv[1], TXLSFileStream::fmOpenRead);
+        TFileStream file(argv[1], TFileMode::OpenRead);
         TXLSZipArchiveIntfXLS zip;
         zip.OpenRead(file);
         auto in = zip.OpenFile(part);

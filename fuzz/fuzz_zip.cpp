@@ -11,7 +11,7 @@
 #include "UXLSZipArchive.h"
 
 namespace {
-void Drain(TXLSStream& in) {
+void Drain(TStream& in) {
     char buf[65536];
     size_t total = 0;
     while (total < (size_t(4) << 20)) {
@@ -25,7 +25,7 @@ void Drain(TXLSStream& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     try {
-        TXLSMemoryStream s(bytes);
+        TMemoryStream s(bytes);
         TXLSZipArchive zip;
         zip.LoadFromStream(s);
         zip.FindFile("[Content_Types].xml");
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
     }
     try {
-        TXLSMemoryStream s(bytes);
+        TMemoryStream s(bytes);
         TOPC_XLSX opc;
         opc.SetMarkUsed(true);
         opc.OpenRead(s);

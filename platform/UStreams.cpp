@@ -19,6 +19,31 @@ void TStream::ReadBuffer(void* buffer, size_t count) {
     }
 }
 
+void TStream::Write(const void*, size_t) { throw EFileError("Stream is read-only"); }
+
+int64_t TStream::Size() {
+    const int64_t here = Position();
+    const int64_t end = Seek(0, TSeekOrigin::End);
+    SetPosition(here);
+    return end;
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+    char block[65536];
+    int64_t copied = 0;
+    while (count < 0 || copied < count) {
+        size_t want = sizeof block;
+        if (count >= 0 && uint64_t(count - copied) < want) want = size_t(count - copied);
+        const size_t got = source.Read(block, want);
+        if (got == 0) break;
+        Write(block, got);
+        copied += int64_t(got);
+    }
+    if (count >= 0 && copied != count)
+        throw EFileError(Format("Stream read error: %lld bytes wanted, %lld found", (long long)count, (long long)copied));
+    return copied;
+}
+
 TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) {
     int flags = O_CLOEXEC;
     switch (mode) {

@@ -10,10 +10,10 @@
 
 namespace {
 
-std::string ReadStream(TXLSStream& s) {
-    TXLSMemoryStream out;
+std::string ReadStream(TStream& s) {
+    TMemoryStream out;
     out.CopyFrom(s);
-    return out.Data();
+    return out.Bytes();
 }
 
 const char* kMakePackages = R"PY(
@@ -81,7 +81,7 @@ protected:
     }
     std::string ErrorOpening(const char* name) {
         try {
-            TXLSFileStream f((dir_ / name).string(), TXLSFileStream::fmOpenRead);
+            TFileStream f((dir_ / name).string(), TFileMode::OpenRead);
             TOPC_XLSX opc;
             opc.OpenRead(f);
         } catch (const Exception& e) {
@@ -101,7 +101,7 @@ protected:
 TEST_F(OPCTest, BuildsTheTreeAndResolvesTargets) {
     for (const char* name : {"good.xlsx", "lower_ct.xlsx"}) {
         SCOPED_TRACE(name);
-        TXLSFileStream f((dir_ / name).string(), TXLSFileStream::fmOpenRead);
+        TFileStream f((dir_ / name).string(), TFileMode::OpenRead);
         TOPC_XLSX opc;
         opc.OpenRead(f);
         TOPCItem* wb = opc.Workbook();
@@ -147,7 +147,7 @@ TEST_F(OPCTest, BuildsTheTreeAndResolvesTargets) {
 }
 
 TEST_F(OPCTest, LookupFailuresRaiseTheirMessages) {
-    TXLSFileStream f((dir_ / "good.xlsx").string(), TXLSFileStream::fmOpenRead);
+    TFileStream f((dir_ / "good.xlsx").string(), TFileMode::OpenRead);
     TOPC_XLSX opc;
     opc.OpenRead(f);
     auto message = [](auto&& call) {
@@ -186,7 +186,7 @@ TEST_F(OPCTest, RefusesBrokenPackages) {
 // Unread parts stay compressed: an 8 MB entry is kept in a few kilobytes and inflates, with
 // its size and CRC checked, only when asked for.
 TEST_F(OPCTest, KeepsUnusedPartsCompressed) {
-    TXLSFileStream f((dir_ / "good.xlsx").string(), TXLSFileStream::fmOpenRead);
+    TFileStream f((dir_ / "good.xlsx").string(), TFileMode::OpenRead);
     TOPC_XLSX opc;
     opc.SetMarkUsed(true);
     opc.OpenRead(f);
@@ -216,7 +216,7 @@ TEST_F(OPCTest, KeepsUnusedPartsCompressed) {
 
 TEST(OPCPackageParts, ReadsRelationshipsAndContentTypes) {
     TOPCRelsReader rels;
-    TXLSMemoryStream r(std::string(
+    TMemoryStream r(std::string(
         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"a\" Type=\"t\" Target=\"x.xml\"/>"
         "<Relationship Id=\"b\" Type=\"t\" Target=\"http://y\" TargetMode=\"External\"/>"
@@ -233,7 +233,7 @@ TEST(OPCPackageParts, ReadsRelationshipsAndContentTypes) {
     EXPECT_EQ(rels.Errors.LastError(), "Row 0: Unknown Attribute \"Extra\"");
 
     TOPCContentTypesReader types;
-    TXLSMemoryStream t(std::string(
+    TMemoryStream t(std::string(
         "<Types xmlns=\"n\"><Default Extension=\"a\" ContentType=\"1\"/><Override PartName=\"/p\" ContentType=\"2\" Odd=\"x\"/>"
         "<Default Extension=\"b\" ContentType=\"3\"/><Default Extension=\"c\" ContentType=\"4\"/>"
         "<Override PartName=\"/q\" ContentType=\"5\"/></Types>"));
@@ -272,18 +272,18 @@ TEST(OPCContainer, WrittenPackageReadsBack) {
     TScratchGuard guard{dir};
     const std::string path = (dir / "written.xlsx").string();
     {
-        TXLSFileStream out(path, TXLSFileStream::fmCreate);
+        TFileStream out(path, TFileMode::Create);
         TOPC_XLSX opc;
         opc.OpenWrite(out);
         TOPCItem& wb = opc.Root().AddChild("rId1", OPCRelType::OfficeDocument, "xl/workbook.xml", kTargetModeNone);
         wb.AddChild("rId1", OPCRelType::Worksheet, "worksheets/sheet1.xml", kTargetModeNone);
         opc.ContentTypes().AddOverride("/xl/workbook.xml", "wb");
-        TXLSMemoryStream book(std::string("<workbook/>")), sheet(std::string("<worksheet/>"));
+        TMemoryStream book(std::string("<workbook/>")), sheet(std::string("<worksheet/>"));
         opc.Zip()->AddStream("xl/workbook.xml", book);
         opc.Zip()->AddStream("xl/worksheets/sheet1.xml", sheet);
         opc.Close();
     }
-    TXLSFileStream in(path, TXLSFileStream::fmOpenRead);
+    TFileStream in(path, TFileMode::OpenRead);
     TOPC_XLSX opc;
     opc.OpenRead(in);
     EXPECT_EQ(ReadStream(*opc.OpenWorksheet("rId1")), "<worksheet/>");
@@ -302,7 +302,7 @@ TEST(OPCCorpus, EveryWorkbookOpensOrFailsClearly) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         SCOPED_TRACE(entry.path().filename().string());
         try {
-            TXLSFileStream f(entry.path().string(), TXLSFileStream::fmOpenRead);
+            TFileStream f(entry.path().string(), TFileMode::OpenRead);
             TOPC_XLSX opc;
             opc.OpenRead(f);
             std::vector<TOPCItem*> stack{&opc.Root()};

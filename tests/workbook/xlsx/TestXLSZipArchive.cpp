@@ -16,18 +16,18 @@ std::string ReadEntry(TXLSZipArchive& zip, const std::string& name) {
     const int i = zip.FindFile(name);
     EXPECT_GE(i, 0) << name;
     if (i < 0) return std::string();
-    TXLSMemoryStream out;
+    TMemoryStream out;
     zip.Items(i).ExtractToStream(out);
-    return out.Data();
+    return out.Bytes();
 }
 
 std::string ErrorOpening(const std::string& bytes) {
     try {
-        TXLSMemoryStream s(bytes);
+        TMemoryStream s(bytes);
         TXLSZipArchive zip;
         zip.LoadFromStream(s);
         for (int i = 0; i < zip.Count(); ++i) {
-            TXLSMemoryStream out;
+            TMemoryStream out;
             zip.Items(i).ExtractToStream(out);
         }
     } catch (const Exception& e) {
@@ -133,7 +133,7 @@ TEST_F(ZipArchiveTest, UnknownMethodIsNotOpen) {
 
 TEST_F(ZipArchiveTest, InterleavedReadsOfTwoEntries) {
     TXLSZipArchiveIntfXLS intf;
-    TXLSFileStream file(Path("comment.zip"), TXLSFileStream::fmOpenRead);
+    TFileStream file(Path("comment.zip"), TFileMode::OpenRead);
     intf.OpenRead(file);
     auto a = intf.OpenFile("xl/workbook.xml");
     auto b = intf.OpenFile("stored.txt");
@@ -207,7 +207,7 @@ TEST_F(ZipArchiveTest, DamagedArchivesRaiseClearErrors) {
 TEST_F(ZipArchiveTest, HeadlessArchiveIsRecoveredByScan) {
     const std::string good = ReadAll(dir_ / "stored.zip");
     const size_t cdAt = good.find("PK\x01\x02");
-    TXLSMemoryStream s(good.substr(0, cdAt));
+    TMemoryStream s(good.substr(0, cdAt));
     TXLSZipArchive zip;
     zip.LoadFromStream(s);
     ASSERT_EQ(zip.Count(), 2);
@@ -217,7 +217,7 @@ TEST_F(ZipArchiveTest, HeadlessArchiveIsRecoveredByScan) {
 TEST(ZipArchive, ForeignStreamOpensWithNoEntries) {
     std::string ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     ole.resize(4096, '\0');
-    TXLSMemoryStream s(ole);
+    TMemoryStream s(ole);
     TXLSZipArchive zip;
     zip.LoadFromStream(s);
     EXPECT_EQ(zip.Count(), 0);
@@ -230,19 +230,19 @@ TEST(ZipArchive, WrittenArchivePassesIndependentCheckers) {
     std::string big;
     for (int i = 0; i < 50000; ++i) big += "line " + std::to_string(i) + "\n";
     {
-        TXLSFileStream out(path, TXLSFileStream::fmCreate);
+        TFileStream out(path, TFileMode::Create);
         TXLSZipArchiveIntfXLS intf;
         intf.OpenWrite(out);
-        TXLSMemoryStream data(big);
+        TMemoryStream data(big);
         intf.AddStream("docs/big.txt", data);
-        TXLSMemoryStream empty;
+        TMemoryStream empty;
         intf.AddStreamIn("", "empty.txt", empty);
-        TXLSStream& w = intf.CreateFileIn("xl/", "/parts/written.xml");
-        w.WriteString("<a>streamed</a>");
+        TStream& w = intf.CreateFileIn("xl/", "/parts/written.xml");
+        w.WriteText("<a>streamed</a>");
         intf.CloseFile(w);
-        TXLSMemoryStream foreign;
+        TMemoryStream foreign;
         EXPECT_THROW(intf.CloseFile(foreign), Exception);
-        TXLSMemoryStream dup(std::string("x"));
+        TMemoryStream dup(std::string("x"));
         try {
             intf.AddStream("DOCS/BIG.TXT", dup);
             FAIL();

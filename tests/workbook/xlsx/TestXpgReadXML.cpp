@@ -4,7 +4,7 @@
 #include <string>
 
 #include "UException.h"
-#include "UXLSStream.h"
+#include "UStreams.h"
 #include "UXpgReadXML.h"
 
 namespace {
@@ -116,7 +116,7 @@ TEST(XpgReadXML, TokensLongerThanTheBufferAreWhole) {
         }
     } r;
     r.name = name, r.value = value, r.text = text;
-    TXLSMemoryStream s(xml);
+    TMemoryStream s(xml);
     EXPECT_EQ(r.LoadFromStream(s), int64_t(xml.size()));
     EXPECT_EQ(r.seen, 3);
 }
@@ -177,7 +177,7 @@ TEST(XpgReadXML, StopEndsTheParse) {
 
 TEST(XpgReadXML, LenientLoopTakesUnquotedValues) {
     struct TLenient : TTraceReader {} r;
-    TXLSMemoryStream s(std::string("<a v=1 w=\"2\">\r\nx</a>"));
+    TMemoryStream s(std::string("<a v=1 w=\"2\">\r\nx</a>"));
     r.LoadFromStreamLenient(s);
     EXPECT_EQ(r.trace, "<a v=\"1\" w=\"2\"[x]> </a> ");
     TTraceReader strict;

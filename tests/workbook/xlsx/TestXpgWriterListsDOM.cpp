@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "UException.h"
-#include "UXLSStream.h"
+#include "UStreams.h"
 #include "UXpgSimpleDOM.h"
 #include "UXpgValueLists.h"
 #include "UXpgWriteXML.h"
@@ -12,7 +12,7 @@ const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\
 }
 
 TEST(XpgWriteXML, WritesTagsAttributesAndEscapedText) {
-    TXLSMemoryStream out;
+    TMemoryStream out;
     TXpgWriteXML w;
     w.SetStream(&out);
     w.AddAttribute("a", "1");
@@ -24,7 +24,7 @@ TEST(XpgWriteXML, WritesTagsAttributesAndEscapedText) {
     w.SimpleTag("s", "it's");
     w.SetText("inner");
     w.EndTag();
-    EXPECT_EQ(out.Data(), kDecl + "<root a=\"1\" b=\"say &quot;x&quot; &amp; y\" >\r<empty/>\r<withText>t&lt;1&gt;</withText>\r"
+    EXPECT_EQ(out.Bytes(), kDecl + "<root a=\"1\" b=\"say &quot;x&quot; &amp; y\" >\r<empty/>\r<withText>t&lt;1&gt;</withText>\r"
                                   "<s>it&apos;s</s>\rinner</root>\r");
     try {
         w.EndTag();

@@ -191,7 +191,7 @@ void TOPCItem::SetUsedAll() {
     for (const auto& c : children_) c->SetUsedAll();
 }
 
-std::unique_ptr<TXLSStream> TOPCItem::OpenKeptData() const {
+std::unique_ptr<TStream> TOPCItem::OpenKeptData() const {
     if (!kept_) return nullptr;
     return std::make_unique<TXLSZipInflater>(*kept_);
 }
@@ -282,7 +282,7 @@ int TOPCContainer::FindEntry(const std::string& path) {
     return i;
 }
 
-void TOPCContainer::OpenRead(TXLSStream& stream, bool usePlatformZip) {
+void TOPCContainer::OpenRead(TStream& stream, bool usePlatformZip) {
     if (state_ != ocsClosed) throw Exception("OPC is allready open");
     if (usePlatformZip) throw Exception("The platform zip interface is not available");
     zip_ = std::make_unique<TXLSZipArchiveIntfXLS>();
@@ -341,7 +341,7 @@ void TOPCContainer::LoadRelationships(TOPCItem& item, std::vector<std::string>& 
     }
 }
 
-void TOPCContainer::OpenWrite(TXLSStream& stream, bool usePlatformZip) {
+void TOPCContainer::OpenWrite(TStream& stream, bool usePlatformZip) {
     if (state_ != ocsClosed) throw Exception("OPC is allready open");
     if (usePlatformZip) throw Exception("The platform zip interface is not available");
     zip_ = std::make_unique<TXLSZipArchiveIntfXLS>();
@@ -352,7 +352,7 @@ void TOPCContainer::OpenWrite(TXLSStream& stream, bool usePlatformZip) {
 void TOPCContainer::Close() {
     if (state_ == ocsWriting) {
         state_ = ocsClosed;
-        TXLSMemoryStream types;
+        TMemoryStream types;
         TXpgWriteXML w;
         w.SetStream(&types);
         w.AddAttribute("xmlns", kOPCContentTypesNamespace);
@@ -388,7 +388,7 @@ void TOPCContainer::WriteRelationships(TOPCItem& item) {
         r.TargetMode = c->IsExternal() ? kTargetModeExternal : kTargetModeNone;
         rels.push_back(std::move(r));
     }
-    TXLSMemoryStream out;
+    TMemoryStream out;
     WriteRelationshipsPart(out, rels, relsNamespace_);
     zip_->AddStream(RelsPartName(item.fullPath_), out);
     for (const auto& c : item.children_)
@@ -415,7 +415,7 @@ void TOPCContainer::CloseItem(TOPCItem& item) {
     item.open_ = false;
 }
 
-std::unique_ptr<TXLSStream> TOPCContainer::GetItemStream(TOPCItem& item) {
+std::unique_ptr<TStream> TOPCContainer::GetItemStream(TOPCItem& item) {
     if (!zip_ || state_ != ocsReading) throw Exception("OPC is not open for reading");
     if (item.IsExternal())
         throw EFormatError(Format("OPC item \"%s\" is an external target, not a part", item.fullPath_.c_str()));
@@ -426,7 +426,7 @@ std::unique_ptr<TXLSStream> TOPCContainer::GetItemStream(TOPCItem& item) {
     return std::make_unique<TXLSOwnerStream>(xls->Archive().Items(i));
 }
 
-std::unique_ptr<TXLSStream> TOPCContainer::OpenContentTypes() {
+std::unique_ptr<TStream> TOPCContainer::OpenContentTypes() {
     if (!zip_ || zip_->IndexOf("[Content_Types].xml") < 0) return nullptr;
     return zip_->OpenFile("[Content_Types].xml");
 }
@@ -466,7 +466,7 @@ void TOPC_XLSX::Clear() {
     workbook_ = sheet_ = drawing_ = table_ = nullptr;
 }
 
-void TOPC_XLSX::OpenRead(TXLSStream& stream, bool usePlatformZip) {
+void TOPC_XLSX::OpenRead(TStream& stream, bool usePlatformZip) {
     TOPCContainer::OpenRead(stream, usePlatformZip);
     std::vector<TOPCItem*> books;
     Root().FindAllOfType(OPCRelType::OfficeDocument, books);
@@ -493,43 +493,43 @@ TOPCItem& TOPC_XLSX::RequireDrawing() const {
     return *drawing_;
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::StreamOf(TOPCItem* item, bool keepOpen) {
+std::unique_ptr<TStream> TOPC_XLSX::StreamOf(TOPCItem* item, bool keepOpen) {
     if (!item) return nullptr;
     auto s = GetItemStream(*item);
     if (!keepOpen) item->SetOpen(false);
     return s;
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenWorkbook() {
+std::unique_ptr<TStream> TOPC_XLSX::OpenWorkbook() {
     TOPCItem* item = OpenItemOfType(Root(), OPCRelType::OfficeDocument);
     if (item) workbook_ = item;
     return StreamOf(item, false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenStyles() {
+std::unique_ptr<TStream> TOPC_XLSX::OpenStyles() {
     return StreamOf(OpenItemOfType(RequireWorkbook(), OPCRelType::Styles), false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenSharedStrings() {
+std::unique_ptr<TStream> TOPC_XLSX::OpenSharedStrings() {
     return StreamOf(OpenItemOfType(RequireWorkbook(), OPCRelType::SharedStrings), false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenConnections() {
+std::unique_ptr<TStream> TOPC_XLSX::OpenConnections() {
     return StreamOf(OpenItemOfType(RequireWorkbook(), OPCRelType::Connections), false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenCoreProperties() {
+std::unique_ptr<TStream> TOPC_XLSX::OpenCoreProperties() {
     return StreamOf(OpenItemOfType(Root(), OPCRelType::CoreProperties), false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenWorksheet(std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenWorksheet(std::string_view id) {
     TOPCItem* item = OpenItem(RequireWorkbook(), OPCRelType::Worksheet, id);
     if (!item) throw EFormatError("Can not find worksheet in OPC");
     sheet_ = item;
     return StreamOf(item, true);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenChartsheet(std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenChartsheet(std::string_view id) {
     TOPCItem* item = OpenItem(RequireWorkbook(), OPCRelType::Chartsheet, id);
     if (!item) throw EFormatError("Can not find worksheet in OPC");
     sheet_ = item;
@@ -541,7 +541,7 @@ void TOPC_XLSX::CloseSheet() {
     sheet_ = nullptr;
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenComments(std::string_view sheetId) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenComments(std::string_view sheetId) {
     TOPCItem* sheet = OpenItem(RequireWorkbook(), OPCRelType::Worksheet, sheetId);
     if (!sheet) return nullptr;
     TOPCItem* comments = OpenItemOfType(*sheet, OPCRelType::Comments);
@@ -549,13 +549,13 @@ std::unique_ptr<TXLSStream> TOPC_XLSX::OpenComments(std::string_view sheetId) {
     return StreamOf(comments, false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenVmlDrawing(std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenVmlDrawing(std::string_view id) {
     TOPCItem* item = OpenItem(RequireSheet(), OPCRelType::VmlDrawing, id);
     if (!item) throw EFormatError(Format("Can not find VmlDrawing %s in OPC", std::string(id).c_str()));
     return StreamOf(item, false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenDrawing(std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenDrawing(std::string_view id) {
     TOPCItem* item = OpenItem(RequireSheet(), OPCRelType::Drawing, id);
     if (!item) throw EFormatError("Can not find Drawing in OPC");
     drawing_ = item;
@@ -567,7 +567,7 @@ void TOPC_XLSX::CloseDrawing() {
     drawing_ = nullptr;
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenTable(std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenTable(std::string_view id) {
     TOPCItem* item = OpenItem(RequireSheet(), OPCRelType::Table, id);
     if (!item) throw EFormatError("Can not find Table in OPC");
     table_ = item;
@@ -580,29 +580,29 @@ void TOPC_XLSX::CloseTable() {
 }
 
 // A table part has at most one query table: it is found by type.
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenQueryTable() {
+std::unique_ptr<TStream> TOPC_XLSX::OpenQueryTable() {
     if (!table_) return nullptr;
     return StreamOf(OpenItemOfType(*table_, OPCRelType::QueryTable), false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenPrinterSettings(std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenPrinterSettings(std::string_view id) {
     return StreamOf(OpenItem(RequireSheet(), OPCRelType::PrinterSettings, id), false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenPivotTable(std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenPivotTable(std::string_view id) {
     TOPCItem* item = OpenItem(RequireSheet(), OPCRelType::PivotTable, id);
     if (!item) throw EFormatError(Format("Can not find pivotTable %s in OPC", std::string(id).c_str()));
     item->SetUsedAll();
     return StreamOf(item, false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenPivotCacheDefinition(std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenPivotCacheDefinition(std::string_view id) {
     TOPCItem* item = OpenItem(RequireWorkbook(), OPCRelType::PivotCacheDefinition, id);
     if (!item) throw EFormatError(Format("Can not find pivotCacheDefintion %s in OPC", std::string(id).c_str()));
     return StreamOf(item, false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenPivotCacheRecords(std::string_view definitionId, std::string_view recordsId) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenPivotCacheRecords(std::string_view definitionId, std::string_view recordsId) {
     TOPCItem* def = OpenItem(RequireWorkbook(), OPCRelType::PivotCacheDefinition, definitionId);
     if (!def) throw EFormatError(Format("Can not find pivotCacheDefintion %s in OPC", std::string(definitionId).c_str()));
     TOPCItem* rec = OpenItem(*def, OPCRelType::PivotCacheRecords, recordsId);
@@ -610,20 +610,20 @@ std::unique_ptr<TXLSStream> TOPC_XLSX::OpenPivotCacheRecords(std::string_view de
     return StreamOf(rec, false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenExternalLink(std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenExternalLink(std::string_view id) {
     TOPCItem* item = OpenItem(RequireWorkbook(), OPCRelType::ExternalLink, id);
     if (!item) throw EFormatError("Can not find ExternalLink in OPC");
     return StreamOf(item, false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenImage(std::string_view id, std::string* path) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenImage(std::string_view id, std::string* path) {
     TOPCItem* item = OpenItem(RequireDrawing(), OPCRelType::Image, id);
     if (!item) throw EFormatError("Can not find Image in OPC");
     if (path) *path = item->GetPath();
     return StreamOf(item, false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenChart(std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenChart(std::string_view id) {
     TOPCItem* item = OpenItem(RequireDrawing(), OPCRelType::Chart, id);
     if (!item) throw EFormatError("Can not find Chart in OPC");
     return StreamOf(item, false);
@@ -635,13 +635,13 @@ TOPCItem* TOPC_XLSX::GetChartItem(std::string_view id) {
     return item;
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenChartStyle(TOPCItem& chart, std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenChartStyle(TOPCItem& chart, std::string_view id) {
     TOPCItem* item = OpenItem(chart, OPCRelType::ChartStyle, id);
     if (!item) throw EFormatError(Format("Can not find ChartStyle %s in OPC", std::string(id).c_str()));
     return StreamOf(item, false);
 }
 
-std::unique_ptr<TXLSStream> TOPC_XLSX::OpenChartColorStyle(TOPCItem& chart, std::string_view id) {
+std::unique_ptr<TStream> TOPC_XLSX::OpenChartColorStyle(TOPCItem& chart, std::string_view id) {
     TOPCItem* item = OpenItem(chart, OPCRelType::ChartColorStyle, id);
     if (!item) throw EFormatError(Format("Can not find ChartColorStyle %s in OPC", std::string(id).c_str()));
     return StreamOf(item, false);

@@ -135,7 +135,7 @@ public:
     const TXLSZipEntryData* KeptData() const { return kept_.get(); }
     const std::string& ContentType() const { return contentType_; }
     // A stream that inflates the kept bytes (checking size and CRC-32); null when none kept.
-    std::unique_ptr<TXLSStream> OpenKeptData() const;
+    std::unique_ptr<TStream> OpenKeptData() const;
 
     // Adds a child relationship (building a package to write, or reading one).
     TOPCItem& AddChild(const std::string& id, const std::string& type, const std::string& target, uint8_t targetMode);
@@ -173,8 +173,8 @@ public:
 
     // Opens `stream` (not owned; it must outlive the container's reading) and builds the tree.
     // Raises "OPC is allready open" unless closed; the zip interface's and the parsers' errors.
-    virtual void OpenRead(TXLSStream& stream, bool usePlatformZip = false);
-    virtual void OpenWrite(TXLSStream& stream, bool usePlatformZip = false);
+    virtual void OpenRead(TStream& stream, bool usePlatformZip = false);
+    virtual void OpenWrite(TStream& stream, bool usePlatformZip = false);
     // Writing: writes the content types and every relationships part, then closes the zip.
     virtual void Close();
     // Frees every item below the root and resets the content types.
@@ -198,9 +198,9 @@ public:
     void CloseItem(TOPCItem& item);
     // A read stream over the item's entry (the caller owns it). Raises for an external item
     // and "Can not find file %s in ZIP" for a missing entry.
-    std::unique_ptr<TXLSStream> GetItemStream(TOPCItem& item);
+    std::unique_ptr<TStream> GetItemStream(TOPCItem& item);
     // A read stream over "[Content_Types].xml", or null.
-    std::unique_ptr<TXLSStream> OpenContentTypes();
+    std::unique_ptr<TStream> OpenContentTypes();
     // Every item, in tree order, that has a file name and is not used; the entries of the
     // internal ones are kept compressed in the items with their content types.
     void LoadUnusedItems(TOPCItemList& list);
@@ -236,7 +236,7 @@ public:
 
     // Opens the package and finds its workbook part: none raises "Can not find workbook in
     // OPC", more than one "More than one workbook in OPC". A calcChain part is marked used.
-    void OpenRead(TXLSStream& stream, bool usePlatformZip = false) override;
+    void OpenRead(TStream& stream, bool usePlatformZip = false) override;
     void Clear() override;
 
     TOPCItem* Workbook() const { return workbook_; }
@@ -245,33 +245,33 @@ public:
     TOPCItem* CurrentTable() const { return table_; }
 
     // Optional parts: null when absent.
-    std::unique_ptr<TXLSStream> OpenWorkbook();
-    std::unique_ptr<TXLSStream> OpenStyles();
-    std::unique_ptr<TXLSStream> OpenSharedStrings();
-    std::unique_ptr<TXLSStream> OpenConnections();
-    std::unique_ptr<TXLSStream> OpenCoreProperties();
+    std::unique_ptr<TStream> OpenWorkbook();
+    std::unique_ptr<TStream> OpenStyles();
+    std::unique_ptr<TStream> OpenSharedStrings();
+    std::unique_ptr<TStream> OpenConnections();
+    std::unique_ptr<TStream> OpenCoreProperties();
     // The sheet stays open as the current sheet until CloseSheet.
-    std::unique_ptr<TXLSStream> OpenWorksheet(std::string_view id);
-    std::unique_ptr<TXLSStream> OpenChartsheet(std::string_view id);
+    std::unique_ptr<TStream> OpenWorksheet(std::string_view id);
+    std::unique_ptr<TStream> OpenChartsheet(std::string_view id);
     void CloseSheet();
-    std::unique_ptr<TXLSStream> OpenComments(std::string_view sheetId);
-    std::unique_ptr<TXLSStream> OpenVmlDrawing(std::string_view id);
-    std::unique_ptr<TXLSStream> OpenDrawing(std::string_view id);
+    std::unique_ptr<TStream> OpenComments(std::string_view sheetId);
+    std::unique_ptr<TStream> OpenVmlDrawing(std::string_view id);
+    std::unique_ptr<TStream> OpenDrawing(std::string_view id);
     void CloseDrawing();
-    std::unique_ptr<TXLSStream> OpenTable(std::string_view id);
+    std::unique_ptr<TStream> OpenTable(std::string_view id);
     void CloseTable();
-    std::unique_ptr<TXLSStream> OpenQueryTable();
-    std::unique_ptr<TXLSStream> OpenPrinterSettings(std::string_view id);
-    std::unique_ptr<TXLSStream> OpenPivotTable(std::string_view id);
-    std::unique_ptr<TXLSStream> OpenPivotCacheDefinition(std::string_view id);
-    std::unique_ptr<TXLSStream> OpenPivotCacheRecords(std::string_view definitionId, std::string_view recordsId);
-    std::unique_ptr<TXLSStream> OpenExternalLink(std::string_view id);
+    std::unique_ptr<TStream> OpenQueryTable();
+    std::unique_ptr<TStream> OpenPrinterSettings(std::string_view id);
+    std::unique_ptr<TStream> OpenPivotTable(std::string_view id);
+    std::unique_ptr<TStream> OpenPivotCacheDefinition(std::string_view id);
+    std::unique_ptr<TStream> OpenPivotCacheRecords(std::string_view definitionId, std::string_view recordsId);
+    std::unique_ptr<TStream> OpenExternalLink(std::string_view id);
     // Also gives the image's stored path.
-    std::unique_ptr<TXLSStream> OpenImage(std::string_view id, std::string* path = nullptr);
-    std::unique_ptr<TXLSStream> OpenChart(std::string_view id);
+    std::unique_ptr<TStream> OpenImage(std::string_view id, std::string* path = nullptr);
+    std::unique_ptr<TStream> OpenChart(std::string_view id);
     TOPCItem* GetChartItem(std::string_view id);
-    std::unique_ptr<TXLSStream> OpenChartStyle(TOPCItem& chart, std::string_view id);
-    std::unique_ptr<TXLSStream> OpenChartColorStyle(TOPCItem& chart, std::string_view id);
+    std::unique_ptr<TStream> OpenChartStyle(TOPCItem& chart, std::string_view id);
+    std::unique_ptr<TStream> OpenChartColorStyle(TOPCItem& chart, std::string_view id);
 
     bool IsChartsheet(std::string_view id) const;
     // The stored path of the sheet's related part `relId` ("" when none); an unknown sheet Id
@@ -287,7 +287,7 @@ private:
     TOPCItem& RequireSheet() const;
     TOPCItem& RequireDrawing() const;
     // Opens a child, streams it and closes it again; null when absent.
-    std::unique_ptr<TXLSStream> StreamOf(TOPCItem* item, bool keepOpen);
+    std::unique_ptr<TStream> StreamOf(TOPCItem* item, bool keepOpen);
 
     TOPCItemList workList_;
     TOPCItem* workbook_ = nullptr;

@@ -1,7 +1,7 @@
 #include "UOPCPackageParts.h"
 
 #include "UStrUtils.h"
-#include "UXLSStream.h"
+#include "UStreams.h"
 #include "UXpgWriteXML.h"
 
 const char* const kOPCContentTypesNamespace = "http://schemas.openxmlformats.org/package/2006/content-types";
@@ -14,7 +14,7 @@ uint8_t TargetModeFromText(std::string_view text) {
 
 // ---- Relationships ----
 
-void TOPCRelsReader::Load(TXLSStream& stream) {
+void TOPCRelsReader::Load(TStream& stream) {
     Clear();
     Relationships.clear();
     Namespaces.Clear();
@@ -63,7 +63,7 @@ void TOPCRelsReader::EndTag() {
 
 // ---- Content types ----
 
-void TOPCContentTypesReader::Load(TXLSStream& stream) {
+void TOPCContentTypesReader::Load(TStream& stream) {
     Clear();
     Defaults.clear();
     Overrides.clear();
@@ -109,7 +109,7 @@ void TOPCContentTypesReader::EndTag() {
 
 // ---- Writing ----
 
-void WriteRelationshipsPart(TXLSStream& out, const std::vector<TOPCRelationship>& rels, const std::string& ns) {
+void WriteRelationshipsPart(TStream& out, const std::vector<TOPCRelationship>& rels, const std::string& ns) {
     TXpgWriteXML w;
     w.SetStream(&out);
     if (!ns.empty()) w.AddAttribute("xmlns", ns);
@@ -126,7 +126,7 @@ void WriteRelationshipsPart(TXLSStream& out, const std::vector<TOPCRelationship>
     w.EndTag();
 }
 
-void WriteContentTypesPart(TXLSStream& out, const std::vector<TOPCDefaultEntry>& defaults,
+void WriteContentTypesPart(TStream& out, const std::vector<TOPCDefaultEntry>& defaults,
                            const std::vector<TOPCOverrideEntry>& overrides) {
     TXpgWriteXML w;
     w.SetStream(&out);

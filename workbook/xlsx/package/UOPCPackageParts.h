@@ -42,7 +42,7 @@ struct TOPCOverrideEntry {
 // namespace declarations name="value".
 class TOPCRelsReader : public TXpgReadXML {
 public:
-    void Load(TXLSStream& stream);
+    void Load(TStream& stream);
 
     std::vector<TOPCRelationship> Relationships;
     TStringXpgList Namespaces;
@@ -60,7 +60,7 @@ private:
 // Reads "[Content_Types].xml": Types with Default and Override children.
 class TOPCContentTypesReader : public TXpgReadXML {
 public:
-    void Load(TXLSStream& stream);
+    void Load(TStream& stream);
 
     std::vector<TOPCDefaultEntry> Defaults;
     std::vector<TOPCOverrideEntry> Overrides;
@@ -76,9 +76,9 @@ private:
 };
 
 // Writes a relationships part; `ns` (when not empty) is declared as the default namespace.
-void WriteRelationshipsPart(TXLSStream& out, const std::vector<TOPCRelationship>& rels, const std::string& ns);
+void WriteRelationshipsPart(TStream& out, const std::vector<TOPCRelationship>& rels, const std::string& ns);
 // Writes a content-types part: defaults first, then overrides, each in the order given.
-void WriteContentTypesPart(TXLSStream& out, const std::vector<TOPCDefaultEntry>& defaults,
+void WriteContentTypesPart(TStream& out, const std::vector<TOPCDefaultEntry>& defaults,
                            const std::vector<TOPCOverrideEntry>& overrides);
 
 extern const char* const kOPCContentTypesNamespace;

@@ -60,14 +60,14 @@ struct TXLSZipInflater::TState {
     bool initialised = false;
 };
 
-TXLSZipInflater::TXLSZipInflater(TXLSStream& source, int64_t dataPos, uint64_t compressedSize, const TXLSZipEntryData& info)
+TXLSZipInflater::TXLSZipInflater(TStream& source, int64_t dataPos, uint64_t compressedSize, const TXLSZipEntryData& info)
     : source_(&source), dataPos_(dataPos), compressedSize_(compressedSize),
       info_{info.Name, std::string(), info.Method, info.Crc32, info.UncompressedSize} {
     Start();
 }
 
 TXLSZipInflater::TXLSZipInflater(TXLSZipEntryData data)
-    : ownSource_(std::make_unique<TXLSMemoryStream>(std::move(data.Compressed))),
+    : ownSource_(std::make_unique<TMemoryStream>(std::move(data.Compressed))),
       source_(ownSource_.get()),
       dataPos_(0),
       compressedSize_(uint64_t(ownSource_->Size())),
@@ -101,7 +101,7 @@ size_t TXLSZipInflater::FillInput() {
     const uint64_t left = compressedSize_ - inUsed_;
     const size_t want = size_t(std::min<uint64_t>(left, kInputBlock));
     if (want == 0) return 0;
-    source_->Seek(dataPos_ + int64_t(inUsed_), TSeekOrigin::soBeginning);
+    source_->Seek(dataPos_ + int64_t(inUsed_), TSeekOrigin::Beginning);
     const size_t got = source_->Read(in_.get(), want);
     if (got < want) throw EFormatError(Format("ZIP entry \"%s\" is truncated", info_.Name.c_str()));
     inUsed_ += got;
@@ -127,7 +127,7 @@ size_t TXLSZipInflater::Read(void* buffer, size_t count) {
         const uint64_t left = std::min<uint64_t>(compressedSize_, info_.UncompressedSize) - inUsed_;
         const size_t want = size_t(std::min<uint64_t>(left, count));
         if (want > 0) {
-            source_->Seek(dataPos_ + int64_t(inUsed_), TSeekOrigin::soBeginning);
+            source_->Seek(dataPos_ + int64_t(inUsed_), TSeekOrigin::Beginning);
             produced = source_->Read(buffer, want);
             if (produced < want) throw EFormatError(Format("ZIP entry \"%s\" is truncated", info_.Name.c_str()));
             inUsed_ += produced;
@@ -164,8 +164,8 @@ size_t TXLSZipInflater::Read(void* buffer, size_t count) {
 }
 
 int64_t TXLSZipInflater::Seek(int64_t offset, TSeekOrigin origin) {
-    int64_t target = origin == TSeekOrigin::soBeginning ? offset
-                   : origin == TSeekOrigin::soCurrent   ? int64_t(produced_) + offset
+    int64_t target = origin == TSeekOrigin::Beginning ? offset
+                   : origin == TSeekOrigin::Current   ? int64_t(produced_) + offset
                                                         : int64_t(info_.UncompressedSize) + offset;
     if (target < 0) throw EFormatError("Stream seek before its start");
     if (uint64_t(target) < produced_) Start();
@@ -205,14 +205,14 @@ size_t TXLSZipFile::Read(void* buffer, size_t count) {
     return data_->Read(buffer, count);
 }
 
-size_t TXLSZipFile::Write(const void*, size_t) { throw Exception("Not implemented, write"); }
+void TXLSZipFile::Write(const void*, size_t) { throw Exception("Not implemented, write"); }
 
 int64_t TXLSZipFile::Seek(int64_t offset, TSeekOrigin origin) {
     if (!data_) throw EFormatError("ZIP file is not open");
     return data_->Seek(offset, origin);
 }
 
-void TXLSZipFile::ExtractToStream(TXLSStream& target) {
+void TXLSZipFile::ExtractToStream(TStream& target) {
     OpenData();
     struct TClose {
         TXLSZipFile& f;
@@ -226,16 +226,16 @@ TXLSZipEntryData TXLSZipFile::ReadCompressed() {
     TXLSZipEntryData d = Info();
     // The size was checked against the archive when the directory was read.
     d.Compressed.resize(central_.CompressedSize);
-    archive_.stream_->Seek(local_.DataPos, TSeekOrigin::soBeginning);
+    archive_.stream_->Seek(local_.DataPos, TSeekOrigin::Beginning);
     archive_.stream_->ReadBuffer(d.Compressed.data(), d.Compressed.size());
     return d;
 }
 
 // ---- Compression stream of an entry being written ----
 
-class TXLSZipCompressionStream : public TXLSStream {
+class TXLSZipCompressionStream : public TStream {
 public:
-    TXLSZipCompressionStream(TXLSStream& out) : out_(out) {
+    TXLSZipCompressionStream(TStream& out) : out_(out) {
         if (deflateInit2(&zs_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw Exception("Cannot start the deflater");
     }
@@ -243,16 +243,15 @@ public:
 
     size_t Read(void*, size_t) override { throw Exception("Compression stream is write-only"); }
     int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-        if (offset == 0 && origin != TSeekOrigin::soBeginning) return int64_t(total_);
+        if (offset == 0 && origin != TSeekOrigin::Beginning) return int64_t(total_);
         throw Exception("Compression stream cannot seek");
     }
-    size_t Write(const void* buffer, size_t count) override {
+    void Write(const void* buffer, size_t count) override {
         crc_ = uint32_t(crc32(crc_, static_cast<const Bytef*>(buffer), uInt(count)));
         total_ += count;
         zs_.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(buffer));
         zs_.avail_in = uInt(count);
         Pump(Z_NO_FLUSH);
-        return count;
     }
     void Finish() { Pump(Z_FINISH); }
 
@@ -271,13 +270,13 @@ private:
             zs_.avail_out = sizeof block;
             const int rc = deflate(&zs_, flush);
             const size_t n = sizeof block - zs_.avail_out;
-            if (n) out_.WriteBuffer(block, n), compressed_ += n;
+            if (n) out_.Write(block, n), compressed_ += n;
             if (rc == Z_STREAM_END) return;
             if (rc != Z_OK && rc != Z_BUF_ERROR) throw Exception("Deflate failed");
             if (flush == Z_NO_FLUSH && zs_.avail_in == 0 && zs_.avail_out != 0) return;
         }
     }
-    TXLSStream& out_;
+    TStream& out_;
     z_stream zs_{};
     uint32_t crc_ = 0;
     uint64_t total_ = 0;
@@ -307,7 +306,7 @@ int TXLSZipArchive::FindFile(std::string_view name) const {
     return it == index_.end() ? -1 : it->second;
 }
 
-void TXLSZipArchive::LoadFromStream(TXLSStream& stream) {
+void TXLSZipArchive::LoadFromStream(TStream& stream) {
     Close();
     mode_ = zmReading;
     stream_ = &stream;
@@ -316,7 +315,7 @@ void TXLSZipArchive::LoadFromStream(TXLSStream& stream) {
 
 void TXLSZipArchive::LoadFromFile(const std::string& path) {
     Close();
-    ownStream_ = std::make_unique<TXLSFileStream>(path, TXLSFileStream::fmOpenRead);
+    ownStream_ = std::make_unique<TFileStream>(path, TFileMode::OpenRead);
     mode_ = zmReading;
     stream_ = ownStream_.get();
     ReadDirectory();
@@ -345,7 +344,7 @@ void TXLSZipArchive::Close() {
         Put16(cd, uint16_t(end_.Comment.size()));
         cd += end_.Comment;
         mode_ = zmClosed;
-        stream_->WriteString(cd);
+        stream_->WriteText(cd);
     }
     mode_ = zmClosed;
     stream_ = nullptr;
@@ -376,7 +375,7 @@ bool TXLSZipArchive::FindEndRecord(int64_t size, int64_t& at) {
     if (size < int64_t(kEndSize)) return false;
     const int64_t span = std::min<int64_t>(size, int64_t(kEndSize) + 65535);
     std::string tail(size_t(span), '\0');
-    stream_->Seek(size - span, TSeekOrigin::soBeginning);
+    stream_->Seek(size - span, TSeekOrigin::Beginning);
     stream_->ReadBuffer(tail.data(), tail.size());
     const auto* t = reinterpret_cast<const unsigned char*>(tail.data());
     int64_t fallback = -1;
@@ -396,7 +395,7 @@ bool TXLSZipArchive::FindEndRecord(int64_t size, int64_t& at) {
 
 void TXLSZipArchive::ReadCentralDirectory(int64_t endAt, int64_t size) {
     unsigned char e[kEndSize];
-    stream_->Seek(endAt, TSeekOrigin::soBeginning);
+    stream_->Seek(endAt, TSeekOrigin::Beginning);
     stream_->ReadBuffer(e, kEndSize);
     end_.DiskNumber = U16(e + 4);
     end_.CentralDirDisk = U16(e + 6);
@@ -411,7 +410,7 @@ void TXLSZipArchive::ReadCentralDirectory(int64_t endAt, int64_t size) {
 
     if (endAt >= 20) {
         unsigned char loc[4];
-        stream_->Seek(endAt - 20, TSeekOrigin::soBeginning);
+        stream_->Seek(endAt - 20, TSeekOrigin::Beginning);
         stream_->ReadBuffer(loc, 4);
         if (U32(loc) == kSigZip64Locator) throw EFormatError("ZIP64 archives are not supported");
     }
@@ -423,7 +422,7 @@ void TXLSZipArchive::ReadCentralDirectory(int64_t endAt, int64_t size) {
         throw EFormatError("File is not a valid ZIP file");
 
     std::string cd(end_.CentralDirSize, '\0');
-    stream_->Seek(end_.CentralDirOffset, TSeekOrigin::soBeginning);
+    stream_->Seek(end_.CentralDirOffset, TSeekOrigin::Beginning);
     stream_->ReadBuffer(cd.data(), cd.size());
     const auto* p = reinterpret_cast<const unsigned char*>(cd.data());
     size_t at = 0;
@@ -459,7 +458,7 @@ void TXLSZipArchive::ReadLocalHeader(TCentralDirectoryFile& central, TLocalFile&
     if (uint64_t(central.LocalHeaderOffset) + kLocalSize > uint64_t(limit))
         throw EFormatError(Format("ZIP entry \"%s\": local header lies outside the archive", name.c_str()));
     unsigned char h[kLocalSize];
-    stream_->Seek(central.LocalHeaderOffset, TSeekOrigin::soBeginning);
+    stream_->Seek(central.LocalHeaderOffset, TSeekOrigin::Beginning);
     stream_->ReadBuffer(h, kLocalSize);
     if (U32(h) != kSigLocal) throw EFormatError("Unknown zip file");
     local.VersionNeeded = U16(h + 4), local.Flags = U16(h + 6), local.Method = U16(h + 8);
@@ -489,7 +488,7 @@ void TXLSZipArchive::ScanLocalHeaders(int64_t size) {
     int64_t pos = 0;
     while (size - pos >= int64_t(kLocalSize)) {
         unsigned char h[kLocalSize];
-        stream_->Seek(pos, TSeekOrigin::soBeginning);
+        stream_->Seek(pos, TSeekOrigin::Beginning);
         stream_->ReadBuffer(h, kLocalSize);
         if (U32(h) != kSigLocal) break;
         const uint16_t flags = U16(h + 6);
@@ -522,7 +521,7 @@ void TXLSZipArchive::ScanLocalHeaders(int64_t size) {
 
 // ---- Writing ----
 
-void TXLSZipArchive::OpenWrite(TXLSStream& stream) {
+void TXLSZipArchive::OpenWrite(TStream& stream) {
     Close();
     mode_ = zmWriting;
     stream_ = &stream;
@@ -569,11 +568,11 @@ void TXLSZipArchive::WriteLocalHeader(const TLocalFile& l, int64_t at) {
     Put32(h, l.DosDateTime), Put32(h, l.Crc32), Put32(h, l.CompressedSize), Put32(h, l.UncompressedSize);
     Put16(h, uint16_t(l.Name.size())), Put16(h, uint16_t(l.Extra.size()));
     h += l.Name, h += l.Extra;
-    stream_->Seek(at, TSeekOrigin::soBeginning);
-    stream_->WriteString(h);
+    stream_->Seek(at, TSeekOrigin::Beginning);
+    stream_->WriteText(h);
 }
 
-void TXLSZipArchive::AddFile(const std::string& name, TXLSStream& source) {
+void TXLSZipArchive::AddFile(const std::string& name, TStream& source) {
     CheckWriting();
     const std::string n = PrepareName(name);
     char first[65536];
@@ -583,27 +582,27 @@ void TXLSZipArchive::AddFile(const std::string& name, TXLSStream& source) {
         l.Name = n;
         l.Method = 0;
         l.DosDateTime = DosNow();
-        const int64_t at = stream_->Seek(0, TSeekOrigin::soEnd);
+        const int64_t at = stream_->Seek(0, TSeekOrigin::End);
         WriteLocalHeader(l, at);
         TCentralDirectoryFile c;
         c.Method = 0, c.DosDateTime = l.DosDateTime, c.Name = n, c.LocalHeaderOffset = uint32_t(at);
         written_.push_back(std::move(c));
         return;
     }
-    TXLSStream& out = BeginFile(n);
-    out.WriteBuffer(first, got);
+    TStream& out = BeginFile(n);
+    out.Write(first, got);
     for (;;) {
         const size_t more = source.Read(first, sizeof first);
         if (more == 0) break;
-        out.WriteBuffer(first, more);
+        out.Write(first, more);
     }
     EndFile(out);
 }
 
-TXLSStream& TXLSZipArchive::BeginFile(const std::string& name) {
+TStream& TXLSZipArchive::BeginFile(const std::string& name) {
     CheckWriting();
     const std::string n = PrepareName(name);
-    const int64_t at = stream_->Seek(0, TSeekOrigin::soEnd);
+    const int64_t at = stream_->Seek(0, TSeekOrigin::End);
     if (at > int64_t(0xFFFFFFFFu)) throw EFileError("ZIP archive larger than 4 GB");
     auto s = std::make_unique<TXLSZipCompressionStream>(*stream_);
     s->local.Name = n;
@@ -615,9 +614,9 @@ TXLSStream& TXLSZipArchive::BeginFile(const std::string& name) {
     return *active_;
 }
 
-bool TXLSZipArchive::IsActiveFile(const TXLSStream& stream) const { return active_ && active_.get() == &stream; }
+bool TXLSZipArchive::IsActiveFile(const TStream& stream) const { return active_ && active_.get() == &stream; }
 
-void TXLSZipArchive::EndFile(TXLSStream& stream) {
+void TXLSZipArchive::EndFile(TStream& stream) {
     if (!IsActiveFile(stream)) throw Exception("Stream is not TCompressionStream");
     TXLSZipCompressionStream& s = *active_;
     s.Finish();
@@ -626,7 +625,7 @@ void TXLSZipArchive::EndFile(TXLSStream& stream) {
     s.local.CompressedSize = uint32_t(s.Compressed());
     s.local.UncompressedSize = uint32_t(s.Total());
     WriteLocalHeader(s.local, s.headerAt);
-    stream_->Seek(0, TSeekOrigin::soEnd);
+    stream_->Seek(0, TSeekOrigin::End);
     TCentralDirectoryFile c;
     c.Method = 8, c.DosDateTime = s.local.DosDateTime, c.Crc32 = s.local.Crc32;
     c.CompressedSize = s.local.CompressedSize, c.UncompressedSize = s.local.UncompressedSize;

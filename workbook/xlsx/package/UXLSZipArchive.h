@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "UXLSStream.h"
+#include "UStreams.h"
 
 // Local file header (30 bytes, then name and extra field).
 struct TLocalFile {
@@ -70,10 +70,10 @@ struct TXLSZipEntryData {
 // at its own position (so several entries of one archive can be read in turns), inflates them
 // and, when the entry ends, checks its size and CRC-32; a mismatch, damaged or truncated data
 // raises EFormatError naming the entry. Produces never more than the stated size.
-class TXLSZipInflater : public TXLSStream {
+class TXLSZipInflater : public TStream {
 public:
     // Over `compressedSize` bytes at `dataPos` of `source` (not owned); info.Compressed unused.
-    TXLSZipInflater(TXLSStream& source, int64_t dataPos, uint64_t compressedSize, const TXLSZipEntryData& info);
+    TXLSZipInflater(TStream& source, int64_t dataPos, uint64_t compressedSize, const TXLSZipEntryData& info);
     // Over kept compressed bytes, which the stream owns.
     explicit TXLSZipInflater(TXLSZipEntryData data);
     ~TXLSZipInflater() override;
@@ -88,8 +88,8 @@ private:
     void Finish();
     size_t FillInput();
 
-    std::unique_ptr<TXLSMemoryStream> ownSource_;
-    TXLSStream* source_;
+    std::unique_ptr<TMemoryStream> ownSource_;
+    TStream* source_;
     int64_t dataPos_;
     uint64_t compressedSize_;
     TXLSZipEntryData info_;
@@ -106,7 +106,7 @@ class TXLSZipArchive;
 
 // One entry of an archive opened for reading; itself a read stream over its data between
 // OpenData and CloseData.
-class TXLSZipFile : public TXLSStream {
+class TXLSZipFile : public TStream {
 public:
     TXLSZipFile(TXLSZipArchive& archive, TCentralDirectoryFile central, TLocalFile local);
     ~TXLSZipFile() override;
@@ -116,14 +116,14 @@ public:
     void OpenData();
     void CloseData();
     size_t Read(void* buffer, size_t count) override;
-    size_t Write(const void* buffer, size_t count) override;
+    void Write(const void* buffer, size_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() override { return central_.UncompressedSize; }
 
     // A new, independent read stream over the entry's data (null for an unsupported method).
     std::unique_ptr<TXLSZipInflater> NewDataStream();
     // Copies the whole uncompressed data into `target`.
-    void ExtractToStream(TXLSStream& target);
+    void ExtractToStream(TStream& target);
     // The compressed bytes and what is needed to inflate them later.
     TXLSZipEntryData ReadCompressed();
 
@@ -154,11 +154,11 @@ public:
 
     // Reads the directory of `stream` (not owned). Raises EFormatError for a damaged archive;
     // a stream that holds no archive at all opens with no entries.
-    void LoadFromStream(TXLSStream& stream);
+    void LoadFromStream(TStream& stream);
     // Opens a file for reading; the archive owns the file stream.
     void LoadFromFile(const std::string& path);
     // Starts writing a new archive into `stream` (not owned).
-    void OpenWrite(TXLSStream& stream);
+    void OpenWrite(TStream& stream);
     // Writing: writes the central directory and end record. Then forgets every entry.
     void Close();
 
@@ -168,19 +168,19 @@ public:
     // Index of the entry whose name equals `name` ignoring ASCII case, or -1.
     int FindFile(std::string_view name) const;
     const TEndOfCentralDir& EndRecord() const { return end_; }
-    TXLSStream* Stream() const { return stream_; }
+    TStream* Stream() const { return stream_; }
 
     bool KeepPaths() const { return keepPaths_; }
     void SetKeepPaths(bool on) { keepPaths_ = on; }
 
     // Adds an entry with the rest of `source` as its data (deflated at best speed, or stored
     // when there is none). Raises "Duplicate file \"%s\" in Zip".
-    void AddFile(const std::string& name, TXLSStream& source);
+    void AddFile(const std::string& name, TStream& source);
     // Adds an entry whose data the caller writes into the returned stream (owned by the
     // archive) until EndFile. Raises "There is an active zip" while one is open.
-    TXLSStream& BeginFile(const std::string& name);
-    void EndFile(TXLSStream& stream);
-    bool IsActiveFile(const TXLSStream& stream) const;
+    TStream& BeginFile(const std::string& name);
+    void EndFile(TStream& stream);
+    bool IsActiveFile(const TStream& stream) const;
 
     // Name normalisation for writing: "\" → "/", drive and network-share prefixes removed.
     static std::string NormalizeName(std::string name);
@@ -198,8 +198,8 @@ private:
     void CheckWriting() const;
 
     TMode mode_ = zmClosed;
-    TXLSStream* stream_ = nullptr;
-    std::unique_ptr<TXLSStream> ownStream_;
+    TStream* stream_ = nullptr;
+    std::unique_ptr<TStream> ownStream_;
     TEndOfCentralDir end_;
     bool keepPaths_ = true;
     std::vector<std::unique_ptr<TXLSZipFile>> items_;

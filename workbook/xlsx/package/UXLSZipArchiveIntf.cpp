@@ -27,36 +27,36 @@ TXLSOwnerStream::TXLSOwnerStream(TXLSZipFile& file) : file_(file), data_(file.Ne
     if (!data_) throw EFormatError("ZIP file is not open");
 }
 
-size_t TXLSOwnerStream::Write(const void*, size_t) { throw Exception("Not implemented, write"); }
+void TXLSOwnerStream::Write(const void*, size_t) { throw Exception("Not implemented, write"); }
 
-std::unique_ptr<TXLSStream> TXLSZipArchiveIntfXLS::OpenFile(std::string_view name) {
+std::unique_ptr<TStream> TXLSZipArchiveIntfXLS::OpenFile(std::string_view name) {
     const int i = archive_.FindFile(name);
     if (i < 0) throw EFileError(Format("Can not find file %s in ZIP", std::string(name).c_str()));
     return std::make_unique<TXLSOwnerStream>(archive_.Items(i));
 }
 
-TXLSStream& TXLSZipArchiveIntfXLS::CreateFile(const std::string& path) {
+TStream& TXLSZipArchiveIntfXLS::CreateFile(const std::string& path) {
     std::string folder, name;
     SplitPath(path, folder, name);
     return CreateFileIn(folder, name);
 }
 
-TXLSStream& TXLSZipArchiveIntfXLS::CreateFileIn(const std::string& folder, const std::string& name) {
+TStream& TXLSZipArchiveIntfXLS::CreateFileIn(const std::string& folder, const std::string& name) {
     return archive_.BeginFile(JoinPath(folder, name));
 }
 
-void TXLSZipArchiveIntfXLS::CloseFile(TXLSStream& stream) {
+void TXLSZipArchiveIntfXLS::CloseFile(TStream& stream) {
     if (!archive_.IsActiveFile(stream)) throw Exception("Stream is not TCompressionStream");
     archive_.EndFile(stream);
 }
 
-void TXLSZipArchiveIntfXLS::AddStream(const std::string& path, TXLSStream& stream) {
+void TXLSZipArchiveIntfXLS::AddStream(const std::string& path, TStream& stream) {
     std::string folder, name;
     SplitPath(path, folder, name);
     AddStreamIn(folder, name, stream);
 }
 
-void TXLSZipArchiveIntfXLS::AddStreamIn(const std::string& folder, const std::string& name, TXLSStream& stream) {
+void TXLSZipArchiveIntfXLS::AddStreamIn(const std::string& folder, const std::string& name, TStream& stream) {
     stream.SetPosition(0);
     archive_.AddFile(JoinPath(folder, name), stream);
 }

@@ -16,18 +16,18 @@ public:
     virtual ~TXLSZipArchiveIntf() = default;
 
     virtual int GetCount() = 0;
-    virtual void OpenRead(TXLSStream& stream) = 0;
+    virtual void OpenRead(TStream& stream) = 0;
     // Index of the entry named `name` (ASCII case ignored), or -1.
     virtual int IndexOf(std::string_view name) = 0;
     // A new read stream over an entry; raises "Can not find file %s in ZIP".
-    virtual std::unique_ptr<TXLSStream> OpenFile(std::string_view name) = 0;
+    virtual std::unique_ptr<TStream> OpenFile(std::string_view name) = 0;
     // A write stream for a new entry, valid until CloseFile.
-    virtual TXLSStream& CreateFile(const std::string& path) = 0;
-    virtual TXLSStream& CreateFileIn(const std::string& folder, const std::string& name) = 0;
-    virtual void CloseFile(TXLSStream& stream) = 0;
-    virtual void AddStream(const std::string& path, TXLSStream& stream) = 0;
-    virtual void AddStreamIn(const std::string& folder, const std::string& name, TXLSStream& stream) = 0;
-    virtual void OpenWrite(TXLSStream& stream) = 0;
+    virtual TStream& CreateFile(const std::string& path) = 0;
+    virtual TStream& CreateFileIn(const std::string& folder, const std::string& name) = 0;
+    virtual void CloseFile(TStream& stream) = 0;
+    virtual void AddStream(const std::string& path, TStream& stream) = 0;
+    virtual void AddStreamIn(const std::string& folder, const std::string& name, TStream& stream) = 0;
+    virtual void OpenWrite(TStream& stream) = 0;
     virtual void Close() = 0;
     // An entry's compressed bytes, to be inflated later (TXLSZipInflater); raises for a
     // missing entry as OpenFile does.
@@ -40,11 +40,11 @@ public:
 };
 
 // The read stream of one entry: opens the entry's data on creation, closes it on destruction.
-class TXLSOwnerStream : public TXLSStream {
+class TXLSOwnerStream : public TStream {
 public:
     explicit TXLSOwnerStream(TXLSZipFile& file);
     size_t Read(void* buffer, size_t count) override { return data_->Read(buffer, count); }
-    size_t Write(const void*, size_t) override;
+    void Write(const void*, size_t) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override { return data_->Seek(offset, origin); }
     int64_t Size() override { return file_.Size(); }
     const std::string& Name() const { return file_.GetFileName(); }
@@ -57,15 +57,15 @@ private:
 class TXLSZipArchiveIntfXLS : public TXLSZipArchiveIntf {
 public:
     int GetCount() override { return archive_.Count(); }
-    void OpenRead(TXLSStream& stream) override { archive_.LoadFromStream(stream); }
+    void OpenRead(TStream& stream) override { archive_.LoadFromStream(stream); }
     int IndexOf(std::string_view name) override { return archive_.FindFile(name); }
-    std::unique_ptr<TXLSStream> OpenFile(std::string_view name) override;
-    TXLSStream& CreateFile(const std::string& path) override;
-    TXLSStream& CreateFileIn(const std::string& folder, const std::string& name) override;
-    void CloseFile(TXLSStream& stream) override;
-    void AddStream(const std::string& path, TXLSStream& stream) override;
-    void AddStreamIn(const std::string& folder, const std::string& name, TXLSStream& stream) override;
-    void OpenWrite(TXLSStream& stream) override { archive_.OpenWrite(stream); }
+    std::unique_ptr<TStream> OpenFile(std::string_view name) override;
+    TStream& CreateFile(const std::string& path) override;
+    TStream& CreateFileIn(const std::string& folder, const std::string& name) override;
+    void CloseFile(TStream& stream) override;
+    void AddStream(const std::string& path, TStream& stream) override;
+    void AddStreamIn(const std::string& folder, const std::string& name, TStream& stream) override;
+    void OpenWrite(TStream& stream) override { archive_.OpenWrite(stream); }
     void Close() override { archive_.Close(); }
     TXLSZipEntryData ReadCompressed(std::string_view name) override;
 

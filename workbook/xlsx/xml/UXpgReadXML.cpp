@@ -6,7 +6,7 @@
 #include "UFormat.h"
 #include "UStrUtils.h"
 #include "UUnicode.h"
-#include "UXLSStream.h"
+#include "UStreams.h"
 #include "UXpgXmlUtils.h"
 
 namespace {
@@ -171,11 +171,11 @@ TXpgReadXML::~TXpgReadXML() = default;
 
 void TXpgReadXML::Clear() { stopped_ = false; }
 
-int64_t TXpgReadXML::LoadFromStream(TXLSStream& stream) { return Parse(stream, false); }
-int64_t TXpgReadXML::LoadFromStreamLenient(TXLSStream& stream) { return Parse(stream, true); }
+int64_t TXpgReadXML::LoadFromStream(TStream& stream) { return Parse(stream, false); }
+int64_t TXpgReadXML::LoadFromStreamLenient(TStream& stream) { return Parse(stream, true); }
 
 int64_t TXpgReadXML::LoadFromBytes(std::string_view bytes) {
-    TXLSMemoryStream s{std::string(bytes)};
+    TMemoryStream s{std::string(bytes)};
     return LoadFromStream(s);
 }
 
@@ -249,7 +249,7 @@ void TXpgReadXML::SetName(const char* start, const char* end) {
     }
 }
 
-int64_t TXpgReadXML::Parse(TXLSStream& stream, bool lenient) {
+int64_t TXpgReadXML::Parse(TStream& stream, bool lenient) {
     stream_ = &stream;
     lenient_ = lenient;
     cap_ = firstBufferSize_;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-class TXLSStream;
+class TStream;
 
 // One attribute: raw spans into the reader's buffer, or owned strings when added by name.
 struct TXpgXmlAttribute {
@@ -65,10 +65,10 @@ public:
     virtual void Clear();
     // Parses `stream` from its current position to its end (or until stopped). Returns the
     // bytes consumed. Raises the reader's errors and whatever a hook raises.
-    virtual int64_t LoadFromStream(TXLSStream& stream);
+    virtual int64_t LoadFromStream(TStream& stream);
     // The same parse with unquoted attribute values accepted and leading line breaks of a
     // content dropped (unless KeepLineBreaks).
-    virtual int64_t LoadFromStreamLenient(TXLSStream& stream);
+    virtual int64_t LoadFromStreamLenient(TStream& stream);
 
     // Parses a whole document held in memory.
     int64_t LoadFromBytes(std::string_view bytes);
@@ -120,7 +120,7 @@ protected:
     virtual void Comment() {}
 
 private:
-    int64_t Parse(TXLSStream& stream, bool lenient);
+    int64_t Parse(TStream& stream, bool lenient);
     bool Fill();
     bool Step();
     bool StartTag(const char* p, const char* e);
@@ -133,7 +133,7 @@ private:
     bool lenient_ = false;
 
     // Buffer: bytes [pos_, end_) are read and not yet tokenised.
-    TXLSStream* stream_ = nullptr;
+    TStream* stream_ = nullptr;
     std::unique_ptr<char[]> buf_;
     size_t cap_ = 0;
     size_t firstBufferSize_ = 65536;

@@ -3,7 +3,7 @@
 #include "UException.h"
 #include "UFormat.h"
 #include "UStrUtils.h"
-#include "UXLSStream.h"
+#include "UStreams.h"
 #include "UXpgXmlUtils.h"
 
 const TXpgDOMAttribute& TXpgDOMAttributes::GetItems(int index) const {
@@ -82,7 +82,7 @@ void TXpgSimpleDOM::Clear() {
     Root().ClearChildren();
 }
 
-int64_t TXpgSimpleDOM::Load(TXLSStream& stream, bool lenient) {
+int64_t TXpgSimpleDOM::Load(TStream& stream, bool lenient) {
     Clear();
     stack_.push_back(&Root());
     struct TPop {
@@ -92,11 +92,11 @@ int64_t TXpgSimpleDOM::Load(TXLSStream& stream, bool lenient) {
     return lenient ? TXpgReadXML::LoadFromStreamLenient(stream) : TXpgReadXML::LoadFromStream(stream);
 }
 
-int64_t TXpgSimpleDOM::LoadFromStream(TXLSStream& stream) { return Load(stream, false); }
-int64_t TXpgSimpleDOM::LoadFromStreamLenient(TXLSStream& stream) { return Load(stream, true); }
+int64_t TXpgSimpleDOM::LoadFromStream(TStream& stream) { return Load(stream, false); }
+int64_t TXpgSimpleDOM::LoadFromStreamLenient(TStream& stream) { return Load(stream, true); }
 
 int64_t TXpgSimpleDOM::LoadFromString(std::string_view text) {
-    TXLSMemoryStream s{std::string(text)};
+    TMemoryStream s{std::string(text)};
     return Load(s, false);
 }
 

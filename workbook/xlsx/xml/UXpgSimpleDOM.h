@@ -76,8 +76,8 @@ public:
     ~TXpgSimpleDOM() override = default;
 
     void Clear() override;
-    int64_t LoadFromStream(TXLSStream& stream) override;
-    int64_t LoadFromStreamLenient(TXLSStream& stream) override;
+    int64_t LoadFromStream(TStream& stream) override;
+    int64_t LoadFromStreamLenient(TStream& stream) override;
     // Parses a UTF-8 text.
     int64_t LoadFromString(std::string_view text);
 
@@ -91,7 +91,7 @@ protected:
     void EndTag() override;
 
 private:
-    int64_t Load(TXLSStream& stream, bool lenient);
+    int64_t Load(TStream& stream, bool lenient);
     std::unique_ptr<TXpgDOMNode> root_;
     std::vector<TXpgDOMNode*> stack_;
 };

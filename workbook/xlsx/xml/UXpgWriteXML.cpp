@@ -1,7 +1,7 @@
 #include "UXpgWriteXML.h"
 
 #include "UException.h"
-#include "UXLSStream.h"
+#include "UStreams.h"
 
 namespace {
 // The attribute buffer holds 65,535 bytes of which writes may fill half.
@@ -17,7 +17,7 @@ std::string TXpgStrStack::Pop() {
 
 TXpgWriteXML::~TXpgWriteXML() = default;
 
-void TXpgWriteXML::SetStream(TXLSStream* stream, bool owns) {
+void TXpgWriteXML::SetStream(TStream* stream, bool owns) {
     owned_.reset(owns ? stream : nullptr);
     stream_ = stream;
     Out("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r");
@@ -25,7 +25,7 @@ void TXpgWriteXML::SetStream(TXLSStream* stream, bool owns) {
 
 void TXpgWriteXML::Out(std::string_view bytes) {
     if (!stream_) throw Exception("XML writer has no stream");
-    stream_->WriteString(bytes);
+    stream_->WriteText(bytes);
 }
 
 void TXpgWriteXML::Append(std::string_view bytes) {

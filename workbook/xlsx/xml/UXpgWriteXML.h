@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-class TXLSStream;
+class TStream;
 
 // A stack of strings (the open tags).
 class TXpgStrStack {
@@ -28,7 +28,7 @@ public:
     ~TXpgWriteXML();
 
     // Attaches the output stream (owned when `owns`) and writes the XML declaration.
-    void SetStream(TXLSStream* stream, bool owns = false);
+    void SetStream(TStream* stream, bool owns = false);
     // Text that the next EndTag or EmptyTag writes as the element's content, then clears.
     void SetText(std::string text) { text_ = std::move(text); }
     const std::string& Text() const { return text_; }
@@ -52,8 +52,8 @@ private:
     void Append(std::string_view bytes);
     std::string OpenTag(const std::string& name);
 
-    TXLSStream* stream_ = nullptr;
-    std::unique_ptr<TXLSStream> owned_;
+    TStream* stream_ = nullptr;
+    std::unique_ptr<TStream> owned_;
     std::string text_;
     std::string attributes_;
     TXpgStrStack tags_;
