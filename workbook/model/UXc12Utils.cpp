@@ -85,7 +85,7 @@ bool ParseLetters(std::string_view t, size_t& pos, int& col) {
         if (v <= XLS_MAXCOL + 1) v = v * 26 + (t[pos] - 'A' + 1);
         ++pos;
     }
-    col = int(v > XLS_MAXCOL + 1 ? XLS_MAXCOL + 1 : v) - 1;
+    col = int(v > XLS_MAXCOL + 2 ? XLS_MAXCOL + 2 : v) - 1;  // past the last column stays invalid
     return pos > start;
 }
 
