@@ -93,15 +93,23 @@ const char* TXLSErrorManager::TableText(int code) {
 }
 
 std::string TXLSErrorManager::MessageText(const std::string& text, int code) {
-    std::string body = code == 6004 ? text + TableText(code) : FillIn(TableText(code), text);
-    return std::to_string(code) + ": " + body;
+    std::string out = std::to_string(code);
+    out += ": ";
+    if (code == 6004) {
+        out += text;
+        out += TableText(code);
+    } else {
+        out += FillIn(TableText(code), text);
+    }
+    return out;
 }
 
 void TXLSErrorManager::Error(const std::string& text, int code) {
     lastError_ = code;
     if (errorsOff_) return;
     ++errors_;
-    const std::string message = "E" + MessageText(text, code);
+    std::string message = "E";
+    message += MessageText(text, code);
     if (saveToList_) messages_.emplace_back(message, code);
     if (OnError && !(filter_ & XLSLevelBit(xelError))) {
         OnError(*this, xelError, message);
@@ -113,7 +121,8 @@ void TXLSErrorManager::Error(const std::string& text, int code) {
 void TXLSErrorManager::Warning(const std::string& text, int code) {
     if (code == XLSERR_XML_READ && hideXmlWarnings_) return;
     ++warnings_;
-    const std::string message = "W" + MessageText(text, code);
+    std::string message = "W";
+    message += MessageText(text, code);
     if (saveToList_) messages_.emplace_back(message, code);
     if (OnError && !(filter_ & XLSLevelBit(xelWarning))) OnError(*this, xelWarning, message);
 }

@@ -54,15 +54,23 @@ std::string ColToStr(int col) {
     return std::string(std::make_reverse_iterator(buf + n), std::make_reverse_iterator(buf));
 }
 
-std::string ColRowToRefStr(int col, int row) { return ColToStr(col) + std::to_string(row + 1); }
+std::string ColRowToRefStr(int col, int row) { return ColRowToRefStrAbs(col, row, false, false); }
 
 std::string ColRowToRefStrAbs(int col, int row, bool colAbs, bool rowAbs) {
-    return (colAbs ? "$" : "") + ColToStr(col) + (rowAbs ? "$" : "") + std::to_string(row + 1);
+    std::string s;
+    if (colAbs) s += '$';
+    s += ColToStr(col);
+    if (rowAbs) s += '$';
+    s += std::to_string(row + 1);
+    return s;
 }
 
 std::string AreaToRefStrAbs(int col1, int row1, int col2, int row2, bool c1Abs, bool r1Abs, bool c2Abs,
                             bool r2Abs) {
-    return ColRowToRefStrAbs(col1, row1, c1Abs, r1Abs) + ":" + ColRowToRefStrAbs(col2, row2, c2Abs, r2Abs);
+    std::string s = ColRowToRefStrAbs(col1, row1, c1Abs, r1Abs);
+    s += ':';
+    s += ColRowToRefStrAbs(col2, row2, c2Abs, r2Abs);
+    return s;
 }
 
 std::string PackedAreaToRefStr(int col1, int row1, int col2, int row2) {

@@ -207,7 +207,7 @@ uint8_t TXLSCellMMU::EncodeFloat(double x, uint8_t* bytes) {
     if (!(x >= -2147483646.0 && x <= 2147483647.0)) return full();
     // Up to four decimals: the product with 10000 in extended precision must be an integer.
     const long double c = (long double)x * 10000.0L;
-    const long double r = std::nearbyint(c);
+    const long double r = std::rint(c);  // ties to even (default rounding mode)
     const double diff = double(r - c);
     if (!(diff > -0.00000001 && diff < 0.00000001)) return full();
     const int64_t d = int64_t(r);
@@ -283,7 +283,12 @@ size_t TXLSCellMMU::MemoryUsed() const {
 void TXLSCellMMU::SelectBlock(int index) {
     if (size_t(index) >= blocks_.size()) blocks_.resize(size_t(index) + 1);
     auto& b = blocks_[size_t(index)];
-    if (!b) b = std::make_unique<TXLSMMUBlock>();
+    if (!b) {
+        b = std::make_unique<TXLSMMUBlock>();
+        // A block written after the last one is likely to hold as much: start at its size.
+        if (index > frontier_ && frontier_ >= 0 && blocks_[size_t(frontier_)])
+            b->Reserve(blocks_[size_t(frontier_)]->Size + blocks_[size_t(frontier_)]->Size / 8);
+    }
     if (index != block_) {
         manager_.SetBlock(b.get());
         block_ = index;

@@ -59,6 +59,17 @@ void TXLSMMUBlock::Trim() {
     Capacity = Size;
 }
 
+void TXLSMMUBlock::Reserve(int64_t size) {
+    if (size <= Capacity) return;
+    if (size > kMaxBlockBytes) throw EXLSError("Worksheet rows hold too much data (a block of 256 rows passed 1 GB)");
+    int64_t cap = std::max<int64_t>({size, int64_t(Capacity) + Capacity / 2, 256});
+    cap = std::min(cap, kMaxBlockBytes);
+    auto* p = static_cast<uint8_t*>(std::realloc(Buffer, size_t(cap)));
+    if (!p) throw std::bad_alloc();
+    Buffer = p;
+    Capacity = int32_t(cap);
+}
+
 bool TXLSMMUBlock::HasRows() const {
     for (int32_t o : Offsets)
         if (o >= 0) return true;
@@ -375,16 +386,7 @@ uint8_t* TXLSMMUBlockManager::Place(int row, int col, uint8_t type, int varLengt
     return p + 2;
 }
 
-void TXLSMMUBlockManager::Reserve(int32_t size) {
-    if (size <= block_->Capacity) return;
-    if (size > kMaxBlockBytes) throw EXLSError("Worksheet rows hold too much data (a block of 256 rows passed 1 GB)");
-    int64_t cap = std::max<int64_t>({int64_t(size), int64_t(block_->Capacity) + block_->Capacity / 2, 256});
-    cap = std::min(cap, kMaxBlockBytes);
-    auto* p = static_cast<uint8_t*>(std::realloc(block_->Buffer, size_t(cap)));
-    if (!p) throw std::bad_alloc();
-    block_->Buffer = p;
-    block_->Capacity = int32_t(cap);
-}
+void TXLSMMUBlockManager::Reserve(int32_t size) { block_->Reserve(size); }
 
 int32_t TXLSMMUBlockManager::AppendSpace(int32_t n) {
     Reserve(block_->Size + n);
@@ -395,10 +397,11 @@ int32_t TXLSMMUBlockManager::AppendSpace(int32_t n) {
 
 void TXLSMMUBlockManager::InsertSpace(int32_t at, int32_t n) {
     Reserve(block_->Size + n);
-    std::memmove(block_->Buffer + at + n, block_->Buffer + at, size_t(block_->Size - at));
+    const bool atEnd = at == block_->Size;
+    if (!atEnd) std::memmove(block_->Buffer + at + n, block_->Buffer + at, size_t(block_->Size - at));
     block_->Size += n;
+    if (atEnd) return;  // appended: no vector moved
     const int32_t cur = block_->Offsets[row_];
-    if (at == block_->Size - n) return;  // appended at the end: nothing moved
     for (int32_t& o : block_->Offsets)
         if (o > cur) o += n;
 }

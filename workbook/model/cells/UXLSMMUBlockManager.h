@@ -66,6 +66,8 @@ struct TXLSMMUBlock {
     TXLSMMUBlock& operator=(const TXLSMMUBlock&) = delete;
     // Gives spare capacity back (the buffer shrinks to its used size).
     void Trim();
+    // Makes room for `size` bytes (growing by half at least); throws EXLSError past 1 GB.
+    void Reserve(int64_t size);
     bool HasRows() const;
 
     int32_t Size = 0;      // used bytes
