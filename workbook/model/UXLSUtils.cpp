@@ -90,7 +90,7 @@ bool IsZipStream(std::istream& stream) {
 
 int TIntegerList::GetItems(size_t index) const {
     if (index >= items_.size())
-        throw EListError(Format("List index out of bounds (%zu)", index));
+        throw EListError(Format("List index %zu is out of range (the list has %zu)", index, items_.size()));
     return items_[index];
 }
 
@@ -131,7 +131,7 @@ void TIndexObjectList::ReIndex(int start) {
 
 TIndexObject* TIndexObjectList::Get(int index) const {
     if (index < 0 || size_t(index) >= items_.size())
-        throw EListError(Format("List index out of bounds (%d)", index));
+        throw EListError(Format("%s index %d is out of range (the list has %zu)", ItemName(), index, items_.size()));
     return items_[size_t(index)].get();
 }
 

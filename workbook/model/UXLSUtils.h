@@ -83,8 +83,10 @@ public:
     void Clear();
     // Sets the index of every item from `start` on to its position (empty positions skipped).
     void ReIndex(int start);
-    // The item at `index`; throws EListError when out of range.
+    // The item at `index`; throws EListError naming the kind of item when out of range.
     TIndexObject* Get(int index) const;
+    // What the items are, for messages ("Font", "Cell format", ...).
+    virtual const char* ItemName() const { return "List"; }
 
 protected:
     virtual void Changed() {}

@@ -353,6 +353,17 @@ TEST(CellStore, ChangingTheFormatOfACell) {
     EXPECT_EQ(s.cells.GetStyle(s.At(1, 0)), 2);
 }
 
+TEST(CellStore, NeighboursShareRunHeaders) {
+    TSheet s;
+    // Small integers without a format: one run per row, one byte per number.
+    for (int row = 0; row < 10240; ++row)
+        for (int col = 0; col < 10; ++col) s.cells.StoreFloat(col, row, (row + col) % 100, 0);
+    const double perCell = double(s.cells.MemoryUsed()) / 102400;
+    EXPECT_LT(perCell, 3.5);  // 12 bytes of row head, a 2-byte run header, 10 values; 1 KB per 256 rows
+    EXPECT_EQ(s.cells.BlockCount(), 40u);
+    EXPECT_EQ(s.cells.GetFloat(s.At(9, 10239)), (10239 + 9) % 100);
+}
+
 namespace {
 
 // What the model expects at one cell.

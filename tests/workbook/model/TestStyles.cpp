@@ -22,7 +22,12 @@ TEST(StyleLists, IndexesFollowPositions) {
     f->DecRefCount();
     f->DecRefCount();
     EXPECT_EQ(f->RefCount(), -1);  // nothing checks a release without a use
-    EXPECT_THROW(fonts.Items(9), EListError);
+    try {
+        fonts.Items(9);
+        FAIL();
+    } catch (const EListError& e) {
+        EXPECT_EQ(e.Message(), "Font index 9 is out of range (the list has 9)");
+    }
 }
 
 TEST(StyleSheet, FreshStateHoldsTheDefaults) {

@@ -42,6 +42,7 @@ private:
 
 class TXc12Borders : public TXLSStyleList<TXc12Border> {
 public:
+    const char* ItemName() const override { return "Border"; }
     // One border without lines, locked.
     void AddDefaults() override;
     TXc12Border* GetDefaultBorder() const { return Items(0); }

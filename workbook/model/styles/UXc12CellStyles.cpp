@@ -53,7 +53,7 @@ TXc12TableStyleElement* TXc12TableStyleElements::Add() {
 }
 
 TXc12TableStyleElement* TXc12TableStyleElements::Items(int index) const {
-    if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", index));
+    if (index < 0 || index >= Count()) throw EListError(Format("Table style element index %d is out of range (the list has %d)", index, Count()));
     return items_[size_t(index)].get();
 }
 

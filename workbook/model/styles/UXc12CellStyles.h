@@ -39,6 +39,7 @@ private:
 
 class TXc12CellStyles : public TXLSStyleList<TXc12CellStyle> {
 public:
+    const char* ItemName() const override { return "Cell style"; }
     // "Normal", built-in id 0, no XF; locked.
     void AddDefaults() override;
     // The first style whose name equals `name` with ASCII letters folded; null when none.
@@ -94,6 +95,7 @@ private:
 
 class TXc12TableStyles : public TXLSStyleList<TXc12TableStyle> {
 public:
+    const char* ItemName() const override { return "Table style"; }
     void AddDefaults() override {}
     // Empties the list and the two default style names.
     void Reset() override;

@@ -19,6 +19,7 @@ private:
 
 class TXc12ColorObjs : public TXLSStyleList<TXc12ColorObj> {
 public:
+    const char* ItemName() const override { return "Colour"; }
     void AddDefaults() override {}
     TXc12ColorObj* AddColor(const TXc12Color& c) {
         TXc12ColorObj* o = Add();
@@ -50,5 +51,6 @@ private:
 
 class TXc12IndexColorObjs : public TXLSStyleList<TXc12IndexColorObj> {
 public:
+    const char* ItemName() const override { return "Palette entry"; }
     void AddDefaults() override {}
 };

@@ -38,5 +38,6 @@ private:
 
 class TXc12DXFs : public TXLSStyleList<TXc12DXF> {
 public:
+    const char* ItemName() const override { return "Differential format"; }
     void AddDefaults() override {}
 };

@@ -24,7 +24,7 @@ TXc12GradientStop* TXc12GradientStopList::AddStop(const TXc12Color& color, doubl
 }
 
 TXc12GradientStop& TXc12GradientStopList::Items(int index) {
-    if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", index));
+    if (index < 0 || index >= Count()) throw EListError(Format("Gradient stop index %d is out of range (the list has %d)", index, Count()));
     return stops_[size_t(index)];
 }
 

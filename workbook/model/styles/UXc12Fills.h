@@ -109,6 +109,7 @@ private:
 
 class TXc12Fills : public TXLSStyleList<TXc12Fill> {
 public:
+    const char* ItemName() const override { return "Fill"; }
     // Fill 0 pattern none, fill 1 gray125; both locked.
     void AddDefaults() override;
     TXc12Fill* GetDefaultFill() const { return Items(0); }

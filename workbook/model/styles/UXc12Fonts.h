@@ -68,6 +68,7 @@ private:
 
 class TXc12Fonts : public TXLSStyleList<TXc12Font> {
 public:
+    const char* ItemName() const override { return "Font"; }
     // Font 0: "Calibri" 11, theme colour 1, family 2, minor scheme; locked.
     void AddDefaults() override;
     // Appends an existing font; the list owns it from now on.

@@ -35,6 +35,7 @@ private:
 
 class TXc12NumberFormats : public TXLSStyleList<TXc12NumberFormat> {
 public:
+    const char* ItemName() const override { return "Number format"; }
     // Highest id a file may define; larger (or negative) ids are ignored with a warning.
     static constexpr int MaxFileId = 65535;
 

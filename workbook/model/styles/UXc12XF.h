@@ -109,6 +109,7 @@ private:
 
 class TXc12XFs : public TXLSStyleList<TXc12XF> {
 public:
+    const char* ItemName() const override { return "Cell format"; }
     explicit TXc12XFs(TXc12DataStyleSheet* styleSheet) : styleSheet_(styleSheet) {}
 
     // One XF, locked, pointing at the default parts.
