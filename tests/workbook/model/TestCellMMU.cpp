@@ -308,6 +308,26 @@ TEST(CellStore, Formulas) {
     s.cells.LoadFormula(l);
     EXPECT_EQ(f.ParentRow, 5);
 
+    // A text result as long as a cell may hold (32,767 characters, here not Latin-1).
+    std::string longText;
+    for (int i = 0; i < 32767; ++i) longText += "\xD0\x96";
+    f.Clear();
+    f.Col = 4, f.Row = 5, f.XF = 1;
+    f.Formula = "REPT(\"\xD0\x96\",32767)";
+    f.SetAsString(longText);
+    f.SetRefArea(4, 5, 4, 5);
+    s.cells.StoreFormula();
+    l = s.At(4, 5);
+    EXPECT_EQ(s.cells.GetFormulaString(l), longText);
+    EXPECT_EQ(s.cells.GetFormulaText(l), f.Formula);
+    EXPECT_EQ(s.cells.GetStyle(l), 1);
+    s.cells.SetStyle(4, 5, 0, l);  // stored again, the text result with it
+    l = s.At(4, 5);
+    s.cells.LoadFormula(l);
+    EXPECT_EQ(f.StrResult, longText);
+    EXPECT_TRUE(f.HasRef);
+    EXPECT_EQ(s.cells.GetStyle(l), 0);
+
     f.Clear();
     EXPECT_THROW(f.SetErrorValue(errUnknown), EXLSError);
     f.Col = 3, f.Row = 5;

@@ -57,6 +57,13 @@ std::string ToLatin1(std::string_view text) {
 
 uint8_t Kind(uint8_t type) { return type & 0x1F; }
 
+// Formula flags: the text result is a uint32 shared-string index.
+constexpr uint8_t kResultInSST = 0x20;
+// Longest text result kept in the cell itself, in UTF-16 units.
+constexpr size_t kMaxInlineResult = 16383;
+
+bool ResultInSST(const uint8_t* data) { return data[2] & kResultInSST; }
+
 }  // namespace
 
 // ---- formula staging record ----
@@ -154,7 +161,7 @@ int TXLSFormulaHelper::GetStoreSize() {
     int size = 1 + (XF ? 2 : 0);
     switch (TargetType) {
     case xctFloatFormula: size += 8; break;
-    case xctStringFormula: size += 2 + 2 * int(Utf8ToUtf16(StrResult).size()); break;
+    case xctStringFormula: size += strResultSST_ >= 0 ? 4 : 2 + 2 * int(Utf8ToUtf16(StrResult).size()); break;
     default: size += 1; break;
     }
     switch (FormulaType) {
@@ -377,6 +384,9 @@ void TXLSCellMMU::StoreFormula() {
     if (f.TargetType < xctFloatFormula || f.TargetType > xctErrorFormula)
         throw EXLSError("Invalid formula cell type");
     const uint8_t kind = uint8_t(XLS_MMU_FORMULA_FLOAT + (f.TargetType - xctFloatFormula));
+    f.strResultSST_ = -1;
+    if (f.TargetType == xctStringFormula && Utf8ToUtf16(f.StrResult).size() > kMaxInlineResult)
+        f.strResultSST_ = sst_->AddString(f.StrResult);
     const int size = f.GetStoreSize();
     if (size > 0xFFFF) throw EXLSError(Format("Formula cell %s is too large to store", ColRowToRefStr(f.Col, f.Row).c_str()));
     const uint8_t type = f.XF ? uint8_t(kind | XLS_MMU_XF) : kind;
@@ -388,11 +398,16 @@ void TXLSCellMMU::StoreFormula() {
     if (!hadRow) styleSheet_->XFEditor().AddRefDefaultXF();
     styleSheet_->XFEditor().AddRefXFIndex(f.XF);
 
-    w.U8(uint8_t((f.FormulaType & 0x1F) | (f.HasRef ? 0x40 : 0) | (f.IsTable ? 0x80 : 0)));
+    w.U8(uint8_t((f.FormulaType & 0x1F) | (f.strResultSST_ >= 0 ? kResultInSST : 0) | (f.HasRef ? 0x40 : 0) |
+                 (f.IsTable ? 0x80 : 0)));
     if (f.XF) w.U16(uint16_t(f.XF));
     switch (f.TargetType) {
     case xctFloatFormula: w.Bytes(&f.NumResult, 8); break;
     case xctStringFormula: {
+        if (f.strResultSST_ >= 0) {
+            w.I32(f.strResultSST_);
+            break;
+        }
         const std::u16string units = Utf8ToUtf16(f.StrResult);
         w.U16(uint16_t(units.size()));
         WriteUnits(w, units);
@@ -548,6 +563,7 @@ double TXLSCellMMU::GetFormulaFloat(const TXLSCellLocator& cell) const {
 std::string TXLSCellMMU::GetFormulaString(const TXLSCellLocator& cell) const {
     if (!cell || Kind(cell.Type) != XLS_MMU_FORMULA_STRING) return std::string();
     const uint8_t* p = ValuePtr(cell);
+    if (ResultInSST(cell.Data)) return sst_->GetItemText(MMURd32(p));
     return ReadUnits(p + 2, MMURd16(p));
 }
 
@@ -565,7 +581,7 @@ namespace {
 const uint8_t* FormulaField(const TXLSCellLocator& cell, const uint8_t* value) {
     switch (cell.Type & 0x1F) {
     case XLS_MMU_FORMULA_FLOAT: return value + 8;
-    case XLS_MMU_FORMULA_STRING: return value + 2 + 2 * MMURd16(value);
+    case XLS_MMU_FORMULA_STRING: return ResultInSST(cell.Data) ? value + 4 : value + 2 + 2 * MMURd16(value);
     case XLS_MMU_FORMULA_BOOLEAN:
     case XLS_MMU_FORMULA_ERROR: return value + 1;
     default: throw EXLSError("Invalid XLate code");
@@ -615,6 +631,11 @@ void TXLSCellMMU::LoadFormula(const TXLSCellLocator& cell) {
         p += 8;
         break;
     case xctStringFormula: {
+        if (flags & kResultInSST) {
+            f.StrResult = sst_->GetItemText(MMURd32(p));
+            p += 4;
+            break;
+        }
         const int n = MMURd16(p);
         f.StrResult = ReadUnits(p + 2, size_t(n));
         p += 2 + 2 * n;

@@ -92,6 +92,8 @@ public:
 
 private:
     std::vector<uint8_t> owned_;
+    // Shared-string index of a long text result (see StoreFormula), -1 when held in the cell.
+    int strResultSST_ = -1;
     const uint8_t* ptgsPtr_ = nullptr;
     int ptgsSize_ = -1;
     friend class TXLSCellMMU;
@@ -114,7 +116,9 @@ public:
     // Adds the text to the shared strings (an equal plain text is reused).
     void StoreString(int col, int row, std::string_view text, int xf);
     void StoreSSTIndex(int col, int row, int index, int xf);
-    // Stores the formula staged in FormulaHelper() at its column and row.
+    // Stores the formula staged in FormulaHelper() at its column and row. A text result longer
+    // than 16,383 UTF-16 units goes into the shared strings (flag 0x20 of the formula flags), so
+    // every text result fits the item. Throws EXLSError when the formula itself is too large.
     void StoreFormula();
     TXLSFormulaHelper& FormulaHelper() { return formula_; }
 
