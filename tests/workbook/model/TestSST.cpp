@@ -5,6 +5,15 @@
 #include "UXc12DataSST.h"
 #include "UXc12DataStyleSheet.h"
 
+namespace {
+// prefix followed by the number.
+std::string Key(const char* prefix, int n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+}  // namespace
+
 TEST(SharedStrings, AddStringFindsEqualPlainTexts) {
     TXc12DataSST sst(nullptr);
     EXPECT_EQ(sst.AddString("alpha"), 0);
@@ -55,7 +64,7 @@ TEST(SharedStrings, LongStringsAreKeptWhole) {
 
 TEST(SharedStrings, HighestIndexWinsAfterLoad) {
     TXc12DataSST sst(nullptr);
-    for (int i = 0; i < 10; ++i) sst.AppendString(i == 3 || i == 7 ? "same" : "s" + std::to_string(i));
+    for (int i = 0; i < 10; ++i) sst.AppendString(i == 3 || i == 7 ? "same" : Key("s", i));
     sst.AfterLoad();
     EXPECT_EQ(sst.AddString("same"), 7);
     EXPECT_EQ(sst.Count(), 10);
@@ -101,8 +110,8 @@ TEST(SharedStrings, IndexesAreChecked) {
 
 TEST(SharedStrings, ManyStringsStayFindable) {
     TXc12DataSST sst(nullptr);
-    for (int i = 0; i < 70000; ++i) EXPECT_EQ(sst.AddString("k" + std::to_string(i)), i);
-    for (int i = 0; i < 70000; i += 997) EXPECT_EQ(sst.AddString("k" + std::to_string(i)), i);
+    for (int i = 0; i < 70000; ++i) EXPECT_EQ(sst.AddString(Key("k", i)), i);
+    for (int i = 0; i < 70000; i += 997) EXPECT_EQ(sst.AddString(Key("k", i)), i);
     EXPECT_EQ(sst.Count(), 70000);
     sst.Clear();
     EXPECT_EQ(sst.AddString("k5"), 0);
