@@ -303,7 +303,10 @@ void TXLSCellMMU::SelectBlock(int index) {
     if (index > frontier_) {
         // Readers fill rows top to bottom: a block the writing has moved past gives its spare
         // capacity back.
-        if (frontier_ >= 0 && blocks_[size_t(frontier_)]) blocks_[size_t(frontier_)]->Trim();
+        if (frontier_ >= 0 && blocks_[size_t(frontier_)]) {
+            blocks_[size_t(frontier_)]->Trim();  // may move the buffer: ends an iteration
+            iterRow_ = -1;
+        }
         frontier_ = index;
     }
 }
@@ -311,6 +314,7 @@ void TXLSCellMMU::SelectBlock(int index) {
 TXLSMMUBlockManager& TXLSCellMMU::SelectRowBlock(int row) {
     CheckColRow(0, row);
     SelectBlock(row >> 8);
+    iterRow_ = -1;  // the caller is about to write
     return manager_;
 }
 
