@@ -586,8 +586,9 @@ bool TDBFDBase::GetFieldNull(int fieldNo) {
         for (size_t i = 0; i < length; ++i)
             if (field[i] != ' ') return false;
         return true;
-    case 'D':
-    case 'L': return length == 0 || field[0] == ' ';
+    case 'D': return length == 0 || field[0] == ' ';
+    // dBase writes "?" into a logical field that was never set.
+    case 'L': return length == 0 || field[0] == ' ' || field[0] == '?';
     case 'F':
     case 'N':
         if (length == 0) return true;
@@ -670,7 +671,7 @@ TFieldVariant TDBFDBase::GetFieldValue(int fieldNo) {
         return TFieldVariant::Float(GetFieldAsFloat(fieldNo, false));
     }
     case 'L':
-        if (length == 0 || field[0] == ' ')
+        if (length == 0 || field[0] == ' ' || field[0] == '?')
             return FlagsAllowNull(letter, GetFieldFlags(fieldNo)) ? TFieldVariant::Null() : TFieldVariant::Boolean(false);
         if (field[0] == 'T') return TFieldVariant::Boolean(true);
         if (field[0] == 'F') return TFieldVariant::Boolean(false);

@@ -40,7 +40,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 // Runs a shell command; the output (stdout) and the exit status.
-inline int Run(const std::string& command, std::string& output) {
+inline int RunCommand(const std::string& command, std::string& output) {
     output.clear();
     FILE* p = popen(command.c_str(), "r");
     if (!p) return -1;
@@ -53,7 +53,7 @@ inline int Run(const std::string& command, std::string& output) {
 
 inline bool HavePythonDbf() {
     std::string out;
-    return access("/usr/bin/python3", X_OK) == 0 && Run("/usr/bin/python3 -c 'import dbf' 2>/dev/null", out) == 0;
+    return access("/usr/bin/python3", X_OK) == 0 && RunCommand("/usr/bin/python3 -c 'import dbf' 2>/dev/null", out) == 0;
 }
 
 inline std::string Corpus(const std::string& name) {
