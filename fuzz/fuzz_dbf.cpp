@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -69,8 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string table = Folder() + "/fuzz.dbf";
     const std::string memo = Folder() + "/fuzz.dbt";
     Save(table, data, size);
-    Save(memo, data, size);
+    // The input doubles as the table's memo file; for large seeds every memo read would run
+    // to the end of the file, so they are read as tables without one.
+    if (size <= 65536)
+        Save(memo, data, size);
+    else
+        std::remove(memo.c_str());
     ReadTable();
+    Save(memo, data, size);
     ReadMemo<TDBFMemoFile>(memo);
     ReadMemo<TDBFClipperMemo>(memo);
     ReadMemo<TDBFIVMemo>(memo);

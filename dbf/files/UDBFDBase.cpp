@@ -148,7 +148,7 @@ TDBFFileMode TDBFDBase::GetFileMode(bool forceReadOnly, bool forceExclusive) con
 }
 
 int TDBFDBase::FileEncoding() const {
-    return encoding_ > 0 ? encoding_ : SystemAnsiCodePage();
+    return textCodePage_ > 0 ? textCodePage_ : (encoding_ > 0 ? encoding_ : SystemAnsiCodePage());
 }
 
 bool TDBFDBase::IsNullFlagsField(int) const {
@@ -276,6 +276,7 @@ void TDBFDBase::ReadHeader() {
     else
         codePage = LanguageDriverCodePages[size_t(CodePageOfLanguageDriver(header_[DBFHeader::LangDrv]))];
     encoding_ = codePage;
+    textCodePage_ = encoding_ > 0 ? encoding_ : SystemAnsiCodePage();
 
     const bool foxFamily = dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro;
     hasDbtMemoFiles_ = (header_[DBFHeader::Version] & 0x80) != 0 ||
@@ -610,6 +611,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         header_[DBFHeader::LangDrv] = LanguageDriverBytes[size_t(codePage_)];
     }
     encoding_ = codePage_ != dpDefault ? LanguageDriverCodePages[size_t(codePage_)] : 0;
+    textCodePage_ = encoding_ > 0 ? encoding_ : SystemAnsiCodePage();
 
     std::string name = tableName;
     if (identifierCase_ == icLower) name = AnsiLowerCase(name);
@@ -667,7 +669,8 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         const size_t maxName = std::min<size_t>(nameArea, size_t(MaxFieldNameLength()));
         std::string fieldName(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), nameArea));
         for (int n = 1; names.count(UpperCase(fieldName)); ++n) {
-            const std::string suffix = "_" + std::to_string(n);
+            std::string suffix(1, '_');
+            suffix += std::to_string(n);
             std::string base(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), nameArea));
             if (base.size() + suffix.size() > maxName) base.resize(maxName - suffix.size());
             fieldName = base + suffix;

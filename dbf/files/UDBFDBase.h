@@ -261,6 +261,7 @@ protected:
     std::vector<TDBFTransactionBuffer> transactionData_;
     TDBFCodePage codePage_ = dpDefault;
     int encoding_ = 0;  // code page of character data; 0 for the system ANSI code page
+    int textCodePage_ = 0;  // encoding_ resolved (the ANSI code page looked up once)
     TDBFConnectMode connectMode_ = cmShared;
     bool forceReadOnly_ = false, forceExclusive_ = false;
     TDBFIndexKind indexOnReading_ = ikNative;

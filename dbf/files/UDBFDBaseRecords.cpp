@@ -15,6 +15,11 @@
 
 namespace {
 
+const TFormatSettings& Us() {
+    static const TFormatSettings us = TFormatSettings::UsEnglish();
+    return us;
+}
+
 bool IsAscii(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
@@ -71,7 +76,7 @@ TDecimal DecimalOfDouble(double value) {
     // digits d0.d1d2... × 10^exponent
     const int pointAt = exponent + 1;
     if (pointAt <= 0) {
-        d.intDigits = "0";
+        d.intDigits.assign(1, '0');
         d.fracDigits = std::string(size_t(-pointAt), '0') + digits;
     } else if (size_t(pointAt) >= digits.size()) {
         d.intDigits = digits + std::string(size_t(pointAt) - digits.size(), '0');
@@ -108,9 +113,13 @@ std::string FixedText(TDecimal d, int decimals) {
     const size_t nz = intPart.find_first_not_of('0');
     intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
     std::string text = intPart;
-    if (decimals > 0) text += "." + digits.substr(digits.size() - size_t(decimals));
+    if (decimals > 0) {
+        text += '.';
+        text.append(digits, digits.size() - size_t(decimals), std::string::npos);
+    }
     const bool zero = text.find_first_not_of("0.") == std::string::npos;
-    return d.negative && !zero ? "-" + text : text;
+    if (d.negative && !zero) text.insert(text.begin(), '-');
+    return text;
 }
 
 bool ParseTimePart(std::string_view t, TDateTime& time) {
@@ -165,7 +174,7 @@ std::string TDBFDBase::EncodeText(int fieldNo, const std::string& text) const {
 std::string TDBFDBase::ValueText(const TVirtualValue& value) const {
     if (value.Value.Kind() == TFieldVariant::vkText) return value.Value.AsText();
     if (value.Value.Kind() == TFieldVariant::vkFloat)
-        return FloatToStr(value.Value.AsFloat(), TFormatSettings::UsEnglish());
+        return FloatToStr(value.Value.AsFloat(), Us());
     if (value.Value.Kind() == TFieldVariant::vkBoolean) return value.Value.AsBoolean() ? "T" : "F";
     return value.Value.ToString();
 }
@@ -174,7 +183,10 @@ void TDBFDBase::RaiseDataError(int fieldNo, const std::string& reason) const {
     std::string text = Format("Invalid data for the field \"%s\".\r\n%s",
                               fieldNo >= 0 && fieldNo < fieldCount_ ? GetFieldName(fieldNo).c_str() : "?",
                               fileName_.c_str());
-    if (!reason.empty()) text += "\r\n" + reason;
+    if (!reason.empty()) {
+        text += "\r\n";
+        text += reason;
+    }
     throw EDBFDataError(text);
 }
 
@@ -190,15 +202,14 @@ bool TDBFDBase::ParseTableDateTime(const std::string& text, TDateTime& result) c
     } else {
         return false;
     }
-    if (rest == 10) {
-        y = std::atoi(t.substr(0, 4).c_str());
-        m = std::atoi(t.substr(5, 2).c_str());
-        d = std::atoi(t.substr(8, 2).c_str());
-    } else {
-        y = std::atoi(t.substr(0, 4).c_str());
-        m = std::atoi(t.substr(4, 2).c_str());
-        d = std::atoi(t.substr(6, 2).c_str());
-    }
+    auto number = [&t](size_t at, size_t count) {
+        int v = 0;
+        for (size_t i = at; i < at + count; ++i) v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    y = number(0, 4);
+    m = number(rest == 10 ? 5 : 4, 2);
+    d = number(rest == 10 ? 8 : 6, 2);
     TDateTime date = 0;
     if (!TryEncodeDate(y, m, d, date)) return false;
     TDateTime time = 0;
@@ -396,7 +407,20 @@ void TDBFDBase::SetCharField(int fieldNo, const TVirtualValue& value) {
         std::memset(field, ' ', length);
         return;
     }
-    const std::string text = ValueText(value);
+    std::string converted;
+    const std::string& text =
+        value.Value.Kind() == TFieldVariant::vkText ? value.Value.AsText() : (converted = ValueText(value));
+    const int cp = FileEncoding();
+    if (cp == kCodePageUtf8 || IsAscii(text)) {
+        // Plain ASCII is the same in every code page a table may have.
+        const size_t n = std::min(text.size(), length);
+        size_t cut = n;
+        if (cp == kCodePageUtf8)
+            while (cut > 0 && cut < text.size() && (uint8_t(text[cut]) & 0xC0) == 0x80) --cut;
+        std::memcpy(field, text.data(), cut);
+        std::memset(field + cut, ' ', length - cut);
+        return;
+    }
     std::string bytes = EncodeText(fieldNo, text);
     if (bytes.size() > length) {
         // Longer texts are cut to the field, never inside a character.
@@ -434,9 +458,11 @@ void TDBFDBase::SetDateField(int fieldNo, const TVirtualValue& value) {
     }
     const TDateParts p = DecodeDateTime(std::floor(date + 1e-9));
     if (p.Year < 1 || length < 8) RaiseDataError(fieldNo, "The value is not a date");
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.Year, p.Month, p.Day);
-    std::memcpy(field, buf, 8);
+    const int parts[] = {p.Year / 100, p.Year % 100, p.Month, p.Day};
+    for (int i = 0; i < 4; ++i) {
+        field[2 * i] = uint8_t('0' + parts[i] / 10);
+        field[2 * i + 1] = uint8_t('0' + parts[i] % 10);
+    }
 }
 
 void TDBFDBase::SetNumericField(int fieldNo, const TVirtualValue& value) {
@@ -614,7 +640,7 @@ double TDBFDBase::GetFieldAsFloat(int fieldNo, bool forceIgnoreErrors) {
     const size_t point = t.find_first_of(",.");
     if (point != std::string::npos) t[point] = '.';
     double value = 0;
-    if (!TryStrToFloat(t, value, TFormatSettings::UsEnglish())) {
+    if (!TryStrToFloat(t, value, Us())) {
         if (forceIgnoreErrors || ignoreDataErrors_) return 0;
         RaiseDataError(fieldNo, Format("\"%s\" is not a number", t.c_str()));
     }

@@ -70,7 +70,9 @@ TEST(DBFCorpus, EveryFileReadsOrFailsClearly) {
             EXPECT_NE(message.find(name.substr(0, name.size() - 4)), std::string::npos) << message;
         }
         const auto it = expected.find(name);
-        if (it != expected.end()) EXPECT_EQ(outcome, it->second) << message;
+        if (it != expected.end()) {
+            EXPECT_EQ(outcome, it->second) << message;
+        }
     }
     EXPECT_GE(seen, 15);
 }

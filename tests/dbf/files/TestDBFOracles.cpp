@@ -19,21 +19,28 @@ std::string Quote(const std::string& s) {
     return "'" + ReplaceAll(s, "'", "'\\''") + "'";
 }
 
-// Values as python3-dbf reads them.
-TValues PythonValues(const std::string& path, const std::string& codePage = "-", bool recode = false) {
+struct TPythonTable {
+    std::string path;
+    std::string codePage = "-";
+    bool recode = false;
+};
+
+// Values of each table as python3-dbf reads them (one run of the reader for all).
+std::vector<TValues> PythonValues(const std::vector<TPythonTable>& tables) {
     std::string out;
     const std::string script = std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/data/dbf_dump.py";
-    const int rc = RunCommand("/usr/bin/python3 " + Quote(script) + " " + Quote(path) + " " + codePage +
-                           (recode ? " recode" : "") + " 2>&1",
-                       out);
+    std::string command = "/usr/bin/python3 " + Quote(script);
+    for (const auto& t : tables) command += " " + Quote(t.path + "|" + t.codePage + "|" + (t.recode ? "recode" : "-"));
+    const int rc = RunCommand(command + " 2>&1", out);
     EXPECT_EQ(rc, 0) << out;
-    TValues values;
+    std::vector<TValues> values(tables.size());
     std::istringstream in(out);
     std::string line;
     while (std::getline(in, line)) {
         const auto parts = SplitByChar(line, '\t');
-        if (parts.size() != 3) continue;
-        values[{std::stoi(parts[0]), std::stoi(parts[1])}] = parts[2];
+        if (parts.size() != 4) continue;
+        const size_t table = size_t(std::stoi(parts[0]));
+        if (table < values.size()) values[table][{std::stoi(parts[1]), std::stoi(parts[2])}] = parts[3];
     }
     return values;
 }
@@ -106,12 +113,17 @@ void WriteSample(const std::string& folder, const std::string& name, TDBFCodePag
 TEST(DBFOracles, CorpusTablesReadAsPythonDbfReadsThem) {
     if (!HavePythonDbf()) GTEST_SKIP() << "python3-dbf is not installed";
     const std::string folder = std::string(QUILLMOOR_CORPUS_DIR) + "/dbf";
-    for (const char* name : {"dbase_83.dbf", "dbfread-people.dbf", "polygon.dbf"}) {
-        SCOPED_TRACE(name);
-        ExpectSame(OurValues(folder, name), PythonValues(folder + "/" + name, "cp1252"));
+    const char* names[] = {"dbase_83.dbf", "dbfread-people.dbf", "polygon.dbf", "dbase_03_cyrillic.dbf"};
+    // The last one's language driver 0xF0 is unknown here, so its texts read in the ANSI
+    // code page.
+    const auto theirs = PythonValues({{folder + "/" + names[0], "cp1252"},
+                                      {folder + "/" + names[1], "cp1252"},
+                                      {folder + "/" + names[2], "cp1252"},
+                                      {folder + "/" + names[3], "-", true}});
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        ExpectSame(OurValues(folder, names[i]), theirs[i]);
     }
-    // Its language driver 0xF0 is unknown here, so the texts read in the ANSI code page.
-    ExpectSame(OurValues(folder, "dbase_03_cyrillic.dbf"), PythonValues(folder + "/dbase_03_cyrillic.dbf", "-", true));
 }
 
 TEST(DBFOracles, RepeatedFieldNameTableReadsAsPgdbfReadsIt) {
@@ -160,14 +172,19 @@ TEST(DBFOracles, PythonDbfReadsTheTablesWeWrite) {
         {dpCyrillicDOS, "Ёлка"},
     };
     TTempDir dir;
+    std::vector<TPythonTable> tables;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "w" + std::to_string(i) + ".dbf";
+        WriteSample(dir.Path(), name, cases[i].page, cases[i].text);
+        tables.push_back({dir.File(name)});
+    }
+    const auto all = PythonValues(tables);
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::string name = "w" + std::to_string(n++) + ".dbf";
-        WriteSample(dir.Path(), name, c.page, c.text);
-        const TValues ours = OurValues(dir.Path(), name);
-        const TValues theirs = PythonValues(dir.File(name));
-        ExpectSame(ours, theirs);
+        const std::string name = "w" + std::to_string(n) + ".dbf";
+        const TValues& theirs = all[size_t(n++)];
+        ExpectSame(OurValues(dir.Path(), name), theirs);
         EXPECT_EQ(theirs.at({0, 0}), c.text);
         EXPECT_EQ(theirs.at({0, 1}), "1234.5");
         EXPECT_EQ(theirs.at({0, 2}), "42");

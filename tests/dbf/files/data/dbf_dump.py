@@ -1,7 +1,8 @@
-# Prints every value of a DBF table as read by python3-dbf, one "record<TAB>field<TAB>value"
-# line each, in the comparison form of the table-file tests. Arguments: file [codepage]
-# [recode]; "recode" re-reads the texts as code page 1252 bytes (for a table whose language
-# driver the reader under test does not know).
+# Prints every value of DBF tables as read by python3-dbf, one
+# "table<TAB>record<TAB>field<TAB>value" line each, in the comparison form of the table-file
+# tests. Each argument is "file|codepage|recode" ("-" for the table's own code page; "recode"
+# re-reads the texts as code page 1252 bytes, for a table whose language driver the reader
+# under test does not know).
 import datetime
 import sys
 
@@ -31,16 +32,19 @@ def norm(v, recode):
     return s.replace('\\', '\\\\').replace('\n', '\\n').replace('\r', '\\r').replace('\t', '\\t')
 
 
-def main():
-    name = sys.argv[1]
-    codepage = sys.argv[2] if len(sys.argv) > 2 and sys.argv[2] != '-' else None
-    recode = len(sys.argv) > 3 and sys.argv[3] == 'recode'
+def dump(index, name, codepage, recode):
     table = dbf.Table(name, codepage=codepage) if codepage else dbf.Table(name)
     table.open()
     for i, record in enumerate(table):
         for j, value in enumerate(record):
-            print(i, j, norm(value, recode), sep='\t')
+            print(index, i, j, norm(value, recode), sep='\t')
     table.close()
+
+
+def main():
+    for index, arg in enumerate(sys.argv[1:]):
+        name, codepage, recode = arg.split('|')
+        dump(index, name, None if codepage == '-' else codepage, recode == 'recode')
 
 
 main()
