@@ -214,6 +214,37 @@ bool TDBFDBase::GetFieldTypeIsMemo(char letter) const {
     return letter == 'G' || letter == 'M';
 }
 
+bool TDBFDBase::FieldStoredInMemo(char letter) const {
+    return GetFieldTypeIsMemo(letter) || letter == 'G' || letter == 'M' ||
+           (letter == 'B' && dbfFormat_ != dfVisualFoxPro);
+}
+
+uint8_t TDBFDBase::BaseVersionByte() const {
+    switch (dbfFormat_) {
+    case dfdBaseIV:
+    case dfdBaseV:
+    case dfClipper: return 0x0B;
+    case dfdBaseVII: return 0x04;
+    case dfFoxPro2:
+    case dfCodebase: return 0x75;
+    case dfVisualFoxPro: return 0x30;
+    case dfHiPerSix: return 0x65;
+    default: return 0x03;
+    }
+}
+
+int TDBFDBase::HeaderYear(int year) const {
+    return dbfFormat_ == dfVisualFoxPro ? year - 2000 : year - 1900;
+}
+
+size_t TDBFDBase::DescriptorBlockLength(size_t terminatedLength) const {
+    if (dbfFormat_ != dfFoxPro2 && dbfFormat_ != dfVisualFoxPro && dbfFormat_ != dfCodebase) return terminatedLength;
+    // Room for the 263-byte backlink area, kept so that records start past a multiple of 8.
+    size_t n = terminatedLength + 256;
+    if (n % 8 != 0) n = 8 * (n / 8 + 1) + 1;
+    return n;
+}
+
 std::string TDBFDBase::GetFieldName(int fieldNo) const {
     const std::string raw = DescriptorFieldName(GetField(fieldNo) + DBFDescriptor::Name);
     return DecodeText(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
@@ -543,8 +574,9 @@ void TDBFDBase::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& colu
         if (length <= 0)
             throw EFormatError(Format("Unknown field length for field %s of type %s. %s", column.Name.c_str(),
                                       column.TypeName.c_str(), fileName_.c_str()));
-        if (letter == 'M' && dbfFormat_ == dfHiPerSix) length = 10;
-        if (letter == 'M' && (dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro)) length = 4;
+        // Visual FoxPro keeps a 4-byte binary block number; FoxPro 2 memo fields hold decimal
+        // digits, 10 of them as FoxPro 2 itself writes, so block numbers never outgrow them.
+        if (letter == 'M' && dbfFormat_ == dfVisualFoxPro) length = 4;
     }
     if (scale < 0) scale = 0;
 
@@ -564,7 +596,7 @@ void TDBFDBase::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& colu
         scale = 0;
     }
     const int fixed = letter == 'D' ? 8 : letter == 'L' ? 1 : 0;
-    if ((fixed > 0 && length != fixed) || (GetFieldTypeIsMemo(letter) && (length < 1 || length > 10)))
+    if ((fixed > 0 && length != fixed) || (FieldStoredInMemo(letter) && (length < 1 || length > 10)))
         throw EFormatError(Format("Field \"%s\" of type \"%c\" has a wrong size %d. %s", column.Name.c_str(), letter,
                                   length, fileName_.c_str()));
     if (length > 255)
@@ -662,7 +694,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         offsets_[size_t(i)] = recordLength;
         FillFieldDescriptor(d, members.Columns[size_t(i)], recordLength);
         lengths_[size_t(i)] = GetFieldLength(i);
-        if (GetFieldTypeIsMemo(GetFieldType(i))) hasMemo = true;
+        if (FieldStoredInMemo(GetFieldType(i))) hasMemo = true;
 
         // Names cut to the variant's length may collide: the later one gets a number.
         const size_t nameArea = dbfFormat_ == dfdBaseVII ? DBFDescriptor::NameLength7 : DBFDescriptor::NameLength;
@@ -678,6 +710,24 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         std::fill(d, d + nameArea, 0);
         std::memcpy(d, fieldName.data(), fieldName.size());
         names.insert(UpperCase(fieldName));
+    }
+    // Tables with nullable fields get the hidden null-flags field last.
+    if (GetNullableFieldCount() > 0) {
+        TColumnInfo nullFlags;
+        nullFlags.Name = "_NullFlags";
+        nullFlags.TypeName = "NULLFLAGS";
+        nullFlags.NotNull = true;
+        fields_.resize(fields_.size() + size_t(fieldSize_), 0);
+        const int i = fieldCount_++;
+        offsets_.push_back(recordLength);
+        lengths_.push_back(0);
+        alignments_.push_back(naRight);
+        keyFields_.push_back(false);
+        fieldNoToFieldMaskIndex_.push_back(0);
+        fieldNoToFieldHasLenIndex_.push_back(0);
+        FillFieldDescriptor(fields_.data() + size_t(i) * size_t(fieldSize_), nullFlags, recordLength);
+        lengths_[size_t(i)] = GetFieldLength(i);
+        nullMaskFieldIndex_ = i;
     }
     if (recordLength > MaxRecordLength())
         throw EFormatError(Format("Records of table %s would be %d bytes long; a %s table allows at most %d",

@@ -203,11 +203,11 @@ protected:
     virtual int MaxFieldCount() const { return 128; }
     virtual int MaxRecordLength() const { return 4000; }
     virtual int MaxFieldNameLength() const { return 10; }
-    // The version byte and header date that CreateTable writes.
-    virtual uint8_t BaseVersionByte() const { return 0x03; }
-    virtual int HeaderYear(int year) const { return year - 1900; }
-    // Extra bytes after the descriptor terminator (FoxPro's 263-byte backlink area).
-    virtual size_t DescriptorBlockLength(size_t terminatedLength) const { return terminatedLength; }
+    // The version byte and header year that CreateTable writes.
+    virtual uint8_t BaseVersionByte() const;
+    virtual int HeaderYear(int year) const;
+    // Length of the descriptor block with its terminator (FoxPro families enlarge it).
+    virtual size_t DescriptorBlockLength(size_t terminatedLength) const;
     // Length of a field in the structure check of Prepare; throws for a wrong one.
     virtual void CheckFieldSize(int fieldNo, char letter, int length);
 
@@ -221,8 +221,10 @@ protected:
     std::string EncodeText(int fieldNo, const std::string& text) const;
     std::string DecodeText(const uint8_t* bytes, size_t count) const;
     std::string ValueText(const TVirtualValue& value) const;
-    // The memo-type letters whose fields refer to memo blocks (G and M here).
-    bool FieldUsesMemo(int fieldNo) const { return GetFieldTypeIsMemo(GetFieldType(fieldNo)); }
+    // Fields whose values live in the memo file: the memo types, G in every variant, and B
+    // where it is not the 8-byte double. A table with such a field always has a memo file.
+    virtual bool FieldStoredInMemo(char letter) const;
+    bool FieldUsesMemo(int fieldNo) const { return FieldStoredInMemo(GetFieldType(fieldNo)); }
     void SetNumericField(int fieldNo, const TVirtualValue& value);
     void SetDateField(int fieldNo, const TVirtualValue& value);
     void SetLogicalField(int fieldNo, const TVirtualValue& value);

@@ -386,7 +386,7 @@ bool TDBFDBase::VirtualContainsValue(const TVirtualValue& value) const {
 void TDBFDBase::SetFieldValue(int fieldNo, TVirtualValue& value, bool) {
     CheckFieldNo(fieldNo);
     const char letter = GetFieldType(fieldNo);
-    if (GetFieldTypeIsMemo(letter) || letter == 'B') {
+    if (FieldStoredInMemo(letter)) {
         SetMemoField(fieldNo, value, true);
         return;
     }
@@ -662,7 +662,7 @@ TFieldVariant TDBFDBase::GetFieldValue(int fieldNo) {
     const uint8_t* field = FieldBytes(fieldNo);
     const size_t length = size_t(lengths_[size_t(fieldNo)]);
     const std::string_view raw(reinterpret_cast<const char*>(field), length);
-    if (GetFieldTypeIsMemo(letter) || letter == 'B') {
+    if (FieldStoredInMemo(letter)) {
         const std::string t = Trim(raw);
         int64_t block = 0;
         if (!t.empty() && (!TryStrToInt64(t, block) || block < 0 || block > 0xFFFFFFFFll)) {

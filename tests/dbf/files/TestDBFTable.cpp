@@ -584,3 +584,70 @@ TEST(DBFTable, OpenTablesShareByConnectMode) {
     a.Close();
     EXPECT_NO_THROW(b.Prepare());
 }
+
+namespace {
+
+// The base class run with another variant's settings, as the variant classes do.
+class TVariantProbe : public TDBFDBase {
+public:
+    TVariantProbe(const std::string& folder, const std::string& name, TDBFFormat format, std::string letters)
+        : TDBFDBase(folder, name), letters_(std::move(letters)) {
+        dbfFormat_ = format;
+    }
+    bool IsSupportedFieldType(char letter) const override { return letters_.find(letter) != std::string::npos; }
+
+private:
+    std::string letters_;
+};
+
+}  // namespace
+
+TEST(DBFTable, CreateFollowsTheVariant) {
+    TTempDir dir;
+    const struct { TDBFFormat format; const char* type; size_t dataOffset; int recLen; uint8_t version; int memoWidth; } cases[] = {
+        {dfFoxPro2, "CHAR", 329, 11, 0x75, 10},  // 32 + 1 descriptor bytes enlarged to 297
+        {dfVisualFoxPro, "CHAR", 329, 11, 0x30, 4},
+        {dfClipper, "CHAR", 65, 11, 0x0B, 10},
+        {dfHiPerSix, "CHAR", 65, 11, 0x65, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DBFFormatName(c.format));
+        TVariantProbe t(dir.Path(), "v", c.format, "CDLMN");
+        t.CreateTable(dir.Path(), "v", Members({{"A", c.type, 10, -1}}));
+        const std::string file = ReadFile(dir.File("v.DBF"));
+        const auto* h = reinterpret_cast<const uint8_t*>(file.data());
+        EXPECT_EQ(h[0], c.version);
+        EXPECT_EQ(GetU16LE(h + 8), c.dataOffset);
+        EXPECT_EQ(GetU16LE(h + 10), c.recLen);
+        EXPECT_EQ(file.size(), c.dataOffset + 1);
+        EXPECT_EQ(h[32 + 32], 0x0D);
+        TVariantProbe m(dir.Path(), "m", c.format, "CDLMN");
+        m.CreateTable(dir.Path(), "m", Members({{"M", "MEMO", 0, -1}}));
+        EXPECT_EQ(m.GetFieldLength(0), c.memoWidth);
+    }
+    const TDateParts today = DecodeDateTime(Now());
+    TVariantProbe vfp(dir.Path(), "y", dfVisualFoxPro, "C");
+    vfp.CreateTable(dir.Path(), "y", Members({{"A", "CHAR", 1, -1}}));
+    EXPECT_EQ(uint8_t(ReadFile(dir.File("y.DBF"))[1]), uint8_t(today.Year - 2000));
+}
+
+TEST(DBFTable, BinaryAndGeneralFieldsHaveTheirMemoFile) {
+    TTempDir dir;
+    for (const char* type : {"BINARY", "GENERAL"}) {
+        SCOPED_TRACE(type);
+        TVariantProbe t(dir.Path(), "bg", dfdBaseV, "CDLMNBG");
+        t.CreateTable(dir.Path(), "bg", Members({{"B", type, 0, -1}}));
+        EXPECT_TRUE(fs::exists(dir.File("bg.DBT")));
+        EXPECT_EQ(uint8_t(ReadFile(dir.File("bg.DBF"))[0]) & 0x80, 0x80);
+        t.Open(false, false);
+        std::vector<TVirtualValue> row = {TVirtualValue::MakeBytes(std::string("\x01\x02\x00\x03", 4))};
+        t.InsertRecord(row);
+        t.First();
+        t.ReadRecord();
+        const TFieldVariant v = t.GetFieldValue(0);
+        ASSERT_EQ(v.Kind(), TFieldVariant::vkBlob);
+        EXPECT_EQ(v.AsBlob()->Bytes(), std::string("\x01\x02\x00\x03", 4));  // binary, not decoded
+        t.Close();
+        fs::remove(dir.File("bg.DBT"));
+    }
+}
