@@ -187,6 +187,11 @@ public:
     bool HasDbtMemoFiles() const { return hasDbtMemoFiles_; }
     const uint8_t* Header() const { return header_.data(); }
     TDBFStream* GetStream() const { return stream_.get(); }
+    // Replaces the open table stream (a pack swaps in the rebuilt file); returns the old one.
+    std::unique_ptr<TDBFStream> SetStream(std::unique_ptr<TDBFStream> stream) {
+        std::swap(stream, stream_);
+        return stream;
+    }
 
 protected:
     // --- Slots the variants override ---------------------------------------------------------
