@@ -217,5 +217,7 @@ TEST(DBFOracles, DbviewReadsTheTablesWeWrite) {
     EXPECT_EQ(first[4], "T");
     EXPECT_EQ(Trim(first[5]), "1");  // dbview shows the memo block number
     ASSERT_EQ(RunCommand("dbview -i " + Quote(dir.File("view.dbf")) + " 2>&1", out), 0) << out;
-    EXPECT_NE(out.find("4"), std::string::npos) << out;
+    EXPECT_NE(out.find("Number of recs: 4"), std::string::npos) << out;
+    EXPECT_NE(out.find("Header length : 225"), std::string::npos) << out;
+    EXPECT_NE(out.find("Record length : 62"), std::string::npos) << out;
 }
