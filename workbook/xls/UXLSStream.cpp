@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
-#include <iterator>
 #include <system_error>
 
 #include "UException.h"
@@ -33,6 +32,24 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::vector<uint8_t> bytes(size);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
         throw EFileError(Format("Cannot read file \"%s\"", path.c_str()));
+    return bytes;
+}
+
+// The whole source stream from its start, read in large blocks; the source is left at 0.
+std::vector<uint8_t> ReadWholeSource(std::istream& source) {
+    std::vector<uint8_t> bytes;
+    source.clear();
+    source.seekg(0);
+    constexpr size_t kBlock = 1 << 16;
+    for (;;) {
+        const size_t at = bytes.size();
+        bytes.resize(at + kBlock);
+        source.read(reinterpret_cast<char*>(bytes.data() + at), std::streamsize(kBlock));
+        bytes.resize(at + size_t(source.gcount()));
+        if (size_t(source.gcount()) < kBlock) break;
+    }
+    source.clear();
+    source.seekg(0);
     return bytes;
 }
 
@@ -99,9 +116,7 @@ void TXLSStream::Close() {
 TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
     std::vector<uint8_t> bytes;
     if (source_) {
-        bytes.assign(std::istreambuf_iterator<char>(*source_), std::istreambuf_iterator<char>());
-        source_->clear();
-        source_->seekg(0);
+        bytes = ReadWholeSource(*source_);
     } else {
         bytes = ReadWholeFile(fileName);
     }
@@ -119,9 +134,7 @@ TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
 TExcelVersion TXLSStream::OpenCompound(const std::string& fileName) {
     std::vector<uint8_t> bytes;
     if (source_) {
-        bytes.assign(std::istreambuf_iterator<char>(*source_), std::istreambuf_iterator<char>());
-        source_->clear();
-        source_->seekg(0);
+        bytes = ReadWholeSource(*source_);
     } else {
         bytes = ReadWholeFile(fileName);
     }
@@ -164,9 +177,7 @@ TExcelVersion TXLSStream::OpenCompoundBytes(std::vector<uint8_t> bytes, const st
 TExcelVersion TXLSStream::OpenPlain(const std::string& fileName) {
     std::vector<uint8_t> bytes;
     if (source_) {
-        bytes.assign(std::istreambuf_iterator<char>(*source_), std::istreambuf_iterator<char>());
-        source_->clear();
-        source_->seekg(0);
+        bytes = ReadWholeSource(*source_);
     } else {
         bytes = ReadWholeFile(fileName);
     }
