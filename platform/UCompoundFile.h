@@ -1,7 +1,8 @@
 // UCompoundFile.h — a read-only reader of compound documents (the structured-storage
 // container of .xls files): header, FAT, DIFAT, mini FAT and directory of format versions
 // 3 (512-byte sectors) and 4 (4,096-byte sectors). Every chain is bounds-checked and
-// cycle-checked when a stream is opened; damaged input raises EFormatError.
+// cycle-checked when a stream is opened; damaged input raises EFormatError. A file is read
+// in place (positioned reads through a window), not loaded whole.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,18 @@ struct TCompoundEntry {
     uint64_t size = 0;            // bytes; only the low 32 bits count in version 3
 };
 
+// Bytes a compound document is read from: a file or a block of memory.
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    virtual uint64_t Size() const = 0;
+    // Copies exactly `count` bytes from `offset`; the caller has checked that they lie inside.
+    // Throws EFileError when the file cannot be read (it shrank, an I/O error).
+    virtual void ReadAt(uint64_t offset, void* buffer, size_t count) const = 0;
+    // All bytes when the source is memory, else nullptr.
+    virtual const uint8_t* Data() const { return nullptr; }
+};
+
 // The bytes of one stream, read at any position. Keeps the bytes it reads from alive, so it
 // may outlive the TCompoundFile that opened it.
 class TCompoundStream {
@@ -38,10 +51,16 @@ public:
 
 private:
     friend class TCompoundFile;
-    std::shared_ptr<const std::vector<uint8_t>> base_;  // the file's bytes, or the mini stream
-    std::vector<uint64_t> sectors_;                      // offset in base_ of each sector
+    // Reads the run of adjacent sectors from the one holding `position` into the window.
+    void FillWindow(uint64_t position) const;
+
+    std::shared_ptr<const TByteSource> base_;  // the file, or the mini stream
+    std::vector<uint64_t> sectors_;            // offset in base_ of each sector
     uint32_t sectorSize_ = 512;
     uint64_t size_ = 0;
+    // Stream bytes [windowStart_, windowStart_ + window_.size()) when base_ is a file.
+    mutable std::vector<uint8_t> window_;
+    mutable uint64_t windowStart_ = 0;
 };
 
 class TCompoundFile {
@@ -52,12 +71,14 @@ public:
     static bool HasSignature(const void* data, size_t size);
     // True when the file exists and starts with the signature (never throws).
     static bool IsStorageFile(const std::string& path);
-    // Reads the whole file and parses it. Throws EFileError when it cannot be read and
-    // EFormatError when it is no sound compound document.
+    // Opens a file and parses it; the file stays open while the object or a stream opened
+    // from it lives. Throws EFileError when it cannot be read and EFormatError when it is no
+    // sound compound document.
     static std::unique_ptr<TCompoundFile> OpenFile(const std::string& path);
 
     // Parses a compound document held in memory; `name` appears in messages.
     explicit TCompoundFile(std::vector<uint8_t> bytes, std::string name = "compound document");
+    TCompoundFile(std::shared_ptr<const TByteSource> source, std::string name);
     TCompoundFile(const TCompoundFile&) = delete;
     TCompoundFile& operator=(const TCompoundFile&) = delete;
 
@@ -84,11 +105,14 @@ private:
     // when limit is not 0, else at the end-of-chain mark.
     std::vector<uint32_t> Chain(uint32_t start, const std::vector<uint32_t>& table, size_t limit,
                                 const char* what) const;
-    void ReadFat();
-    void ReadDirectory();
+    // Reads whole sectors; each must lie inside the file.
+    std::vector<uint8_t> ReadSector(uint32_t sector, const char* what) const;
+    void Parse();
+    void ReadFat(const uint8_t* header);
+    void ReadDirectory(const uint8_t* header);
     void LoadMiniStream() const;
 
-    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    std::shared_ptr<const TByteSource> bytes_;
     std::string name_;
     uint16_t majorVersion_ = 3;
     uint32_t sectorShift_ = 9;
@@ -101,5 +125,6 @@ private:
     // Loaded on first use of a small stream.
     mutable bool miniLoaded_ = false;
     mutable std::vector<uint32_t> miniFat_;
-    mutable std::shared_ptr<const std::vector<uint8_t>> miniStream_;
+    mutable std::shared_ptr<const TByteSource> miniStream_;
+    uint32_t firstMiniFat_ = 0xFFFFFFFE;
 };

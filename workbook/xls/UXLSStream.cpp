@@ -117,12 +117,16 @@ TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
     std::vector<uint8_t> bytes;
     if (source_) {
         bytes = ReadWholeSource(*source_);
+        if (TCompoundFile::HasSignature(bytes.data(), bytes.size())) {
+            Close();
+            return OpenCompoundFile(std::make_shared<const TCompoundFile>(
+                std::move(bytes), fileName.empty() ? std::string("workbook") : fileName));
+        }
     } else {
+        // A compound file is read in place; a plain one is small and read whole.
+        if (TCompoundFile::IsStorageFile(fileName)) return OpenCompound(fileName);
         bytes = ReadWholeFile(fileName);
     }
-    const std::string name = fileName.empty() ? std::string("workbook") : fileName;
-    if (TCompoundFile::HasSignature(bytes.data(), bytes.size()))
-        return OpenCompoundBytes(std::move(bytes), name);
     const std::string described = DescribeContent(bytes);
     if (OpenPlainBytes(std::move(bytes)) == xvNone) {
         Close();
@@ -132,18 +136,13 @@ TExcelVersion TXLSStream::OpenRead(const std::string& fileName) {
 }
 
 TExcelVersion TXLSStream::OpenCompound(const std::string& fileName) {
-    std::vector<uint8_t> bytes;
-    if (source_) {
-        bytes = ReadWholeSource(*source_);
-    } else {
-        bytes = ReadWholeFile(fileName);
-    }
-    return OpenCompoundBytes(std::move(bytes), fileName.empty() ? std::string("workbook") : fileName);
+    Close();
+    const std::string name = fileName.empty() ? std::string("workbook") : fileName;
+    if (source_) return OpenCompoundFile(std::make_shared<const TCompoundFile>(ReadWholeSource(*source_), name));
+    return OpenCompoundFile(TCompoundFile::OpenFile(fileName));
 }
 
-TExcelVersion TXLSStream::OpenCompoundBytes(std::vector<uint8_t> bytes, const std::string& name) {
-    Close();
-    auto file = std::make_shared<const TCompoundFile>(std::move(bytes), name);
+TExcelVersion TXLSStream::OpenCompoundFile(std::shared_ptr<const TCompoundFile> file) {
     uint32_t index = file->FindStream("Workbook");
     TExcelVersion byName = xvExcel97;
     if (index == TCompoundFile::kNoStream) index = file->FindStream("Book"), byName = xvExcel50;

@@ -164,8 +164,7 @@ public:
 private:
     enum TSource : uint8_t { ssNone, ssCompound, ssMemory };
 
-    TExcelVersion OpenBytes(std::vector<uint8_t> bytes, const std::string& name);
-    TExcelVersion OpenCompoundBytes(std::vector<uint8_t> bytes, const std::string& name);
+    TExcelVersion OpenCompoundFile(std::shared_ptr<const TCompoundFile> file);
     TExcelVersion OpenPlainBytes(std::vector<uint8_t> bytes);
     // Reads at the position from the current source; no decryption, no accounting.
     int ReadAtPosition(uint8_t* buffer, int count);
