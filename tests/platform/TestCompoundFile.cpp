@@ -2,6 +2,7 @@
 // chains, lookups without regard to case, damaged files, and every workbook of the corpus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <filesystem>
@@ -157,6 +158,37 @@ TEST(CompoundFile, RefusesDamagedFilesWithAClearMessage) {
         }
     }
     EXPECT_EQ(ErrorOf(good.bytes), "");
+}
+
+TEST(CompoundFile, ReadsAFileInPlaceAcrossFragmentedSectors) {
+    for (int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        const auto data = Pattern(700000, 3);
+        auto built = testcfb::Build({{"Workbook", data}, {"small", Pattern(300, 4)}}, version);
+        // Sectors 1 and 2 of the stream change places in the file, and the chain follows them.
+        const uint32_t f = built.start.at("Workbook");
+        const uint32_t ss = built.sectorSize;
+        std::swap_ranges(built.bytes.begin() + long(built.Offset(f + 1)), built.bytes.begin() + long(built.Offset(f + 2)),
+                         built.bytes.begin() + long(built.Offset(f + 2)));
+        built.SetFat(f, f + 2);
+        built.SetFat(f + 2, f + 1);
+        built.SetFat(f + 1, f + 3);
+        const std::string path = testing::TempDir() + "cfb_in_place.xls";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(built.bytes.data()), long(built.bytes.size()));
+        const auto file = TCompoundFile::OpenFile(path);
+        const TCompoundStream stream = file->OpenStream(file->FindStream("Workbook"));
+        EXPECT_EQ(stream.ReadAll(), data);
+        // Reads that start anywhere, backwards too, across the window's 256 KiB.
+        for (uint64_t at : {uint64_t(ss) * 2 - 3, uint64_t(262100), uint64_t(5), uint64_t(699990), uint64_t(524287)}) {
+            SCOPED_TRACE(at);
+            uint8_t buffer[100];
+            const size_t got = stream.ReadAt(at, buffer, sizeof buffer);
+            ASSERT_EQ(got, std::min<size_t>(100, data.size() - at));
+            EXPECT_TRUE(std::equal(buffer, buffer + got, data.begin() + long(at)));
+        }
+        EXPECT_EQ(file->OpenStream(file->FindStream("small")).ReadAll(), Pattern(300, 4));
+        std::remove(path.c_str());
+    }
 }
 
 TEST(CompoundFile, IsStorageFileLooksAtTheSignature) {
