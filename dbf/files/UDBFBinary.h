@@ -1,0 +1,81 @@
+// UDBFBinary.h — the binary forms of DBF values and index keys: byte swaps, sortable
+// big-endian doubles and integers, dBase VII timestamps, Julian day numbers, fixed-width
+// name areas, and the length and bytes of a value handed over by the SQL engine.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "UDateTime.h"
+#include "UVirtualValue.h"
+
+uint16_t SwapWord(uint16_t value);
+uint32_t SwapLong(uint32_t value);
+uint64_t SwapInt64(uint64_t value);
+
+using TSortable8 = std::array<uint8_t, 8>;
+using TSortable4 = std::array<uint8_t, 4>;
+
+// Sortable double: non-negative values with the top bit flipped, negative ones inverted,
+// stored big-endian; unsigned byte order then equals numeric order.
+TSortable8 DoubleToSortable(double value);
+// Eight zero bytes give 0.
+double SortableToDouble(const uint8_t* bytes);
+TSortable8 Int64ToSortable(int64_t value);
+// 0 is stored as four zero bytes; -2147483648 throws EConvertError.
+TSortable4 Int32ToSortable(int32_t value);
+// The sortable form without exceptions (0 gives 80 00 00 00).
+TSortable4 Int32ToSortableKey(int32_t value);
+// Four zero bytes give 0.
+int32_t SortableToInt32(const uint8_t* bytes);
+
+// Milliseconds m with date-time = m / 86 400 000 − 693 594; 0 maps to 0 both ways.
+TDateTime MSecsToDateTime(int64_t msecs);
+int64_t DateTimeToMSecs(TDateTime value);
+// The dBase VII timestamp: the millisecond count as a big-endian double; zeros for none.
+TDateTime TimestampToDateTime(const uint8_t* bytes);
+TSortable8 DateTimeToTimestamp(TDateTime value);
+
+// Julian day number (with its fraction) of a date-time, and back.
+double DateTimeToJulianDate(TDateTime value);
+TDateTime JulianDateToDateTime(double julian);
+
+// A name area up to its first zero byte (at most 11 or 32 bytes).
+std::string DescriptorFieldName(const uint8_t* area);
+std::string DescriptorFieldName7(const uint8_t* area);
+// The tag name of an index record whose name area starts at its offset 4.
+std::string TagName11(const uint8_t* record);
+std::string TagName33(const uint8_t* record);
+
+// A BCD value: sign, digits before and after the point (most significant first).
+struct TBcd {
+    bool Negative = false;
+    std::string IntDigits;
+    std::string FracDigits;
+};
+TBcd IntToBcd(int32_t value);
+
+// Length in characters of a text value, in bytes of a binary one.
+// Throws "Unknown ValueType %d" / "Unknown v_type %d".
+size_t VirtualValueLength(const TVirtualValue& value);
+// The bytes of a text (kinds 3, 4) or binary value. Kind 5 and others throw.
+std::string VirtualValueBytes(const TVirtualValue& value);
+
+// Little-endian reads and writes of raw buffers.
+inline uint16_t GetU16LE(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t GetU32LE(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint32_t GetU32BE(const uint8_t* p) {
+    return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+}
+inline uint16_t GetU16BE(const uint8_t* p) { return uint16_t(p[1] | p[0] << 8); }
+inline void PutU16LE(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void PutU32LE(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+inline void PutU32BE(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[3 - i] = uint8_t(v >> (8 * i));
+}
+inline void PutU16BE(uint8_t* p, uint16_t v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); }

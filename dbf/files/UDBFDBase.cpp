@@ -1,0 +1,821 @@
+// Structure, open, create and drop of a table file. Records and field values are in
+// UDBFDBaseRecords.cpp.
+#include "UDBFDBase.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "UCodePage.h"
+#include "UDBFBinary.h"
+#include "UDateTime.h"
+#include "UFormat.h"
+#include "UStrUtils.h"
+#include "UUnicode.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<TDBFFormat, TDBFTableClass>& TableClasses() {
+    static std::map<TDBFFormat, TDBFTableClass> classes = {
+        {dfdBaseIII, &TDBFDBase::MakeTable<TDBFDBase>}};
+    return classes;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+bool HasExtension(const std::string& name) {
+    return fs::path(name).has_extension();
+}
+
+// The name of an existing file in the folder of `path` whose name equals it, the extension
+// compared without regard to case; empty when there is none.
+std::string FindIgnoringExtensionCase(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) return path;
+    const fs::path p(path);
+    const std::string stem = p.stem().string();
+    const std::string ext = p.extension().string();
+    const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    std::vector<std::string> found;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        if (name.stem().string() == stem && SameText(name.extension().string(), ext))
+            found.push_back(p.has_parent_path() ? it->path().string() : name.string());
+    }
+    std::sort(found.begin(), found.end());
+    return found.empty() ? std::string() : found.front();
+}
+
+bool IsAsciiLower(const std::string& s) {
+    bool lower = false;
+    for (char c : s) {
+        if (c >= 'A' && c <= 'Z') return false;
+        if (c >= 'a' && c <= 'z') lower = true;
+    }
+    return lower;
+}
+
+// Splits "numeric(12,2)" into "NUMERIC", 12 and 2. Returns false for a malformed text.
+bool SplitTypeName(const std::string& text, std::string& name, int& length, int& scale, bool& hasParams) {
+    const std::string t = Trim(text);
+    const size_t open = t.find('(');
+    hasParams = open != std::string::npos;
+    if (!hasParams) {
+        name = UpperCase(t);
+        return !name.empty();
+    }
+    if (t.back() != ')') return false;
+    name = UpperCase(Trim(t.substr(0, open)));
+    const auto parts = SplitByChar(t.substr(open + 1, t.size() - open - 2), ',');
+    if (name.empty() || parts.size() > 2) return false;
+    if (!TryStrToInt(parts[0], length)) return false;
+    scale = -1;
+    if (parts.size() == 2 && !TryStrToInt(parts[1], scale)) return false;
+    return true;
+}
+
+}  // namespace
+
+TDBFDBase::TDBFDBase(const std::string& database, const std::string& tableName) {
+    dateTimeFormatSettings_ = TFormatSettings::UsEnglish();
+    dateTimeFormatSettings_.DateSeparator = '-';
+    dateTimeFormatSettings_.ShortDateFormat = "yyyy-mm-dd";
+    dateTimeFormatSettings_.TimeSeparator = ':';
+    dateTimeFormatSettings_.LongTimeFormat = "hh:mm:ss";
+    fileName_ = JoinPath(database, tableName);
+    if (!tableName.empty() && !HasExtension(tableName)) fileName_ += ".DBF";
+    header_.assign(DBFHeader::Size7, 0);
+}
+
+TDBFDBase::~TDBFDBase() {
+    try {
+        Close();
+    } catch (const Exception&) {
+    }
+}
+
+TDBFTableClass TDBFDBase::GetFileClass(TDBFFormat format) {
+    const auto& classes = TableClasses();
+    const auto it = classes.find(format);
+    if (format == dfAuto || it == classes.end())
+        throw EFormatError(Format("Unknown DBFFormat %s", DBFFormatName(format)));
+    return it->second;
+}
+
+void TDBFDBase::RegisterFileClass(TDBFFormat format, TDBFTableClass tableClass) {
+    TableClasses()[format] = tableClass;
+}
+
+TDBFFormat TDBFDBase::FormatOfVersionByte(uint8_t version) {
+    switch (version) {
+    case 0x03:
+    case 0x83: return dfdBaseIII;
+    case 0x8B:
+    case 0x7B: return dfdBaseIV;
+    case 0x04:
+    case 0x8C: return dfdBaseVII;
+    case 0x30:
+    case 0x31:
+    case 0x32: return dfVisualFoxPro;
+    case 0x75:
+    case 0xF5:
+    case 0xFB: return dfFoxPro2;
+    case 0x65:
+    case 0xE5: return dfHiPerSix;
+    case 0x0B: return dfClipper;
+    default: return dfAuto;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Options and slots
+
+TDBFFileMode TDBFDBase::GetFileMode(bool forceReadOnly, bool forceExclusive) const {
+    (void)forceExclusive;  // the sharing follows the connect mode alone
+    TDBFFileMode mode;
+    mode.Access = forceReadOnly && connectMode_ != cmExclusive ? faRead : faReadWrite;
+    mode.Lock = LockOfConnectMode(connectMode_);
+    return mode;
+}
+
+int TDBFDBase::FileEncoding() const {
+    return encoding_ > 0 ? encoding_ : SystemAnsiCodePage();
+}
+
+bool TDBFDBase::IsNullFlagsField(int) const {
+    return false;
+}
+
+bool TDBFDBase::IsSupportedFieldType(char letter) const {
+    return letter == 'C' || letter == 'D' || letter == 'L' || letter == 'M' || letter == 'N';
+}
+
+bool TDBFDBase::FlagsAllowNull(char, uint8_t) const {
+    return allFieldsAsNullable_;
+}
+
+bool TDBFDBase::IsIndexableFieldType(char letter) const {
+    return letter == 'C' || letter == 'D' || letter == 'N';
+}
+
+TDBFMemoClass TDBFDBase::GetMemoClass() const {
+    return &TDBFMemoFile::Make<TDBFMemoFile>;
+}
+
+std::string TDBFDBase::GetMemoExt() const {
+    return ".DBT";
+}
+
+std::string TDBFDBase::GetIndexExt() const {
+    return std::string();
+}
+
+const uint8_t* TDBFDBase::GetField(int fieldNo) const {
+    CheckFieldNo(fieldNo);
+    return fields_.data() + size_t(fieldNo) * size_t(fieldSize_);
+}
+
+void TDBFDBase::CheckFieldNo(int fieldNo) const {
+    if (fieldNo < 0 || fieldNo >= fieldCount_)
+        throw EFormatError(Format("Field number %d out of range (%d fields): %s", fieldNo, fieldCount_,
+                                  fileName_.c_str()));
+}
+
+char TDBFDBase::GetFieldType(int fieldNo) const {
+    return char(GetField(fieldNo)[DBFDescriptor::Type]);
+}
+
+uint8_t TDBFDBase::GetFieldLength(int fieldNo) const {
+    return GetField(fieldNo)[DBFDescriptor::Length];
+}
+
+uint8_t TDBFDBase::GetFieldNumDecimal(int fieldNo) const {
+    return GetField(fieldNo)[DBFDescriptor::Decimals];
+}
+
+uint8_t TDBFDBase::GetFieldFlags(int) const {
+    return 0;
+}
+
+bool TDBFDBase::GetFieldNullable(int) const {
+    return allFieldsAsNullable_;
+}
+
+bool TDBFDBase::GetFieldTypeIsMemo(char letter) const {
+    return letter == 'G' || letter == 'M';
+}
+
+std::string TDBFDBase::GetFieldName(int fieldNo) const {
+    const std::string raw = DescriptorFieldName(GetField(fieldNo) + DBFDescriptor::Name);
+    return DecodeText(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+}
+
+int TDBFDBase::GetFieldCount() const {
+    return fieldSize_ > 0 ? int(fields_.size() / size_t(fieldSize_)) : 0;
+}
+
+int TDBFDBase::GetFieldNo(const std::string& name) const {
+    for (int i = 0; i < fieldCount_; ++i)
+        if (SameText(GetFieldName(i), name)) return i;
+    return -1;
+}
+
+bool TDBFDBase::GetFieldIsKey(int fieldNo) const {
+    return fieldNo >= 0 && size_t(fieldNo) < keyFields_.size() && keyFields_[size_t(fieldNo)];
+}
+
+int TDBFDBase::GetNullableFieldCount() const {
+    return 0;
+}
+
+int TDBFDBase::GetNullFlagsLength(int) const {
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading the structure
+
+void TDBFDBase::ReadHeader() {
+    if (!stream_) throw EFileError(Format("Table file \"%s\" is not open", fileName_.c_str()));
+    TDBFStream& s = *stream_;
+    std::fill(header_.begin(), header_.end(), 0);
+    s.Seek(0);
+    const size_t got = s.Read(header_.data(), size_t(headerSize_));
+    fileSize_ = s.Size();
+    if (got < DBFHeader::Size || got < size_t(headerSize_))
+        throw EFormatError(Format("Error reading file header: %s\r\nFile size: %d, readed: %d", fileName_.c_str(),
+                                  int(fileSize_), int(got)));
+    // Every count and offset is checked against the file before it is used.
+    const int32_t numRecs = int32_t(GetU32LE(header_.data() + DBFHeader::NumRecs));
+    const uint16_t dataOffset = GetU16LE(header_.data() + DBFHeader::DataOffset);
+    const uint16_t recLen = GetU16LE(header_.data() + DBFHeader::RecLen);
+    if (numRecs < 0)
+        throw EFormatError(Format("Invalid record count (%d): %s", numRecs, fileName_.c_str()));
+    if (dataOffset < headerSize_ || dataOffset > fileSize_)
+        throw EFormatError(Format("Invalid header length (%d, file size %llu): %s", int(dataOffset),
+                                  (unsigned long long)fileSize_, fileName_.c_str()));
+    if (recLen > 0 && uint64_t(dataOffset) + uint64_t(numRecs) * recLen > fileSize_)
+        throw EFormatError(Format("The header counts %d records of %d bytes, but the file holds %llu: %s", numRecs,
+                                  int(recLen), (unsigned long long)((fileSize_ - dataOffset) / recLen),
+                                  fileName_.c_str()));
+
+    int codePage = 0;
+    if (codePage_ != dpDefault)
+        codePage = LanguageDriverCodePages[size_t(codePage_)];
+    else if (dbfFormat_ == dfdBaseVII)
+        codePage = CodePageOfLanguageDriverName(DescriptorFieldName7(header_.data() + DBFHeader::LangDrvName));
+    else
+        codePage = LanguageDriverCodePages[size_t(CodePageOfLanguageDriver(header_[DBFHeader::LangDrv]))];
+    encoding_ = codePage;
+
+    const bool foxFamily = dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro;
+    hasDbtMemoFiles_ = (header_[DBFHeader::Version] & 0x80) != 0 ||
+                       (foxFamily && (header_[DBFHeader::Flags] & DBFHeader::FlagFoxProMemo) != 0);
+}
+
+void TDBFDBase::CheckFieldSize(int fieldNo, char letter, int length) {
+    const bool lax = ignoreMetadataErrors_;
+    bool ok = true;
+    switch (letter) {
+    case 'C':
+    case 'Q':
+    case 'V': ok = lax || (length >= 1 && length <= 254); break;
+    case 'F':
+    case 'N': ok = lax || (length >= 1 && length <= 32); break;
+    case 'D':
+    case 'T':
+    case '@':
+    case 'Y': ok = lax ? length >= 8 : length == 8; break;
+    case 'B':
+        if (dbfFormat_ == dfVisualFoxPro)
+            ok = lax ? length >= 8 : length == 8;
+        else
+            ok = length >= 1;
+        break;
+    case 'G':
+    case 'M':
+    case 'O':
+    case 'W': ok = length >= 1; break;
+    case 'I':
+    case '+': ok = lax ? length >= 4 : length == 4; break;
+    case 'L': ok = lax ? length >= 1 : length == 1; break;
+    case '0':
+        ok = length >= 1;
+        nullMaskFieldIndex_ = fieldNo;
+        break;
+    case 'P':
+        throw EFormatError(Format("Type %c not implemented yet\r\n%s", letter, fileName_.c_str()));
+    default:
+        throw EFormatError(Format("Unknown type %c\r\n%s", letter, fileName_.c_str()));
+    }
+    if (!ok)
+        throw EFormatError(Format("Field \"%s\" of type \"%c\" has a wrong size %d (%s).", GetFieldName(fieldNo).c_str(),
+                                  letter, length, fileName_.c_str()));
+}
+
+void TDBFDBase::Prepare() {
+    savedPosition_ = 0;
+    // An open table is read through its own stream: a second open of the file would
+    // conflict with the table's own lock.
+    const bool ownStream = !stream_;
+    if (ownStream) {
+        const TDBFFileMode mode = GetFileMode(true, false);
+        const std::string existing = FindIgnoringExtensionCase(fileName_);
+        if (!existing.empty()) fileName_ = existing;
+        stream_ = std::make_unique<TDBFStream>(fileName_, mode.Access, mode.Lock);
+    }
+    struct TCloser {
+        TDBFDBase* self;
+        bool own;
+        ~TCloser() {
+            if (own) self->stream_.reset();
+        }
+    } closer{this, ownStream};
+    ReadHeader();
+
+    const uint16_t recLen = GetU16LE(header_.data() + DBFHeader::RecLen);
+    const uint16_t dataOffset = GetU16LE(header_.data() + DBFHeader::DataOffset);
+    if (recLen == 0) throw EFormatError(Format("Invalid record size (%d): %s", 0, fileName_.c_str()));
+    recordBuffer_.assign(recLen, ' ');
+    fields_.clear();
+
+    TDBFStream& s = *stream_;
+    s.Seek(size_t(headerSize_));
+    std::vector<uint8_t> descriptor(static_cast<size_t>(fieldSize_), 0);
+    while (s.Position() + uint64_t(fieldSize_) <= dataOffset) {
+        const uint64_t at = s.Position();
+        const size_t got = s.Read(descriptor.data(), descriptor.size());
+        if (got > 0 && descriptor[0] == DBFDescriptor::Terminator) {
+            s.Seek(at + 1);
+            break;
+        }
+        if (got != descriptor.size()) throw EFormatError(Format("error: readed %d", int(got)));
+        fields_.insert(fields_.end(), descriptor.begin(), descriptor.end());
+    }
+    // A descriptor block cut short by the data offset may still end in its terminator.
+    if (s.Position() < dataOffset && s.Position() + uint64_t(fieldSize_) > dataOffset) {
+        uint8_t b = 0;
+        const uint64_t at = s.Position();
+        if (s.Read(&b, 1) == 1 && b == DBFDescriptor::Terminator)
+            s.Seek(at + 1);
+        else
+            s.Seek(at);
+    }
+    fieldCount_ = GetFieldCount();
+
+    offsets_.assign(size_t(fieldCount_), 0);
+    lengths_.assign(size_t(fieldCount_), 0);
+    alignments_.assign(size_t(fieldCount_), naRight);
+    keyFields_.assign(size_t(fieldCount_), false);
+    nullMaskFieldIndex_ = 0;
+    int offset = hasDeletedFlag_ ? 1 : 0;
+    for (int i = 0; i < fieldCount_; ++i) {
+        offsets_[size_t(i)] = offset;
+        lengths_[size_t(i)] = GetFieldLength(i);
+        offset += lengths_[size_t(i)];
+    }
+    for (int i = 0; i < fieldCount_; ++i) {
+        const char letter = GetFieldType(i);
+        if (letter == 0 || (!IsSupportedFieldType(letter) && !ignoreMetadataErrors_))
+            throw EFormatError(Format("Type \"%s\" of the field \"%s\" is not allowed for a table of type %s (%s).",
+                                      letter == 0 ? "0" : std::string(1, letter).c_str(), GetFieldName(i).c_str(),
+                                      DBFFormatName(dbfFormat_), fileName_.c_str()));
+        CheckFieldSize(i, letter, lengths_[size_t(i)]);
+    }
+    if (offset > recLen)
+        throw EFormatError(Format("Record length %d is shorter than the fields need (%d): %s", int(recLen), offset,
+                                  fileName_.c_str()));
+    savedPosition_ = int64_t(s.Position());
+    structureRead_ = true;
+}
+
+bool TDBFDBase::Open(bool forceReadOnly, bool forceExclusive) {
+    if (stream_ && connectMode_ != cmExclusive) {
+        if (forceReadOnly == forceReadOnly_ && forceExclusive == forceExclusive_) return true;
+        Close();
+    }
+    if (!structureRead_) Prepare();
+    forceReadOnly_ = forceReadOnly;
+    forceExclusive_ = forceExclusive;
+    if (!stream_) {
+        const TDBFFileMode mode = GetFileMode(forceReadOnly, forceExclusive);
+        stream_ = std::make_unique<TDBFStream>(fileName_, mode.Access, mode.Lock);
+        ReadHeader();
+    }
+    if (recordBuffer_.size() != GetU16LE(header_.data() + DBFHeader::RecLen))
+        recordBuffer_.assign(GetU16LE(header_.data() + DBFHeader::RecLen), ' ');
+    OpenMemoFile();
+    OpenIndexFile();
+    return true;
+}
+
+std::string TDBFDBase::CompanionFileName(const std::string& ext, bool mustExist) const {
+    const fs::path table(fileName_);
+    std::string wanted = ext;
+    if (IsAsciiLower(table.extension().string())) wanted = LowerCase(ext);
+    const std::string candidate = fs::path(fileName_).replace_extension(wanted).string();
+    const std::string found = FindIgnoringExtensionCase(candidate);
+    if (!found.empty()) return found;
+    return mustExist ? std::string() : candidate;
+}
+
+void TDBFDBase::OpenMemoFile() {
+    if (memo_) return;
+    bool memoField = false;
+    for (int i = 0; i < fieldCount_ && !memoField; ++i) memoField = FieldUsesMemo(i);
+    if (!hasDbtMemoFiles_ && !memoField) return;
+    const std::string name = CompanionFileName(GetMemoExt(), true);
+    if (name.empty()) {
+        // A table that marks a memo file cannot be read without it; one whose memo fields
+        // are all empty references opens, and reading a reference then fails.
+        if (hasDbtMemoFiles_)
+            throw EFileError(Format("Memo file %s of table %s not found",
+                                    fs::path(fileName_).replace_extension(GetMemoExt()).filename().c_str(),
+                                    fileName_.c_str()));
+        return;
+    }
+    memo_ = GetMemoClass()(this, name, false);
+    memo_->Open();
+}
+
+void TDBFDBase::OpenIndexFile() {
+    keyFields_.resize(size_t(fieldCount_), false);
+    if (indexFile_) return;
+    try {
+        OpenProductionIndex();
+    } catch (const Exception&) {
+        if (!IgnoreIndexErrors) throw;
+        indexFile_.reset();
+        indexFileType_ = itNDX;
+    }
+}
+
+void TDBFDBase::Flush() {
+    if (memo_) memo_->Flush();
+    if (indexFile_) indexFile_->Flush();
+    if (stream_) stream_->Flush();
+}
+
+void TDBFDBase::Close() {
+    // Records, then the header that counts them.
+    std::unique_ptr<TDBFStream> stream = std::move(stream_);
+    std::unique_ptr<TDBFMemoFile> memo = std::move(memo_);
+    std::unique_ptr<TDBFIndexFile> index = std::move(indexFile_);
+    indexFileType_ = itNDX;
+    transactionData_.clear();
+    if (memo) memo->Flush();
+    if (index) index->Flush();
+    if (stream) stream->Flush();
+}
+
+void TDBFDBase::WriteHeader() {
+    if (!stream_) return;
+    stream_->SetDeferredHead(header_.data(), size_t(headerSize_));
+}
+
+void TDBFDBase::MarkHeaderDirty() {
+    WriteHeader();
+}
+
+void TDBFDBase::WriteFieldDescriptor(int fieldNo) {
+    if (!stream_) return;
+    stream_->Flush();
+    stream_->Seek(uint64_t(headerSize_) + uint64_t(fieldNo) * uint64_t(fieldSize_));
+    stream_->Write(GetField(fieldNo), size_t(fieldSize_));
+    stream_->Flush();
+}
+
+// ---------------------------------------------------------------------------------------
+// Creating
+
+char TDBFDBase::FieldTypeByName(const std::string& typeName, const std::string& fieldName) const {
+    const char letter = DBFFieldTypeByName(UpperCase(typeName));
+    if (letter == 0)
+        throw EFormatError(Format("Unknown field type \"%s\". %s", typeName.c_str(), fileName_.c_str()));
+    if (!IsSupportedFieldType(letter))
+        throw EFormatError(Format("Type \"%c\" of the field \"%s\" is not allowed for a table of type %s. %s", letter,
+                                  fieldName.c_str(), DBFFormatName(dbfFormat_), fileName_.c_str()));
+    return letter;
+}
+
+void TDBFDBase::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength) {
+    std::string typeName;
+    int length = column.Length;
+    int scale = column.Scale;
+    bool hasParams = false;
+    if (!SplitTypeName(column.TypeName, typeName, length, scale, hasParams))
+        throw EFormatError(Format("Invalid field type \"%s\" of the field \"%s\". %s", column.TypeName.c_str(),
+                                  column.Name.c_str(), fileName_.c_str()));
+    if (!hasParams) {
+        length = column.Length;
+        scale = column.Scale;
+    }
+
+    // Name: upper case, in the table's code page, cut to the variant's length.
+    const std::string upper = AnsiUpperCase(Trim(column.Name));
+    if (upper.empty()) throw EFormatError(Format("A field without a name cannot be created. %s", fileName_.c_str()));
+    std::string encoded;
+    if (!TryUtf8ToCodePage(upper, FileEncoding(), encoded))
+        throw EFormatError(Format("Field name \"%s\" cannot be written in code page %d. %s", column.Name.c_str(),
+                                  FileEncoding(), fileName_.c_str()));
+    size_t keep = Utf8Length(upper);
+    while (encoded.size() > size_t(MaxFieldNameLength()) && keep > 0) {
+        --keep;
+        TryUtf8ToCodePage(upper.substr(0, Utf8Offset(upper, keep)), FileEncoding(), encoded);
+    }
+    std::memcpy(descriptor + DBFDescriptor::Name, encoded.data(), std::min<size_t>(encoded.size(), 11));
+
+    const char letter = FieldTypeByName(typeName, column.Name);
+    descriptor[DBFDescriptor::Type] = uint8_t(letter);
+
+    if (length <= 0) {
+        length = DBFFieldWidths[uint8_t(letter)];
+        if (length <= 0)
+            throw EFormatError(Format("Unknown field length for field %s of type %s. %s", column.Name.c_str(),
+                                      column.TypeName.c_str(), fileName_.c_str()));
+        if (letter == 'M' && dbfFormat_ == dfHiPerSix) length = 10;
+        if (letter == 'M' && (dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro)) length = 4;
+    }
+    if (scale < 0) scale = 0;
+
+    // The limits other programs hold a table to.
+    if ((letter == 'C' && (length < 1 || length > 254)))
+        throw EFormatError(Format("Field \"%s\" of type \"C\" has a wrong size %d; 1 to 254 are allowed. %s",
+                                  column.Name.c_str(), length, fileName_.c_str()));
+    if (letter == 'N' || letter == 'F') {
+        if (length < 1 || length > 20)
+            throw EFormatError(Format("Field \"%s\" of type \"%c\" has a wrong size %d; 1 to 20 are allowed. %s",
+                                      column.Name.c_str(), letter, length, fileName_.c_str()));
+        if (scale > 0 && scale > length - 2)
+            throw EFormatError(Format("Field \"%s\" of type \"%c\" has %d decimals, which leave no room in its "
+                                      "width %d. %s",
+                                      column.Name.c_str(), letter, scale, length, fileName_.c_str()));
+    } else {
+        scale = 0;
+    }
+    const int fixed = letter == 'D' ? 8 : letter == 'L' ? 1 : 0;
+    if ((fixed > 0 && length != fixed) || (GetFieldTypeIsMemo(letter) && (length < 1 || length > 10)))
+        throw EFormatError(Format("Field \"%s\" of type \"%c\" has a wrong size %d. %s", column.Name.c_str(), letter,
+                                  length, fileName_.c_str()));
+    if (length > 255)
+        throw EFormatError(Format("Field \"%s\" of type \"%c\" has a wrong size %d. %s", column.Name.c_str(), letter,
+                                  length, fileName_.c_str()));
+    descriptor[DBFDescriptor::Length] = uint8_t(length);
+    descriptor[DBFDescriptor::Decimals] = uint8_t(scale);
+    recordLength += length;
+}
+
+void TDBFDBase::SetFieldIndexFlag(uint8_t* descriptor, const TConstraintInfo* constraint) {
+    descriptor[DBFDescriptor::FlagMDX] =
+        constraint && constraint->Kind == ckIndex && (dbfFormat_ == dfdBaseIV || dbfFormat_ == dfdBaseV) ? 1 : 0;
+}
+
+void TDBFDBase::SetHeaderMemoFlag(bool hasMemo) {
+    if (hasMemo)
+        header_[DBFHeader::Version] |= 0x80;
+    else
+        header_[DBFHeader::Version] &= 0x7F;
+}
+
+void TDBFDBase::AddIndexField(std::vector<std::pair<int, std::string>>& list, int fieldNo,
+                              const std::string& indexName) {
+    for (const auto& entry : list)
+        if (entry.first == fieldNo) return;
+    list.emplace_back(fieldNo, UpperCase(indexName));
+}
+
+void TDBFDBase::CreateTable(const std::string& database, const std::string& tableName, const TTableMembers& members) {
+    Close();
+    headerSize_ = dbfFormat_ == dfdBaseVII ? int(DBFHeader::Size7) : int(DBFHeader::Size);
+    std::fill(header_.begin(), header_.end(), 0);
+    header_[DBFHeader::Version] = BaseVersionByte();
+    const TDateParts today = DecodeDateTime(Now());
+    header_[DBFHeader::Year] = uint8_t(HeaderYear(today.Year) & 0xFF);
+    header_[DBFHeader::Month] = uint8_t(today.Month);
+    header_[DBFHeader::Day] = uint8_t(today.Day);
+    if (dbfFormat_ == dfdBaseVII) {
+        const std::string name = LanguageDriverName(codePage_);
+        std::memcpy(header_.data() + DBFHeader::LangDrvName, name.data(),
+                    std::min(name.size(), DBFHeader::LangDrvNameLength));
+    } else {
+        header_[DBFHeader::LangDrv] = LanguageDriverBytes[size_t(codePage_)];
+    }
+    encoding_ = codePage_ != dpDefault ? LanguageDriverCodePages[size_t(codePage_)] : 0;
+
+    std::string name = tableName;
+    if (identifierCase_ == icLower) name = AnsiLowerCase(name);
+    if (identifierCase_ == icUpper) name = AnsiUpperCase(name);
+    fileName_ = JoinPath(database, name);
+    if (!HasExtension(name)) fileName_ += ".DBF";
+
+    const int count = int(members.Columns.size());
+    if (count == 0) throw EFormatError(Format("A table needs at least one field: %s", fileName_.c_str()));
+    if (count > MaxFieldCount())
+        throw EFormatError(Format("Table %s has %d fields; a %s table holds at most %d", fileName_.c_str(), count,
+                                  DBFFormatName(dbfFormat_), MaxFieldCount()));
+    fieldCount_ = count;
+    offsets_.assign(size_t(count), 0);
+    lengths_.assign(size_t(count), 0);
+    alignments_.assign(size_t(count), naRight);
+    fieldNoToFieldMaskIndex_.assign(size_t(count), 0);
+    fieldNoToFieldHasLenIndex_.assign(size_t(count), 0);
+    constraints_.clear();
+    keyFields_.assign(size_t(count), false);
+    fieldSize_ = dbfFormat_ == dfdBaseVII ? int(DBFDescriptor::Size7) : int(DBFDescriptor::Size);
+    fields_.assign(size_t(count) * size_t(fieldSize_), 0);
+    int recordLength = 1;
+    bool hasMemo = false;
+
+    std::vector<std::pair<int, std::string>> indexFields;
+    for (const auto& constraint : members.Constraints) {
+        for (const auto& column : constraint.Columns) {
+            if (column.FieldNo < 0 || column.FieldNo >= count)
+                throw EFormatError(Format("Constraint %s names field number %d of %d: %s", constraint.Name.c_str(),
+                                          column.FieldNo, count, fileName_.c_str()));
+            SetFieldIndexFlag(fields_.data() + size_t(column.FieldNo) * size_t(fieldSize_), &constraint);
+            const bool indexVariant = dbfFormat_ == dfdBaseIV || dbfFormat_ == dfdBaseV || dbfFormat_ == dfdBaseVII ||
+                                      dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro;
+            if (constraint.Kind == ckIndex && indexVariant) {
+                header_[DBFHeader::Flags] |= DBFHeader::FlagProductionIndex;
+                AddIndexField(indexFields, column.FieldNo, constraint.Name);
+            }
+        }
+    }
+
+    std::set<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        uint8_t* d = fields_.data() + size_t(i) * size_t(fieldSize_);
+        const uint8_t flagMDX = d[dbfFormat_ == dfdBaseVII ? DBFDescriptor::FlagMDX7 : DBFDescriptor::FlagMDX];
+        std::fill(d, d + fieldSize_, 0);
+        d[dbfFormat_ == dfdBaseVII ? DBFDescriptor::FlagMDX7 : DBFDescriptor::FlagMDX] = flagMDX;
+        offsets_[size_t(i)] = recordLength;
+        FillFieldDescriptor(d, members.Columns[size_t(i)], recordLength);
+        lengths_[size_t(i)] = GetFieldLength(i);
+        if (GetFieldTypeIsMemo(GetFieldType(i))) hasMemo = true;
+
+        // Names cut to the variant's length may collide: the later one gets a number.
+        const size_t nameArea = dbfFormat_ == dfdBaseVII ? DBFDescriptor::NameLength7 : DBFDescriptor::NameLength;
+        const size_t maxName = std::min<size_t>(nameArea, size_t(MaxFieldNameLength()));
+        std::string fieldName(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), nameArea));
+        for (int n = 1; names.count(UpperCase(fieldName)); ++n) {
+            const std::string suffix = "_" + std::to_string(n);
+            std::string base(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), nameArea));
+            if (base.size() + suffix.size() > maxName) base.resize(maxName - suffix.size());
+            fieldName = base + suffix;
+        }
+        std::fill(d, d + nameArea, 0);
+        std::memcpy(d, fieldName.data(), fieldName.size());
+        names.insert(UpperCase(fieldName));
+    }
+    if (recordLength > MaxRecordLength())
+        throw EFormatError(Format("Records of table %s would be %d bytes long; a %s table allows at most %d",
+                                  fileName_.c_str(), recordLength, DBFFormatName(dbfFormat_), MaxRecordLength()));
+    PutU16LE(header_.data() + DBFHeader::RecLen, uint16_t(recordLength));
+
+    std::vector<uint8_t> block(fields_);
+    block.push_back(DBFDescriptor::Terminator);
+    block.resize(DescriptorBlockLength(block.size()), 0);
+    const size_t dataOffset = size_t(headerSize_) + block.size();
+    if (dataOffset > 0xFFFF)
+        throw EFormatError(Format("The structure of table %s is too large for its header", fileName_.c_str()));
+    propDataOffs_ = int64_t(dataOffset);
+    PutU16LE(header_.data() + DBFHeader::DataOffset, uint16_t(dataOffset));
+    recordBuffer_.assign(size_t(recordLength), ' ');
+
+    SetHeaderMemoFlag(hasMemo);
+    hasDbtMemoFiles_ = hasMemo;
+    if (hasMemo) memo_ = GetMemoClass()(this, CompanionFileName(GetMemoExt(), false), true);
+    if (header_[DBFHeader::Flags] & DBFHeader::FlagProductionIndex) CreateProductionIndex(indexFields);
+
+    stream_ = std::make_unique<TDBFStream>(fileName_, faReadWrite, LockOfConnectMode(connectMode_), true);
+    stream_->Write(header_.data(), size_t(headerSize_));
+    stream_->Write(block.data(), block.size());
+    const uint8_t eof = EndOfFileMarker;
+    stream_->Write(&eof, 1);
+    fileSize_ = stream_->Size();
+    Close();
+    structureRead_ = true;
+    savedPosition_ = int64_t(headerSize_) + int64_t(fields_.size()) + 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Dropping
+
+void TDBFDBase::DeleteFileChecked(const std::string& name) {
+    if (name.empty()) return;
+    std::error_code ec;
+    if (!fs::remove(name, ec) && ec && ec != std::errc::no_such_file_or_directory)
+        throw EFileError(Format("Cannot delete file, error \"%s\"", ec.message().c_str()));
+}
+
+void TDBFDBase::DropMemoFile() {
+    if (stream_) {
+        header_[DBFHeader::Version] &= 0x7F;
+        if (dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro)
+            header_[DBFHeader::Flags] &= uint8_t(~DBFHeader::FlagFoxProMemo);
+        WriteHeader();
+        stream_->Flush();
+    }
+    memo_.reset();
+    hasDbtMemoFiles_ = false;
+    DeleteFileChecked(CompanionFileName(GetMemoExt(), true));
+}
+
+void TDBFDBase::DropIndexFile() {
+    if (stream_) {
+        header_[DBFHeader::Flags] &= uint8_t(~DBFHeader::FlagProductionIndex);
+        WriteHeader();
+        stream_->Flush();
+    }
+    indexFile_.reset();
+    indexFileType_ = itNDX;
+    if (!GetIndexExt().empty()) DeleteFileChecked(CompanionFileName(GetIndexExt(), true));
+}
+
+void TDBFDBase::DropTable() {
+    Close();
+    const std::string table = FindIgnoringExtensionCase(fileName_);
+    if (table.empty()) throw EFileError(Format("Table file %s does not exist", fileName_.c_str()));
+    fileName_ = table;
+    DropMemoFile();
+    DropIndexFile();
+    std::error_code ec;
+    if (!fs::remove(table, ec))
+        throw EFileError(Format("Cannot delete file, error \"%s\"", ec ? ec.message().c_str() : "not found"));
+    structureRead_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Field descriptions
+
+int TDBFDBase::GetFieldDbfType(int fieldNo) const {
+    const char letter = GetFieldType(fieldNo);
+    switch (letter) {
+    case 'C': return 2501;
+    case 'V': return 2503;
+    case 'M': return 2505;
+    case 'I': return 2509;
+    case 'O': return 2513;
+    case 'B': return dbfFormat_ == dfAuto || dbfFormat_ == dfVisualFoxPro ? 2513 : 2523;
+    case 'F':
+    case 'N': return 2515;
+    case 'D': return 2517;
+    case 'T':
+    case '@': return 2518;
+    case 'L': return 2520;
+    case '0': return 2522;
+    case 'G':
+    case 'P':
+    case 'Q':
+    case 'W': return 2523;
+    case 'Y': return 551;
+    case '+': return 552;
+    default: throw EFormatError(Format("Unknown field type %c", letter));
+    }
+}
+
+void TDBFDBase::DescribeField(int fieldNo, int& idx, TVirtualFieldDesc& fieldDesc) const {
+    (void)idx;
+    const char letter = GetFieldType(fieldNo);
+    std::string name = GetFieldName(fieldNo);
+    if (identifierCase_ == icLower) name = AnsiLowerCase(name);
+    if (identifierCase_ == icUpper) name = AnsiUpperCase(name);
+    fieldDesc = TVirtualFieldDesc();
+    fieldDesc.Name = name;
+    int dbType = GetFieldDbfType(fieldNo);
+    if (dbfFormat_ == dfVisualFoxPro && (GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagAutoinc)) dbType = 552;
+    fieldDesc.DBType = int16_t(dbType);
+    if (letter == 'C' || letter == 'F' || letter == 'N' || letter == 'Q' || letter == 'V')
+        fieldDesc.Length = GetFieldLength(fieldNo);
+    fieldDesc.Scale = GetFieldNumDecimal(fieldNo);
+    namespace T = VirtualDataType;
+    switch (dbType) {
+    case 551: fieldDesc.DataType = T::Currency; break;
+    case 552: fieldDesc.DataType = T::Int32; break;
+    case 2501:
+    case 2503: fieldDesc.DataType = T::String; break;
+    case 2505: fieldDesc.DataType = T::Memo; break;
+    case 2509: fieldDesc.DataType = T::Int32; break;
+    case 2513: fieldDesc.DataType = T::Float; break;
+    case 2515: fieldDesc.DataType = fieldDesc.Scale > 0 ? T::Float : T::Int64; break;
+    case 2517: fieldDesc.DataType = T::Date; break;
+    case 2518: fieldDesc.DataType = T::DateTime; break;
+    case 2520: fieldDesc.DataType = T::Boolean; break;
+    case 2522: fieldDesc.DataType = T::VarBytes; break;
+    default: fieldDesc.DataType = T::Blob; break;
+    }
+    fieldDesc.IsKey = GetFieldIsKey(fieldNo);
+    fieldDesc.IsAutoIncrement = dbType == 552;
+    fieldDesc.Required = !FlagsAllowNull(letter, GetFieldFlags(fieldNo)) && !allFieldsAsNullable_;
+    fieldDesc.Hidden = (GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagSystem) != 0;
+    fieldDesc.ActualFieldNo = fieldNo;
+}

@@ -1,0 +1,275 @@
+// UDBFDBase.h — the object for one DBF table file: its variant, options, header and field
+// descriptors, the open table, memo and index files, and the current record. This class is
+// the dBase III table; the other variants derive from it and override its virtual slots.
+// Usage: construct for a folder and table name, then Prepare + Open to read, or CreateTable.
+// Records are counted from 0 and fields from 0. Text in and out is UTF-8; the table's code
+// page applies only to the bytes in the files.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UDBFConsts.h"
+#include "UDBFIndexFile.h"
+#include "UDBFMemoFile.h"
+#include "UDBFStream.h"
+#include "UException.h"
+#include "UFormatSettings.h"
+#include "UTableMembers.h"
+#include "UVirtualValue.h"
+
+// A value that does not fit its field (bad text, impossible date, number too wide,
+// character missing from the code page): the row is refused, the table stays usable.
+class EDBFDataError : public EConvertError {
+public:
+    using EConvertError::EConvertError;
+};
+
+struct TDBFFileMode {
+    TDBFFileAccess Access = faRead;
+    TDBFFileLock Lock = flNone;
+};
+
+struct TDBFTransactionBuffer {
+    int32_t RecNo = 0;
+    TDBFTransactionAction Action = trActionInsert;
+    std::vector<uint8_t> Buffer;  // the record before an edit
+};
+
+class TDBFDBase;
+using TDBFTableClass = std::unique_ptr<TDBFDBase> (*)(const std::string& database, const std::string& tableName);
+
+class TDBFDBase {
+public:
+    // `database` is the folder; ".DBF" is added to a table name without extension.
+    TDBFDBase(const std::string& database, const std::string& tableName);
+    virtual ~TDBFDBase();
+    TDBFDBase(const TDBFDBase&) = delete;
+    TDBFDBase& operator=(const TDBFDBase&) = delete;
+
+    // The table class of a variant. dfAuto throws "Unknown DBFFormat dfAuto"; a variant whose
+    // class is not registered throws the same message.
+    static TDBFTableClass GetFileClass(TDBFFormat format);
+    // Installs the class of a variant (the variant units register theirs at start-up).
+    static void RegisterFileClass(TDBFFormat format, TDBFTableClass tableClass);
+    template <class T>
+    static std::unique_ptr<TDBFDBase> MakeTable(const std::string& database, const std::string& tableName) {
+        return std::make_unique<T>(database, tableName);
+    }
+    // The variant a file's version byte stands for (dfAuto when unknown).
+    static TDBFFormat FormatOfVersionByte(uint8_t version);
+
+    // --- Structure, open and create -------------------------------------------------------
+    // Reads the structure (header and descriptors) on every call; no file stays open.
+    virtual void Prepare();
+    // Opens the table file (and memo and index files) for records; runs Prepare first when
+    // the structure has not been read yet.
+    virtual bool Open(bool forceReadOnly, bool forceExclusive);
+    void Close();
+    bool Active() const { return stream_ != nullptr; }
+    // Writes buffered records and the header (Close does it too).
+    void Flush();
+    void ReadHeader();
+    TDBFFileMode GetFileMode(bool forceReadOnly, bool forceExclusive) const;
+    void OpenMemoFile();
+    void OpenIndexFile();
+
+    // Writes a new table with its memo file. Throws EFormatError for a definition the
+    // variant cannot hold (types, widths, field count, record length).
+    void CreateTable(const std::string& database, const std::string& tableName, const TTableMembers& members);
+    // Deletes the table with its memo and index files. A missing table file is an error.
+    void DropTable();
+    void DropMemoFile();
+    void DropIndexFile();
+
+    // --- Fields ------------------------------------------------------------------------------
+    int GetFieldCount() const;
+    int FieldCount() const { return fieldCount_; }
+    const uint8_t* GetField(int fieldNo) const;
+    // First field whose name equals `name` without regard to case; -1 when none.
+    int GetFieldNo(const std::string& name) const;
+    bool GetFieldIsKey(int fieldNo) const;
+    int GetFieldDbfType(int fieldNo) const;
+    int FieldOffset(int fieldNo) const { return offsets_.at(size_t(fieldNo)); }
+    int FieldLength(int fieldNo) const { return lengths_.at(size_t(fieldNo)); }
+
+    virtual bool IsNullFlagsField(int fieldNo) const;
+    virtual bool IsSupportedFieldType(char letter) const;
+    virtual bool FlagsAllowNull(char letter, uint8_t flags) const;
+    virtual bool IsIndexableFieldType(char letter) const;
+    virtual char GetFieldType(int fieldNo) const;
+    virtual uint8_t GetFieldLength(int fieldNo) const;
+    virtual uint8_t GetFieldNumDecimal(int fieldNo) const;
+    virtual uint8_t GetFieldFlags(int fieldNo) const;
+    virtual bool GetFieldNullable(int fieldNo) const;
+    virtual bool GetFieldTypeIsMemo(char letter) const;
+    virtual std::string GetFieldName(int fieldNo) const;
+    virtual void DescribeField(int fieldNo, int& idx, TVirtualFieldDesc& fieldDesc) const;
+    virtual int GetNullableFieldCount() const;
+    virtual int GetNullFlagsLength(int nullableFieldCount) const;
+
+    virtual TDBFMemoClass GetMemoClass() const;
+    virtual std::string GetMemoExt() const;
+    virtual std::string GetIndexExt() const;
+
+    // --- Records ----------------------------------------------------------------------------
+    int32_t GetRecordCount() const;
+    void SetRecordCount(int32_t value);
+    int32_t RecNo() const { return currentRecNo_; }
+    void SetRecno(int32_t value) { currentRecNo_ = value; }
+    void First();
+    void Next();
+    bool Eof() const;
+    // Reads the current record into the buffer; false when there is none.
+    bool ReadRecord();
+    void SeekCurrentRecord();
+    void WriteCurrentRecord();
+    bool RecordDeleted() const;
+    void SetRecordDeleted(bool value);
+    // Appends a record made from one value per field (in field order). A value that does
+    // not fit its field throws EDBFDataError and writes nothing. Values of auto-increment
+    // fields are handed back in `values`.
+    void InsertRecord(std::vector<TVirtualValue>& values);
+    // Rewrites the current record.
+    void EditRecord(std::vector<TVirtualValue>& values);
+    bool InTransaction() const { return inTransaction_; }
+    void SetInTransaction(bool value) { inTransaction_ = value; }
+    void ClearTransactionData() { transactionData_.clear(); }
+    void RollbackTransaction();
+    const std::vector<uint8_t>& CurrentRecordBuffer() const { return recordBuffer_; }
+    // The ValueType of a variant read from a field (1 integer, 2 float or date, 3 text,
+    // 6 binary, 0 otherwise).
+    static uint8_t ValueTypeOfVariant(const TFieldVariant& value);
+
+    // --- Field values ------------------------------------------------------------------------
+    virtual void SetFieldValue(int fieldNo, TVirtualValue& value, bool generateAutoInc);
+    virtual TFieldVariant GetFieldValue(int fieldNo);
+    virtual bool GetFieldNull(int fieldNo);
+    virtual double GetFieldAsFloat(int fieldNo, bool forceIgnoreErrors);
+    std::string GetFieldAsString(int fieldNo) const;
+    virtual void SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t length);
+    virtual bool VirtualContainsValue(const TVirtualValue& value) const;
+    // The key bytes of a value for tag `idxNo`; empty in a table without index files.
+    virtual std::string GetIndexKeyData(const TVirtualValue& value, int fieldNo, int idxNo);
+    // Throws EDBFDataError "Invalid data for the field ...", with `reason` on a further line.
+    [[noreturn]] void RaiseDataError(int fieldNo, const std::string& reason = std::string()) const;
+    // A date-time from ISO text ("yyyy-mm-dd", optionally " hh:mm:ss"); false when none.
+    bool ParseTableDateTime(const std::string& text, TDateTime& result) const;
+
+    // --- Options --------------------------------------------------------------------------
+    const std::string& FileName() const { return fileName_; }
+    TDBFFormat DBFFormat() const { return dbfFormat_; }
+    bool Prepared() const { return false; }
+    TIndexFileType IndexFileType() const { return indexFileType_; }
+    TDBFIndexFile* IndexFile() const { return indexFile_.get(); }
+    TDBFMemoFile* MemoFile() const { return memo_.get(); }
+    int NullMaskFieldIndex() const { return nullMaskFieldIndex_; }
+    bool ForceReadOnly() const { return forceReadOnly_; }
+    bool ForceExclusive() const { return forceExclusive_; }
+    // The code page of character data: the forced one, else the header's, else the
+    // system ANSI code page.
+    int FileEncoding() const;
+    TDBFCodePage CodePage() const { return codePage_; }
+    void SetCodePage(TDBFCodePage value) { codePage_ = value; }
+    TDBFConnectMode ConnectMode() const { return connectMode_; }
+    void SetConnectMode(TDBFConnectMode value) { connectMode_ = value; }
+    TDBFIdentifierCase IdentifierCase() const { return identifierCase_; }
+    void SetIdentifierCase(TDBFIdentifierCase value) { identifierCase_ = value; }
+    TDBFIndexKind IndexOnReading() const { return indexOnReading_; }
+    void SetIndexOnReading(TDBFIndexKind value) { indexOnReading_ = value; }
+    bool IgnoreDataErrors() const { return ignoreDataErrors_; }
+    void SetIgnoreDataErrors(bool value) { ignoreDataErrors_ = value; }
+    bool IgnoreMetadataErrors() const { return ignoreMetadataErrors_; }
+    void SetIgnoreMetadataErrors(bool value) { ignoreMetadataErrors_ = value; }
+    bool AllFieldsAsNullable() const { return allFieldsAsNullable_; }
+    void SetAllFieldsAsNullable(bool value) { allFieldsAsNullable_ = value; }
+    bool HasDbtMemoFiles() const { return hasDbtMemoFiles_; }
+    const uint8_t* Header() const { return header_.data(); }
+    TDBFStream* GetStream() const { return stream_.get(); }
+
+protected:
+    // --- Slots the variants override ---------------------------------------------------------
+    virtual void FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength);
+    virtual void SetFieldIndexFlag(uint8_t* descriptor, const TConstraintInfo* constraint);
+    virtual void SetHeaderMemoFlag(bool hasMemo);
+    virtual void OpenProductionIndex() {}
+    // Creates the production index for `fields` (number and tag name); the base has none.
+    virtual void CreateProductionIndex(const std::vector<std::pair<int, std::string>>&) {}
+    // Fills the record buffer with the variant's blank record (blanks; binary fields and
+    // null flags in their empty form).
+    virtual void InitRecordBuffer();
+    // Limits of the variant's CREATE: fields, record length, characters of a field name.
+    virtual int MaxFieldCount() const { return 128; }
+    virtual int MaxRecordLength() const { return 4000; }
+    virtual int MaxFieldNameLength() const { return 10; }
+    // The version byte and header date that CreateTable writes.
+    virtual uint8_t BaseVersionByte() const { return 0x03; }
+    virtual int HeaderYear(int year) const { return year - 1900; }
+    // Extra bytes after the descriptor terminator (FoxPro's 263-byte backlink area).
+    virtual size_t DescriptorBlockLength(size_t terminatedLength) const { return terminatedLength; }
+    // Length of a field in the structure check of Prepare; throws for a wrong one.
+    virtual void CheckFieldSize(int fieldNo, char letter, int length);
+
+    void WriteHeader();
+    void WriteFieldDescriptor(int fieldNo);
+    static void DeleteFileChecked(const std::string& name);
+    char FieldTypeByName(const std::string& typeName, const std::string& fieldName) const;
+    void AddIndexField(std::vector<std::pair<int, std::string>>& list, int fieldNo, const std::string& indexName);
+    std::string CompanionFileName(const std::string& ext, bool mustExist) const;
+    // Encodes UTF-8 in the table's code page; throws EDBFDataError naming the field.
+    std::string EncodeText(int fieldNo, const std::string& text) const;
+    std::string DecodeText(const uint8_t* bytes, size_t count) const;
+    std::string ValueText(const TVirtualValue& value) const;
+    // The memo-type letters whose fields refer to memo blocks (G and M here).
+    bool FieldUsesMemo(int fieldNo) const { return GetFieldTypeIsMemo(GetFieldType(fieldNo)); }
+    void SetNumericField(int fieldNo, const TVirtualValue& value);
+    void SetDateField(int fieldNo, const TVirtualValue& value);
+    void SetLogicalField(int fieldNo, const TVirtualValue& value);
+    void SetCharField(int fieldNo, const TVirtualValue& value);
+    void SetMemoField(int fieldNo, const TVirtualValue& value, bool compareOld);
+    TFieldVariant ReadMemoField(int fieldNo, uint32_t block, uint32_t length);
+    uint8_t* FieldBytes(int fieldNo) { return recordBuffer_.data() + offsets_[size_t(fieldNo)]; }
+    const uint8_t* FieldBytes(int fieldNo) const { return recordBuffer_.data() + offsets_[size_t(fieldNo)]; }
+    void CheckFieldNo(int fieldNo) const;
+    void MarkHeaderDirty();
+
+    TDBFFormat dbfFormat_ = dfdBaseIII;
+    std::string fileName_;
+    std::unique_ptr<TDBFStream> stream_;
+    std::unique_ptr<TDBFMemoFile> memo_;
+    std::vector<uint8_t> fields_;
+    int fieldCount_ = 0;
+    int fieldSize_ = 32;
+    std::vector<int> offsets_;
+    std::vector<int> lengths_;
+    std::vector<TNumericAlignment> alignments_;
+    std::vector<bool> keyFields_;
+    std::vector<uint8_t> header_;
+    int headerSize_ = 32;
+    int32_t currentRecNo_ = -1;
+    std::vector<uint8_t> recordBuffer_;
+    bool hasDbtMemoFiles_ = false;
+    TFormatSettings dateTimeFormatSettings_;
+    TIndexFileType indexFileType_ = itNDX;
+    std::unique_ptr<TDBFIndexFile> indexFile_;
+    std::vector<TDBFDBase7StandardDescriptor> constraints_;
+    int64_t propDataOffs_ = 0;
+    std::vector<uint8_t> fieldNoToFieldMaskIndex_, fieldNoToFieldHasLenIndex_;
+    int nullMaskFieldIndex_ = 0;
+    bool inTransaction_ = false;
+    std::vector<TDBFTransactionBuffer> transactionData_;
+    TDBFCodePage codePage_ = dpDefault;
+    int encoding_ = 0;  // code page of character data; 0 for the system ANSI code page
+    TDBFConnectMode connectMode_ = cmShared;
+    bool forceReadOnly_ = false, forceExclusive_ = false;
+    TDBFIndexKind indexOnReading_ = ikNative;
+    bool ignoreDataErrors_ = false;
+    bool ignoreMetadataErrors_ = false;
+    bool hasDeletedFlag_ = true;
+    int64_t savedPosition_ = 0;
+    TDBFIdentifierCase identifierCase_ = icOriginal;
+    bool allFieldsAsNullable_ = false;
+    bool structureRead_ = false;
+    uint64_t fileSize_ = 0;
+};

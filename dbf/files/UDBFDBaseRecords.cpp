@@ -1,0 +1,683 @@
+// Records and field values of a table file: moving between records, appending and
+// rewriting them with their memo values and index keys, the deletion flag, the
+// transaction list, and the conversion of each field between bytes and values.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "UCodePage.h"
+#include "UDBFBinary.h"
+#include "UDBFDBase.h"
+#include "UFormat.h"
+#include "UStrUtils.h"
+#include "UUnicode.h"
+
+namespace {
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+bool IsMultiByteCodePage(int cp) {
+    return cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == kCodePageUtf8;
+}
+
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A decimal number as sign, integer digits and fraction digits.
+struct TDecimal {
+    bool negative = false;
+    std::string intDigits;
+    std::string fracDigits;
+};
+
+// Exact decimal digits of plain decimal text: [sign] digits [. digits]; false otherwise.
+bool ParsePlainDecimal(std::string_view text, char point, TDecimal& out) {
+    size_t i = 0;
+    out = TDecimal();
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) out.negative = text[i++] == '-';
+    const size_t intStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    out.intDigits = std::string(text.substr(intStart, i - intStart));
+    if (i < text.size() && text[i] == point) {
+        ++i;
+        const size_t fracStart = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        out.fracDigits = std::string(text.substr(fracStart, i - fracStart));
+    }
+    return i == text.size() && (!out.intDigits.empty() || !out.fracDigits.empty());
+}
+
+// The shortest decimal digits that read back as `value`.
+TDecimal DecimalOfDouble(double value) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string s(buf, r.ptr);
+    TDecimal d;
+    size_t i = 0;
+    if (s[i] == '-') d.negative = true, ++i;
+    std::string digits;
+    for (; i < s.size() && s[i] != 'e'; ++i)
+        if (s[i] != '.') digits += s[i];
+    const int exponent = std::atoi(s.c_str() + i + 1);
+    // digits d0.d1d2... × 10^exponent
+    const int pointAt = exponent + 1;
+    if (pointAt <= 0) {
+        d.intDigits = "0";
+        d.fracDigits = std::string(size_t(-pointAt), '0') + digits;
+    } else if (size_t(pointAt) >= digits.size()) {
+        d.intDigits = digits + std::string(size_t(pointAt) - digits.size(), '0');
+    } else {
+        d.intDigits = digits.substr(0, size_t(pointAt));
+        d.fracDigits = digits.substr(size_t(pointAt));
+    }
+    return d;
+}
+
+// Fixed-point text with `decimals` digits after ".", rounded half away from zero.
+std::string FixedText(TDecimal d, int decimals) {
+    std::string frac = d.fracDigits;
+    bool roundUp = false;
+    if (frac.size() > size_t(decimals)) {
+        roundUp = frac[size_t(decimals)] >= '5';
+        frac.resize(size_t(decimals));
+    }
+    frac.resize(size_t(decimals), '0');
+    std::string digits = (d.intDigits.empty() ? "0" : d.intDigits) + frac;
+    if (roundUp) {
+        int i = int(digits.size()) - 1;
+        for (; i >= 0; --i) {
+            if (digits[size_t(i)] == '9') {
+                digits[size_t(i)] = '0';
+            } else {
+                ++digits[size_t(i)];
+                break;
+            }
+        }
+        if (i < 0) digits.insert(digits.begin(), '1');
+    }
+    std::string intPart = digits.substr(0, digits.size() - size_t(decimals));
+    const size_t nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+    std::string text = intPart;
+    if (decimals > 0) text += "." + digits.substr(digits.size() - size_t(decimals));
+    const bool zero = text.find_first_not_of("0.") == std::string::npos;
+    return d.negative && !zero ? "-" + text : text;
+}
+
+bool ParseTimePart(std::string_view t, TDateTime& time) {
+    // hh:mm[:ss[.zzz]]
+    int h = 0, n = 0, s = 0, ms = 0;
+    if (t.size() < 5 || t[2] != ':' || !AllDigits(t.substr(0, 2)) || !AllDigits(t.substr(3, 2))) return false;
+    h = (t[0] - '0') * 10 + (t[1] - '0');
+    n = (t[3] - '0') * 10 + (t[4] - '0');
+    size_t i = 5;
+    if (i < t.size()) {
+        if (t[i] != ':' || t.size() < i + 3 || !AllDigits(t.substr(i + 1, 2))) return false;
+        s = (t[i + 1] - '0') * 10 + (t[i + 2] - '0');
+        i += 3;
+        if (i < t.size()) {
+            if (t[i] != '.' || !AllDigits(t.substr(i + 1))) return false;
+            std::string frac(t.substr(i + 1, 3));
+            frac.resize(3, '0');
+            ms = std::atoi(frac.c_str());
+        }
+    }
+    return TryEncodeTime(h, n, s, ms, time);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Text
+
+std::string TDBFDBase::DecodeText(const uint8_t* bytes, size_t count) const {
+    const std::string_view raw(reinterpret_cast<const char*>(bytes), count);
+    const int cp = FileEncoding();
+    if (IsAscii(raw) || cp == kCodePageUtf8) return std::string(raw);
+    return CodePageToUtf8(raw, cp);
+}
+
+std::string TDBFDBase::EncodeText(int fieldNo, const std::string& text) const {
+    const int cp = FileEncoding();
+    if (cp == kCodePageUtf8 || IsAscii(text)) return text;
+    std::string out;
+    if (!TryUtf8ToCodePage(text, cp, out)) {
+        std::string reason;
+        try {
+            Utf8ToCodePage(text, cp);
+        } catch (const Exception& e) {
+            reason = e.Message();
+        }
+        RaiseDataError(fieldNo, reason.empty() ? Format("The text cannot be written in code page %d", cp) : reason);
+    }
+    return out;
+}
+
+std::string TDBFDBase::ValueText(const TVirtualValue& value) const {
+    if (value.Value.Kind() == TFieldVariant::vkText) return value.Value.AsText();
+    if (value.Value.Kind() == TFieldVariant::vkFloat)
+        return FloatToStr(value.Value.AsFloat(), TFormatSettings::UsEnglish());
+    if (value.Value.Kind() == TFieldVariant::vkBoolean) return value.Value.AsBoolean() ? "T" : "F";
+    return value.Value.ToString();
+}
+
+void TDBFDBase::RaiseDataError(int fieldNo, const std::string& reason) const {
+    std::string text = Format("Invalid data for the field \"%s\".\r\n%s",
+                              fieldNo >= 0 && fieldNo < fieldCount_ ? GetFieldName(fieldNo).c_str() : "?",
+                              fileName_.c_str());
+    if (!reason.empty()) text += "\r\n" + reason;
+    throw EDBFDataError(text);
+}
+
+bool TDBFDBase::ParseTableDateTime(const std::string& text, TDateTime& result) const {
+    const std::string t = Trim(text);
+    int y = 0, m = 0, d = 0;
+    size_t rest = 0;
+    if (t.size() >= 10 && t[4] == '-' && t[7] == '-' && AllDigits(std::string_view(t).substr(0, 4)) &&
+        AllDigits(std::string_view(t).substr(5, 2)) && AllDigits(std::string_view(t).substr(8, 2))) {
+        rest = 10;
+    } else if (t.size() >= 8 && AllDigits(std::string_view(t).substr(0, 8)) && (t.size() == 8 || t[8] == ' ' || t[8] == 'T')) {
+        rest = 8;
+    } else {
+        return false;
+    }
+    if (rest == 10) {
+        y = std::atoi(t.substr(0, 4).c_str());
+        m = std::atoi(t.substr(5, 2).c_str());
+        d = std::atoi(t.substr(8, 2).c_str());
+    } else {
+        y = std::atoi(t.substr(0, 4).c_str());
+        m = std::atoi(t.substr(4, 2).c_str());
+        d = std::atoi(t.substr(6, 2).c_str());
+    }
+    TDateTime date = 0;
+    if (!TryEncodeDate(y, m, d, date)) return false;
+    TDateTime time = 0;
+    if (rest < t.size()) {
+        if (t[rest] != ' ' && t[rest] != 'T') return false;
+        if (!ParseTimePart(std::string_view(t).substr(rest + 1), time)) return false;
+    }
+    result = date >= 0 ? date + time : date - time;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Record movement
+
+int32_t TDBFDBase::GetRecordCount() const {
+    return int32_t(GetU32LE(header_.data() + DBFHeader::NumRecs));
+}
+
+void TDBFDBase::SetRecordCount(int32_t value) {
+    PutU32LE(header_.data() + DBFHeader::NumRecs, uint32_t(value));
+}
+
+void TDBFDBase::First() {
+    currentRecNo_ = GetRecordCount() > 0 ? 0 : -1;
+}
+
+void TDBFDBase::Next() {
+    if (!Eof()) ++currentRecNo_;
+}
+
+bool TDBFDBase::Eof() const {
+    return currentRecNo_ >= GetRecordCount();
+}
+
+void TDBFDBase::SeekCurrentRecord() {
+    if (!stream_) Open(true, false);
+    if (currentRecNo_ == -1) return;
+    const uint64_t at = uint64_t(GetU16LE(header_.data() + DBFHeader::DataOffset)) +
+                        uint64_t(currentRecNo_) * GetU16LE(header_.data() + DBFHeader::RecLen);
+    if (currentRecNo_ < 0 || at == 0) throw EFormatError("DBFData seek error");
+    stream_->Seek(at);
+}
+
+void TDBFDBase::WriteCurrentRecord() {
+    SeekCurrentRecord();
+    stream_->Write(recordBuffer_.data(), recordBuffer_.size());
+}
+
+bool TDBFDBase::ReadRecord() {
+    if (currentRecNo_ < 0) return false;
+    SeekCurrentRecord();
+    if (currentRecNo_ >= GetRecordCount()) return false;
+    const size_t got = stream_->Read(recordBuffer_.data(), recordBuffer_.size());
+    if (got != recordBuffer_.size())
+        throw EFormatError(Format("Read %d bytes instead of %d", int(got), int(recordBuffer_.size())));
+    return true;
+}
+
+bool TDBFDBase::RecordDeleted() const {
+    return hasDeletedFlag_ && !recordBuffer_.empty() && recordBuffer_[0] == '*';
+}
+
+void TDBFDBase::SetRecordDeleted(bool value) {
+    Open(false, false);
+    if (!ReadRecord()) throw EFormatError(Format("No current record in %s", fileName_.c_str()));
+    if (inTransaction_) transactionData_.push_back({currentRecNo_, trActionDelete, {}});
+    if (hasDeletedFlag_) recordBuffer_[0] = value ? '*' : ' ';
+    WriteCurrentRecord();
+}
+
+void TDBFDBase::InitRecordBuffer() {
+    std::fill(recordBuffer_.begin(), recordBuffer_.end(), ' ');
+}
+
+void TDBFDBase::InsertRecord(std::vector<TVirtualValue>& values) {
+    Open(false, false);
+    const int32_t recNo = GetRecordCount();
+    // Every value is converted before anything reaches the files, so a refused row leaves
+    // the table as it was (a memo value already written stays as an unreferenced block).
+    InitRecordBuffer();
+    currentRecNo_ = recNo;
+    if (hasDeletedFlag_) recordBuffer_[0] = ' ';
+    std::vector<std::pair<int, std::string>> keys;
+    const bool indexed = indexFile_ && (indexFileType_ == itMDX || indexFileType_ == itCDX);
+    for (int i = 0; i < fieldCount_; ++i) {
+        TVirtualValue none;
+        TVirtualValue& value = size_t(i) < values.size() ? values[size_t(i)] : none;
+        SetFieldValue(i, value, true);
+        if (indexed) {
+            const std::string name = UpperCase(GetFieldName(i));
+            for (int tag = 0; tag < indexFile_->GetIndexCount(); ++tag) {
+                const auto fields = indexFile_->GetIndexExpressionFields(tag);
+                if (std::find(fields.begin(), fields.end(), name) != fields.end())
+                    keys.emplace_back(tag, GetIndexKeyData(value, i, tag));
+            }
+        }
+    }
+    if (inTransaction_) transactionData_.push_back({recNo, trActionInsert, {}});
+    for (const auto& [tag, key] : keys) indexFile_->Add(tag, recNo + 1, key);
+    WriteCurrentRecord();
+    const uint8_t eof = EndOfFileMarker;
+    stream_->Write(&eof, 1);
+    SetRecordCount(recNo + 1);
+    WriteHeader();
+}
+
+void TDBFDBase::EditRecord(std::vector<TVirtualValue>& values) {
+    Open(false, false);
+    if (!ReadRecord()) throw EFormatError(Format("No current record in %s", fileName_.c_str()));
+    const std::vector<uint8_t> before = recordBuffer_;
+    const bool indexed = indexFile_ && (indexFileType_ == itMDX || indexFileType_ == itCDX);
+    try {
+        for (int i = 0; i < fieldCount_ && size_t(i) < values.size(); ++i) {
+            if (IsNullFlagsField(i)) continue;
+            TVirtualValue& value = values[size_t(i)];
+            if (indexed) {
+                const std::string name = UpperCase(GetFieldName(i));
+                for (int tag = 0; tag < indexFile_->GetIndexCount(); ++tag) {
+                    const auto fields = indexFile_->GetIndexExpressionFields(tag);
+                    if (std::find(fields.begin(), fields.end(), name) == fields.end()) continue;
+                    TVirtualValue old;
+                    old.Value = GetFieldValue(i);
+                    old.ValueType = ValueTypeOfVariant(old.Value);
+                    indexFile_->Delete(tag, currentRecNo_ + 1, GetIndexKeyData(old, i, tag));
+                    SetFieldValue(i, value, false);
+                    indexFile_->Add(tag, currentRecNo_ + 1, GetIndexKeyData(value, i, tag));
+                }
+            }
+            SetFieldValue(i, value, false);
+        }
+    } catch (...) {
+        recordBuffer_ = before;
+        throw;
+    }
+    if (inTransaction_) transactionData_.push_back({currentRecNo_, trActionEdit, before});
+    WriteCurrentRecord();
+}
+
+uint8_t TDBFDBase::ValueTypeOfVariant(const TFieldVariant& value) {
+    switch (value.Kind()) {
+    case TFieldVariant::vkInteger:
+    case TFieldVariant::vkBoolean: return vvInteger;
+    case TFieldVariant::vkFloat:
+    case TFieldVariant::vkDate: return vvFloat;
+    case TFieldVariant::vkText: return vvText;
+    case TFieldVariant::vkBlob:
+    case TFieldVariant::vkBytes: return vvBlob;
+    default: return vvNull;
+    }
+}
+
+void TDBFDBase::RollbackTransaction() {
+    for (auto it = transactionData_.rbegin(); it != transactionData_.rend(); ++it) {
+        currentRecNo_ = it->RecNo;
+        if (!ReadRecord()) continue;
+        switch (it->Action) {
+        case trActionInsert: recordBuffer_[0] = '*'; break;
+        case trActionEdit: recordBuffer_ = it->Buffer; break;
+        case trActionDelete: recordBuffer_[0] = ' '; break;
+        default: throw EFormatError(Format("Unknown action %d", int(it->Action)));
+        }
+        WriteCurrentRecord();
+    }
+    transactionData_.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing field values
+
+bool TDBFDBase::VirtualContainsValue(const TVirtualValue& value) const {
+    return value.ContainsValue();
+}
+
+void TDBFDBase::SetFieldValue(int fieldNo, TVirtualValue& value, bool) {
+    CheckFieldNo(fieldNo);
+    const char letter = GetFieldType(fieldNo);
+    if (GetFieldTypeIsMemo(letter) || letter == 'B') {
+        SetMemoField(fieldNo, value, true);
+        return;
+    }
+    switch (letter) {
+    case 'C': SetCharField(fieldNo, value); break;
+    case 'D': SetDateField(fieldNo, value); break;
+    case 'F':
+    case 'N': SetNumericField(fieldNo, value); break;
+    case 'L': SetLogicalField(fieldNo, value); break;
+    default: throw EFormatError(Format("Unknown type %c", letter));
+    }
+}
+
+void TDBFDBase::SetCharField(int fieldNo, const TVirtualValue& value) {
+    uint8_t* field = FieldBytes(fieldNo);
+    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    if (!VirtualContainsValue(value)) {
+        std::memset(field, ' ', length);
+        return;
+    }
+    const std::string text = ValueText(value);
+    std::string bytes = EncodeText(fieldNo, text);
+    if (bytes.size() > length) {
+        // Longer texts are cut to the field, never inside a character.
+        if (IsMultiByteCodePage(FileEncoding()) && !IsAscii(text)) {
+            size_t keep = Utf8Length(text);
+            while (bytes.size() > length && keep > 0) {
+                --keep;
+                bytes = EncodeText(fieldNo, text.substr(0, Utf8Offset(text, keep)));
+            }
+        } else {
+            bytes.resize(length);
+        }
+    }
+    std::memset(field, ' ', length);
+    std::memcpy(field, bytes.data(), bytes.size());
+}
+
+void TDBFDBase::SetDateField(int fieldNo, const TVirtualValue& value) {
+    uint8_t* field = FieldBytes(fieldNo);
+    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    std::memset(field, ' ', length);
+    if (!VirtualContainsValue(value)) return;
+    TDateTime date = 0;
+    const TFieldVariant& v = value.Value;
+    if (v.Kind() == TFieldVariant::vkDate || v.Kind() == TFieldVariant::vkFloat ||
+        v.Kind() == TFieldVariant::vkInteger) {
+        date = v.AsFloat();
+        if (!std::isfinite(date) || date < -693593.0 || date >= 2958466.0)
+            RaiseDataError(fieldNo, Format("%s is not a date", v.ToString().c_str()));
+    } else if (v.Kind() == TFieldVariant::vkText) {
+        if (!ParseTableDateTime(v.AsText(), date))
+            RaiseDataError(fieldNo, Format("\"%s\" is not a date (yyyy-mm-dd)", v.AsText().c_str()));
+    } else {
+        RaiseDataError(fieldNo, "The value is not a date");
+    }
+    const TDateParts p = DecodeDateTime(std::floor(date + 1e-9));
+    if (p.Year < 1 || length < 8) RaiseDataError(fieldNo, "The value is not a date");
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.Year, p.Month, p.Day);
+    std::memcpy(field, buf, 8);
+}
+
+void TDBFDBase::SetNumericField(int fieldNo, const TVirtualValue& value) {
+    uint8_t* field = FieldBytes(fieldNo);
+    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    std::memset(field, ' ', length);
+    if (!VirtualContainsValue(value)) return;
+    const int decimals = GetFieldNumDecimal(fieldNo);
+    const TFieldVariant& v = value.Value;
+    TDecimal d;
+    switch (v.Kind()) {
+    case TFieldVariant::vkInteger:
+    case TFieldVariant::vkBoolean: {
+        const int64_t i = v.AsInteger();
+        d.negative = i < 0;
+        const uint64_t magnitude = d.negative ? uint64_t(0) - uint64_t(i) : uint64_t(i);
+        d.intDigits = std::to_string(magnitude);
+        break;
+    }
+    case TFieldVariant::vkFloat:
+    case TFieldVariant::vkDate:
+        if (!std::isfinite(v.AsFloat())) RaiseDataError(fieldNo, "The value is not a finite number");
+        d = DecimalOfDouble(v.AsFloat());
+        break;
+    case TFieldVariant::vkText: {
+        const std::string t = Trim(v.AsText());
+        const char point = t.find('.') == std::string::npos && t.find(',') != std::string::npos ? ',' : '.';
+        if (!ParsePlainDecimal(t, point, d)) {
+            // Exponent forms go through a double.
+            double x = 0;
+            TFormatSettings fs = TFormatSettings::UsEnglish();
+            fs.DecimalSeparator = point;
+            if (!TryStrToFloat(t, x, fs) || !std::isfinite(x))
+                RaiseDataError(fieldNo, Format("\"%s\" is not a number", v.AsText().c_str()));
+            d = DecimalOfDouble(x);
+        }
+        break;
+    }
+    default: RaiseDataError(fieldNo, "The value is not a number");
+    }
+    const std::string text = FixedText(d, decimals);
+    if (text.size() > length)
+        RaiseDataError(fieldNo, Format("%s does not fit the field's width %d with %d decimals", text.c_str(),
+                                       int(length), decimals));
+    if (alignments_[size_t(fieldNo)] == naLeft)
+        std::memcpy(field, text.data(), text.size());
+    else
+        std::memcpy(field + (length - text.size()), text.data(), text.size());
+}
+
+void TDBFDBase::SetLogicalField(int fieldNo, const TVirtualValue& value) {
+    uint8_t* field = FieldBytes(fieldNo);
+    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    std::memset(field, ' ', length);
+    if (!VirtualContainsValue(value)) return;
+    const TFieldVariant& v = value.Value;
+    bool flag = false;
+    switch (v.Kind()) {
+    case TFieldVariant::vkBoolean:
+    case TFieldVariant::vkInteger: flag = v.AsInteger() != 0; break;
+    case TFieldVariant::vkFloat: flag = v.AsFloat() != 0; break;
+    case TFieldVariant::vkText: {
+        const std::string t = UpperCase(Trim(v.AsText()));
+        if (t == "T" || t == "TRUE" || t == "Y" || t == "YES" || t == "1" || t == ".T.")
+            flag = true;
+        else if (t == "F" || t == "FALSE" || t == "N" || t == "NO" || t == "0" || t == ".F.")
+            flag = false;
+        else
+            RaiseDataError(fieldNo, Format("\"%s\" is not a logical value", v.AsText().c_str()));
+        break;
+    }
+    default: RaiseDataError(fieldNo, "The value is not a logical value");
+    }
+    field[0] = flag ? 'T' : 'F';
+}
+
+void TDBFDBase::SetMemoField(int fieldNo, const TVirtualValue& value, bool) {
+    if (!VirtualContainsValue(value)) {
+        SetMemoBlockNo(fieldNo, 0, 0);
+        return;
+    }
+    const bool text = GetFieldType(fieldNo) == 'M';
+    const int cp = text ? FileEncoding() : 0;
+    std::string bytes;
+    try {
+        bytes = TDBFMemoFile::ValueBytes(value, cp);
+    } catch (const EConvertError& e) {
+        RaiseDataError(fieldNo, e.Message());
+    }
+    // An edit that leaves the memo as it is writes nothing (an insert starts from a blank
+    // record, so it always writes).
+    if (!GetFieldNull(fieldNo) && memo_) {
+        const TFieldVariant old = GetFieldValue(fieldNo);
+        if (old.Kind() == TFieldVariant::vkBlob && old.AsBlob()) {
+            const std::string oldBytes =
+                text ? TDBFMemoFile::ValueBytes(TVirtualValue::MakeText(old.AsBlob()->Bytes()), cp) : old.AsBlob()->Bytes();
+            if (oldBytes == bytes) return;
+        }
+    }
+    if (!memo_) {
+        // A memo field always has its memo file: a table that lacks one gets it now.
+        memo_ = GetMemoClass()(this, CompanionFileName(GetMemoExt(), false), true);
+        hasDbtMemoFiles_ = true;
+        SetHeaderMemoFlag(true);
+        WriteHeader();
+    }
+    const uint32_t block = memo_->Write(TVirtualValue::MakeBytes(std::move(bytes)), 0);
+    SetMemoBlockNo(fieldNo, block, memo_->LastWriteLength());
+}
+
+void TDBFDBase::SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t) {
+    uint8_t* field = FieldBytes(fieldNo);
+    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    std::memset(field, ' ', length);
+    if (blockNo == 0) return;
+    const std::string digits = std::to_string(blockNo);
+    // The reference must fit: a memo file whose block numbers outgrow the field is full.
+    if (digits.size() > length)
+        throw EFormatError(Format("Memo file of table %s is full: block %u does not fit the %d characters of "
+                                  "field \"%s\"",
+                                  fileName_.c_str(), blockNo, int(length), GetFieldName(fieldNo).c_str()));
+    std::memcpy(field + (length - digits.size()), digits.data(), digits.size());
+}
+
+std::string TDBFDBase::GetIndexKeyData(const TVirtualValue&, int, int) {
+    return std::string();
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading field values
+
+std::string TDBFDBase::GetFieldAsString(int fieldNo) const {
+    CheckFieldNo(fieldNo);
+    const uint8_t* field = FieldBytes(fieldNo);
+    size_t n = size_t(lengths_[size_t(fieldNo)]);
+    while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == 0)) --n;
+    return DecodeText(field, n);
+}
+
+bool TDBFDBase::GetFieldNull(int fieldNo) {
+    CheckFieldNo(fieldNo);
+    const char letter = GetFieldType(fieldNo);
+    const uint8_t* field = FieldBytes(fieldNo);
+    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    switch (letter) {
+    case 'C':
+        for (size_t i = 0; i < length; ++i)
+            if (field[i] != ' ') return false;
+        return true;
+    case 'D': return length == 0 || field[0] == ' ';
+    // dBase writes "?" into a logical field that was never set.
+    case 'L': return length == 0 || field[0] == ' ' || field[0] == '?';
+    case 'F':
+    case 'N':
+        if (length == 0) return true;
+        if (alignments_[size_t(fieldNo)] == naLeft) return field[0] == ' ';
+        if (field[length - 1] != ' ') return false;
+        if (field[0] != ' ') {
+            alignments_[size_t(fieldNo)] = naLeft;
+            return false;
+        }
+        return true;
+    case 'B':
+    case 'G':
+    case 'M': return Trim(std::string_view(reinterpret_cast<const char*>(field), length)).empty();
+    default: throw EFormatError(Format("Unknown type %c", letter));
+    }
+}
+
+double TDBFDBase::GetFieldAsFloat(int fieldNo, bool forceIgnoreErrors) {
+    CheckFieldNo(fieldNo);
+    std::string t = Trim(std::string_view(reinterpret_cast<const char*>(FieldBytes(fieldNo)),
+                                          size_t(lengths_[size_t(fieldNo)])));
+    if (t.empty()) return 0;
+    const size_t point = t.find_first_of(",.");
+    if (point != std::string::npos) t[point] = '.';
+    double value = 0;
+    if (!TryStrToFloat(t, value, TFormatSettings::UsEnglish())) {
+        if (forceIgnoreErrors || ignoreDataErrors_) return 0;
+        RaiseDataError(fieldNo, Format("\"%s\" is not a number", t.c_str()));
+    }
+    return value;
+}
+
+TFieldVariant TDBFDBase::ReadMemoField(int fieldNo, uint32_t block, uint32_t length) {
+    if (!memo_)
+        throw EFormatError(Format("Field \"%s\" refers to memo block %u, but table %s has no memo file",
+                                  GetFieldName(fieldNo).c_str(), block, fileName_.c_str()));
+    auto blob = std::make_shared<TBlob>();
+    memo_->Read(*blob, block, length, GetFieldType(fieldNo) == 'M' ? FileEncoding() : 0);
+    return TFieldVariant::Blob(std::move(blob));
+}
+
+TFieldVariant TDBFDBase::GetFieldValue(int fieldNo) {
+    CheckFieldNo(fieldNo);
+    const char letter = GetFieldType(fieldNo);
+    const uint8_t* field = FieldBytes(fieldNo);
+    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const std::string_view raw(reinterpret_cast<const char*>(field), length);
+    if (GetFieldTypeIsMemo(letter) || letter == 'B') {
+        const std::string t = Trim(raw);
+        int64_t block = 0;
+        if (!t.empty() && (!TryStrToInt64(t, block) || block < 0 || block > 0xFFFFFFFFll)) {
+            if (!ignoreDataErrors_) RaiseDataError(fieldNo, Format("\"%s\" is not a memo block number", t.c_str()));
+            block = 0;
+        }
+        if (block > 0) return ReadMemoField(fieldNo, uint32_t(block), 0);
+        return TFieldVariant();
+    }
+    switch (letter) {
+    case 'C': return TFieldVariant::Text(GetFieldAsString(fieldNo));
+    case 'D': {
+        const std::string t = Trim(raw);
+        if (t.empty())
+            return FlagsAllowNull(letter, GetFieldFlags(fieldNo)) ? TFieldVariant::Null() : TFieldVariant::Date(0);
+        TDateTime date = 0;
+        if (t.size() == 8 && AllDigits(t) &&
+            TryEncodeDate(std::atoi(t.substr(0, 4).c_str()), std::atoi(t.substr(4, 2).c_str()),
+                          std::atoi(t.substr(6, 2).c_str()), date))
+            return TFieldVariant::Date(date);
+        if (!ignoreDataErrors_) RaiseDataError(fieldNo, Format("\"%s\" is not a date", t.c_str()));
+        return TFieldVariant::Date(0);
+    }
+    case 'F':
+    case 'N': {
+        const std::string t = Trim(raw);
+        if (t.empty())
+            return FlagsAllowNull(letter, GetFieldFlags(fieldNo)) ? TFieldVariant::Null() : TFieldVariant::Integer(0);
+        int64_t i = 0;
+        // Integers keep every digit; numbers with a fraction are doubles.
+        if (GetFieldNumDecimal(fieldNo) == 0 && TryStrToInt64(t, i)) return TFieldVariant::Integer(i);
+        return TFieldVariant::Float(GetFieldAsFloat(fieldNo, false));
+    }
+    case 'L':
+        if (length == 0 || field[0] == ' ' || field[0] == '?')
+            return FlagsAllowNull(letter, GetFieldFlags(fieldNo)) ? TFieldVariant::Null() : TFieldVariant::Boolean(false);
+        if (field[0] == 'T') return TFieldVariant::Boolean(true);
+        if (field[0] == 'F') return TFieldVariant::Boolean(false);
+        if (!ignoreDataErrors_)
+            RaiseDataError(fieldNo, Format("\"%c\" is not a logical value", char(field[0])));
+        return TFieldVariant();
+    default: throw EFormatError(Format("Unknown type %c", letter));
+    }
+}

@@ -1,0 +1,204 @@
+// Independent readers check what we read and what we write: python3-dbf for values,
+// pgdbf for the table python3-dbf refuses, dbview for dBase III structure and records.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "DBFTestSupport.h"
+#include "UDBFDBase.h"
+#include "UStrUtils.h"
+
+using namespace dbftest;
+
+namespace {
+
+using TValues = std::map<std::pair<int, int>, std::string>;
+
+std::string Quote(const std::string& s) {
+    return "'" + ReplaceAll(s, "'", "'\\''") + "'";
+}
+
+// Values as python3-dbf reads them.
+TValues PythonValues(const std::string& path, const std::string& codePage = "-", bool recode = false) {
+    std::string out;
+    const std::string script = std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/data/dbf_dump.py";
+    const int rc = RunCommand("/usr/bin/python3 " + Quote(script) + " " + Quote(path) + " " + codePage +
+                           (recode ? " recode" : "") + " 2>&1",
+                       out);
+    EXPECT_EQ(rc, 0) << out;
+    TValues values;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto parts = SplitByChar(line, '\t');
+        if (parts.size() != 3) continue;
+        values[{std::stoi(parts[0]), std::stoi(parts[1])}] = parts[2];
+    }
+    return values;
+}
+
+// Values as we read them, in the same form.
+TValues OurValues(const std::string& folder, const std::string& name) {
+    TDBFDBase t(folder, name);
+    t.SetAllFieldsAsNullable(true);
+    t.Prepare();
+    t.Open(true, false);
+    TValues values;
+    int rec = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++rec) {
+        EXPECT_TRUE(t.ReadRecord());
+        for (int f = 0; f < t.FieldCount(); ++f) {
+            std::string v = Normal(t.GetFieldValue(f));
+            // An empty memo reads as an empty text there.
+            if (t.GetFieldTypeIsMemo(t.GetFieldType(f)) && v == "\\N") v.clear();
+            values[{rec, f}] = v;
+        }
+    }
+    return values;
+}
+
+void ExpectSame(const TValues& ours, const TValues& theirs) {
+    EXPECT_EQ(ours.size(), theirs.size());
+    for (const auto& [key, value] : theirs) {
+        const auto it = ours.find(key);
+        ASSERT_NE(it, ours.end()) << "record " << key.first << " field " << key.second;
+        EXPECT_EQ(it->second, value) << "record " << key.first << " field " << key.second;
+    }
+}
+
+TTableMembers Columns(std::initializer_list<std::tuple<const char*, const char*>> cols) {
+    TTableMembers m;
+    for (const auto& [name, type] : cols) {
+        TColumnInfo c;
+        c.Name = name;
+        c.TypeName = type;
+        m.Columns.push_back(c);
+    }
+    return m;
+}
+
+// A dBase III table of every type this class writes, in `page`, with awkward values.
+void WriteSample(const std::string& folder, const std::string& name, TDBFCodePage page, const std::string& text) {
+    TDBFDBase t(folder, name);
+    t.SetCodePage(page);
+    t.CreateTable(folder, name,
+                  Columns({{"NAME", "char(20)"}, {"AMOUNT", "numeric(12,2)"}, {"COUNT", "numeric(10)"},
+                           {"BORN", "date"}, {"OK", "logical"}, {"NOTES", "memo"}}));
+    t.Prepare();
+    t.Open(false, false);
+    const std::string longMemo = text + "\r\n" + std::string(700, 'x') + "\r\nend";
+    std::vector<std::vector<TVirtualValue>> rows = {
+        {TVirtualValue::MakeText(text), TVirtualValue::MakeFloat(1234.5), TVirtualValue::MakeInteger(42),
+         TVirtualValue::MakeText("2021-03-05"), TVirtualValue::MakeBoolean(true), TVirtualValue::MakeText(text)},
+        {TVirtualValue::MakeText("plain"), TVirtualValue::MakeFloat(-0.25), TVirtualValue::MakeInteger(-7),
+         TVirtualValue::MakeText("1999-12-31"), TVirtualValue::MakeBoolean(false), TVirtualValue::MakeText(longMemo)},
+        {TVirtualValue(), TVirtualValue(), TVirtualValue(), TVirtualValue(), TVirtualValue(), TVirtualValue()},
+        {TVirtualValue::MakeText("last"), TVirtualValue::MakeText("99999999.99"), TVirtualValue::MakeText("9999999999"),
+         TVirtualValue::MakeText("2000-02-29"), TVirtualValue::MakeText("F"), TVirtualValue::MakeText("x")},
+    };
+    for (auto& row : rows) t.InsertRecord(row);
+    t.Close();
+}
+
+}  // namespace
+
+TEST(DBFOracles, CorpusTablesReadAsPythonDbfReadsThem) {
+    if (!HavePythonDbf()) GTEST_SKIP() << "python3-dbf is not installed";
+    const std::string folder = std::string(QUILLMOOR_CORPUS_DIR) + "/dbf";
+    for (const char* name : {"dbase_83.dbf", "dbfread-people.dbf", "polygon.dbf"}) {
+        SCOPED_TRACE(name);
+        ExpectSame(OurValues(folder, name), PythonValues(folder + "/" + name, "cp1252"));
+    }
+    // Its language driver 0xF0 is unknown here, so the texts read in the ANSI code page.
+    ExpectSame(OurValues(folder, "dbase_03_cyrillic.dbf"), PythonValues(folder + "/dbase_03_cyrillic.dbf", "-", true));
+}
+
+TEST(DBFOracles, RepeatedFieldNameTableReadsAsPgdbfReadsIt) {
+    std::string out;
+    if (RunCommand("command -v pgdbf >/dev/null 2>&1", out) != 0) GTEST_SKIP() << "pgdbf is not installed";
+    const std::string path = Corpus("dbase_03.dbf");
+    ASSERT_EQ(RunCommand("pgdbf -C -D " + Quote(path) + " 2>&1", out), 0) << out;
+    std::vector<std::vector<std::string>> rows;
+    bool inCopy = false;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("\\COPY", 0) == 0) inCopy = true;
+        else if (line == "\\.") inCopy = false;
+        else if (inCopy) rows.push_back(SplitByChar(line, '\t'));
+    }
+    TDBFDBase t(std::string(QUILLMOOR_CORPUS_DIR) + "/dbf", "dbase_03.dbf");
+    t.SetAllFieldsAsNullable(true);
+    t.Prepare();
+    t.Open(true, false);
+    ASSERT_EQ(int(rows.size()), t.GetRecordCount());
+    int rec = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++rec) {
+        ASSERT_TRUE(t.ReadRecord());
+        ASSERT_EQ(int(rows[size_t(rec)].size()), t.FieldCount());
+        for (int f = 0; f < t.FieldCount(); ++f) {
+            const char letter = t.GetFieldType(f);
+            std::string ours;
+            if (t.GetFieldNull(f) && letter != 'C')
+                ours = "\\N";
+            else if (letter == 'N' || letter == 'F')
+                ours = Trim(t.GetFieldAsString(f));  // pgdbf shows the stored digits
+            else
+                ours = Normal(t.GetFieldValue(f));
+            EXPECT_EQ(ours, rows[size_t(rec)][size_t(f)]) << "record " << rec << " field " << t.GetFieldName(f);
+        }
+    }
+}
+
+TEST(DBFOracles, PythonDbfReadsTheTablesWeWrite) {
+    if (!HavePythonDbf()) GTEST_SKIP() << "python3-dbf is not installed";
+    const struct { TDBFCodePage page; const char* text; } cases[] = {
+        {dpWindowsANSILatin1, "Café crème €"},
+        {dpCyrillicANSI, "Съешь ещё"},
+        {dpRussianDOS, "Привет, мир"},
+        {dpCyrillicDOS, "Ёлка"},
+    };
+    TTempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string name = "w" + std::to_string(n++) + ".dbf";
+        WriteSample(dir.Path(), name, c.page, c.text);
+        const TValues ours = OurValues(dir.Path(), name);
+        const TValues theirs = PythonValues(dir.File(name));
+        ExpectSame(ours, theirs);
+        EXPECT_EQ(theirs.at({0, 0}), c.text);
+        EXPECT_EQ(theirs.at({0, 1}), "1234.5");
+        EXPECT_EQ(theirs.at({0, 2}), "42");
+        EXPECT_EQ(theirs.at({0, 3}), "2021-03-05");
+        EXPECT_EQ(theirs.at({0, 5}), c.text);
+        EXPECT_EQ(theirs.at({1, 5}), Escape(std::string(c.text) + "\r\n" + std::string(700, 'x') + "\r\nend"));
+        EXPECT_EQ(theirs.at({2, 1}), "\\N");
+        EXPECT_EQ(theirs.at({3, 2}), "9999999999");
+    }
+}
+
+TEST(DBFOracles, DbviewReadsTheTablesWeWrite) {
+    std::string out;
+    if (RunCommand("command -v dbview >/dev/null 2>&1", out) != 0) GTEST_SKIP() << "dbview is not installed";
+    TTempDir dir;
+    WriteSample(dir.Path(), "view.dbf", dpWindowsANSILatin1, "plain text");
+    ASSERT_EQ(RunCommand("dbview -b -t -d '|' " + Quote(dir.File("view.dbf")) + " 2>&1", out), 0) << out;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << out;
+    const auto first = SplitByChar(lines[0], '|');
+    ASSERT_GE(first.size(), 6u) << lines[0];
+    EXPECT_EQ(first[0], "plain text");
+    EXPECT_EQ(Trim(first[1]), "1234.50");
+    EXPECT_EQ(Trim(first[2]), "42");
+    EXPECT_EQ(first[3], "20210305");
+    EXPECT_EQ(first[4], "T");
+    EXPECT_EQ(Trim(first[5]), "1");  // dbview shows the memo block number
+    ASSERT_EQ(RunCommand("dbview -i " + Quote(dir.File("view.dbf")) + " 2>&1", out), 0) << out;
+    EXPECT_NE(out.find("4"), std::string::npos) << out;
+}
