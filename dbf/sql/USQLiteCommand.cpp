@@ -394,11 +394,15 @@ void TSQLiteCommand::BindParams(int row) {
             case TDacDataType::Bytes:
             case TDacDataType::VarBytes:
             case TDacDataType::Blob: {
-                const std::string& bytes = value.Kind() == TDacValueKind::Bytes || value.Kind() == TDacValueKind::String
-                                               ? value.Text()
-                                               : value.AsString();
-                rc = bytes.empty() ? api.sqlite3_bind_zeroblob(stmt_, k, 0)
-                                   : api.sqlite3_bind_blob(stmt_, k, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+                // A blob object is bound without a copy: it must stay unchanged until the
+                // statement is reset or finalized. Other values are copied by SQLite.
+                const bool shared = value.Kind() == TDacValueKind::Blob;
+                const std::string bytes = shared ? std::string() : value.AsString();
+                const std::string& data = shared ? value.Blob()->Bytes() : bytes;
+                if (data.size() > size_t(INT32_MAX)) throw Exception("String or BLOB exceeds size limit");
+                rc = data.empty() ? api.sqlite3_bind_zeroblob(stmt_, k, 0)
+                                  : api.sqlite3_bind_blob(stmt_, k, data.data(), int(data.size()),
+                                                          shared ? SQLITE_STATIC : SQLITE_TRANSIENT);
                 break;
             }
             default: {

@@ -178,7 +178,7 @@ void TSQLiteMetaData::GetConstraints(const TRestrictions& r, TMemData& data, boo
             TRecord& row = data.NewRow();
             data.Set(row, "TABLE_NAME", TDacValue::FromString(table));
             data.Set(row, "CONSTRAINT_NAME", TDacValue::FromString(c.Name));
-            data.Set(row, "COLUMN_NAME", TDacValue::FromString(members.Columns[size_t(c.Columns[k].ColumnIndex)].Name));
+            data.Set(row, "COLUMN_NAME", TDacValue::FromString(members.Columns[size_t(c.Columns[k].FieldNo)].Name));
             data.Set(row, "COLUMN_POSITION", TDacValue::FromInt(int64_t(k) + 1));
         }
     }
@@ -247,11 +247,11 @@ private:
             } else if (w == "primary" || w == "unique") {
                 typeOpen = false;
                 TConstraintInfo c;
-                c.Kind = w == "primary" ? ckPrimaryKey : ckUnique;
-                c.Columns.push_back({index, false});
+                c.Kind = w == "primary" ? ckIndex : ckUnique;
+                c.Columns.push_back({index, C().Name, false});
                 members_.Constraints.push_back(c);
                 if (w == "primary") {
-                    if (LowerCase(C().DataType) == "integer") C().IsAutoIncrement = true;
+                    if (LowerCase(C().TypeName) == "integer") C().IsAutoIncrement = true;
                     Next();          // KEY
                     code = Next();   // counts only as punctuation
                     if (code == lcEnd || code == lxComma || code == lxRightBracket) return code;
@@ -283,11 +283,11 @@ private:
             }
             if (typeOpen) {
                 if ((code == lcIdent || parser_.IsKeywordCode(code)) && code != lxLeftBracket && code != lxRightBracket) {
-                    if (!C().DataType.empty()) C().DataType += ' ';
-                    C().DataType += lexem_;
-                    if (SameText(C().DataType, "autoinc")) C().IsAutoIncrement = true;
+                    if (!C().TypeName.empty()) C().TypeName += ' ';
+                    C().TypeName += lexem_;
+                    if (SameText(C().TypeName, "autoinc")) C().IsAutoIncrement = true;
                 } else {
-                    C().DataType += lexem_;
+                    C().TypeName += lexem_;
                 }
             }
             code = Next();
@@ -303,15 +303,19 @@ private:
         }
         if (code_ == lcEnd) return lcEnd;
         TConstraintInfo c;
-        c.Kind = w == "primary" ? ckPrimaryKey : w == "unique" ? ckUnique : w == "foreign" ? ckForeignKey : ckCheck;
+        c.Kind = w == "primary" ? ckIndex : w == "unique" ? ckUnique : w == "foreign" ? ckForeignKey : ckCheck;
         if (!parser_.ToLexem(lxLeftBracket)) return lcEnd;
+        const size_t start = parser_.CurrPos();
         int depth = 1;
         int code = Next();
         while (code != lcEnd && depth > 0) {
             if (code == lxLeftBracket) {
                 ++depth;
             } else if (code == lxRightBracket) {
-                if (--depth == 0) break;
+                if (--depth == 0) {
+                    if (c.Kind == ckCheck) c.Expression = Trim(parser_.Text().substr(start, parser_.PrevPos() - start));
+                    break;
+                }
             } else {
                 const std::string name = LowerCase(TSQLiteInfo::Shared().UnQuote(lexem_));
                 int found = -1;
@@ -319,7 +323,7 @@ private:
                     if (LowerCase(members_.Columns[i].Name) == name) found = int(i);
                 if (found >= 0) {
                     code = Next();
-                    c.Columns.push_back({found, Lower() == "desc"});
+                    c.Columns.push_back({found, members_.Columns[size_t(found)].Name, Lower() == "desc"});
                     if (code == lxRightBracket || code == lxLeftBracket || code == lcEnd) continue;
                 }
             }
@@ -358,24 +362,24 @@ void TSQLiteMetaData::ParseTableMembers(const std::string& sql, const std::strin
     for (auto& col : members.Columns) {
         std::string name;
         int a, b, count;
-        SplitType(col.DataType, name, a, b, count);
-        col.DataType = name;
-        col.Length = count >= 1 ? a : -1;
+        SplitType(col.TypeName, name, a, b, count);
+        col.TypeName = name;
+        col.Length = count >= 1 && a > 0 ? a : 0;
         col.Scale = count >= 2 ? b : -1;
     }
     const std::string table = LowerCase(tableName);
     for (auto& c : members.Constraints) {
         switch (c.Kind) {
-        case ckPrimaryKey: c.Name = "pk_" + table; break;
+        case ckIndex: c.Name = "pk_" + table; break;
         case ckUnique: c.Name = "u_" + table; break;
         case ckCheck: c.Name = "c_" + table; break;
         case ckForeignKey: c.Name = "fk_" + table; break;
         }
-        if (c.Kind != ckPrimaryKey)
-            for (const auto& ic : c.Columns) c.Name += "_" + LowerCase(members.Columns[size_t(ic.ColumnIndex)].Name);
-        if (c.Kind == ckPrimaryKey && c.Columns.size() == 1) {
-            auto& col = members.Columns[size_t(c.Columns[0].ColumnIndex)];
-            if (col.DataType == "integer") col.IsAutoIncrement = true;
+        if (c.Kind != ckIndex)
+            for (const auto& ic : c.Columns) c.Name += "_" + LowerCase(members.Columns[size_t(ic.FieldNo)].Name);
+        if (c.Kind == ckIndex && c.Columns.size() == 1) {
+            auto& col = members.Columns[size_t(c.Columns[0].FieldNo)];
+            if (col.TypeName == "integer") col.IsAutoIncrement = true;
         }
     }
 }

@@ -9,8 +9,9 @@
 class TSQLiteMetaData : public TDrvMetaData {
 public:
     // Reads the column list of a CREATE TABLE statement into `members` (both lists cleared
-    // first). Types are split into name, length and scale ("varchar(254)" → "varchar", 254).
-    // Constraints are named after `tableName` ("pk_orders", "u_orders_a_b").
+    // first). Types are split into name, length and scale ("varchar(254)" → "varchar", 254;
+    // Length 0 and Scale -1 when none is written). Constraints are named after `tableName`
+    // ("pk_orders", "u_orders_a_b"); a primary key has the kind ckIndex.
     static void ParseTableMembers(const std::string& sql, const std::string& tableName, TTableMembers& members);
 
 protected:

@@ -37,6 +37,7 @@ TDacDataType TSQLiteTypes::DataTypeOfValue(const TDacValue& value) {
     case TDacValueKind::Currency: return TDacDataType::Currency;
     case TDacValueKind::DateTime: return TDacDataType::DateTime;
     case TDacValueKind::Bytes: return TDacDataType::VarBytes;
+    case TDacValueKind::Blob: return TDacDataType::Blob;
     case TDacValueKind::String: return TDacDataType::String;
     default: return TDacDataType::None;
     }

@@ -53,6 +53,14 @@ TDacValue TDacValue::FromString(std::string_view text) {
     return v;
 }
 
+TDacValue TDacValue::FromBlob(TBlobPtr blob) {
+    if (!blob) return Null();
+    TDacValue v;
+    v.kind_ = TDacValueKind::Blob;
+    v.blob_ = std::move(blob);
+    return v;
+}
+
 TDacValue TDacValue::FromBytes(std::string_view bytes) {
     TDacValue v;
     v.kind_ = TDacValueKind::Bytes;
@@ -167,10 +175,11 @@ std::string TDacValue::AsString() const {
     }
     case TDacValueKind::String:
     case TDacValueKind::Bytes: return text_;
+    case TDacValueKind::Blob: return blob_->Bytes();
     }
     return std::string();
 }
 
 bool TDacValue::operator==(const TDacValue& other) const {
-    return kind_ == other.kind_ && int_ == other.int_ && float_ == other.float_ && text_ == other.text_;
+    return kind_ == other.kind_ && int_ == other.int_ && float_ == other.float_ && Text() == other.Text();
 }

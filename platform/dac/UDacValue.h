@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "UDacBlob.h"
 #include "UDateTime.h"
 
-enum class TDacValueKind : uint8_t { Empty, Null, Boolean, Integer, Float, Currency, DateTime, String, Bytes };
+enum class TDacValueKind : uint8_t { Empty, Null, Boolean, Integer, Float, Currency, DateTime, String, Bytes, Blob };
 
 class TDacValue {
 public:
@@ -20,6 +21,8 @@ public:
     static TDacValue FromDateTime(TDateTime value);
     static TDacValue FromString(std::string_view text);
     static TDacValue FromBytes(std::string_view bytes);
+    // A blob object by reference (shared, not copied); a null pointer gives Null.
+    static TDacValue FromBlob(TBlobPtr blob);
 
     TDacValueKind Kind() const { return kind_; }
     // True for Empty and Null.
@@ -32,11 +35,12 @@ public:
     double AsFloat() const;
     TDateTime AsDateTime() const;
     // Text of the value: "True"/"False", decimal digits, the shortest float with ".", a
-    // date-time as "yyyy-mm-dd hh:nn:ss" (time part left out at midnight), text and bytes as
-    // they are; a null value gives "".
+    // date-time as "yyyy-mm-dd hh:nn:ss" (time part left out at midnight), text, bytes and
+    // blobs as they are; a null value gives "".
     std::string AsString() const;
-    // The stored text or bytes (empty for other kinds).
-    const std::string& Text() const { return text_; }
+    // The stored text or bytes (a blob's bytes; empty for other kinds).
+    const std::string& Text() const { return blob_ ? blob_->Bytes() : text_; }
+    const TBlobPtr& Blob() const { return blob_; }
 
     bool operator==(const TDacValue& other) const;
 
@@ -45,4 +49,5 @@ private:
     int64_t int_ = 0;
     double float_ = 0;
     std::string text_;
+    TBlobPtr blob_;
 };

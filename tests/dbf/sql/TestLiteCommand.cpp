@@ -164,6 +164,26 @@ TEST(LiteCommand, NullsAndTypedBindings) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rs.Value(int(i)).AsString(), expected[i]) << i;
 }
 
+TEST(LiteCommand, BindsBlobObjects) {
+    auto c = OpenMemory();
+    c->ExecuteSQL("CREATE TABLE m (b BLOB, t TEXT)");
+    auto ins = MakeCommand(*c, "INSERT INTO m VALUES (:b, :t)");
+    auto blob = std::make_shared<TBlob>(std::string("\x01\x02\x03", 3));
+    ins->Params()[0].SetValue(TDacValue::FromBlob(blob));
+    ins->Params()[1].SetDataType(TDacDataType::Memo);
+    ins->Params()[1].SetValue(TDacValue::FromBlob(std::make_shared<TBlob>("memo text")));
+    ins->ExecuteBatch(1, 0);
+    ins->Params()[0].SetValue(TDacValue::FromBlob(std::make_shared<TBlob>()));
+    ins->Params()[1].SetValue(TDacValue::FromBlob(nullptr));
+    ins->ExecuteBatch(1, 0);
+    const TMemData d = Select(*c, "SELECT hex(b), t, typeof(b), length(b), typeof(t) FROM m ORDER BY rowid");
+    EXPECT_EQ(d.Rows[0][0].AsString(), "010203");
+    EXPECT_EQ(d.Rows[0][1].AsString(), "memo text");
+    EXPECT_EQ(d.Rows[1][2].AsString(), "blob");  // an empty blob is a zero-length blob
+    EXPECT_EQ(d.Rows[1][3].AsInt64(), 0);
+    EXPECT_EQ(d.Rows[1][4].AsString(), "null");
+}
+
 TEST(LiteCommand, DateFormatOfTheConnection) {
     auto c = OpenMemory();
     c->SetProp(prDateFormat, TDacValue::FromString("dd/mm/yyyy"));
