@@ -3,7 +3,10 @@
 #include <cmath>
 #include <random>
 #include "UCodePage.h"
+#include "UDacProviders.h"
 #include "UDrvCommand.h"
+#include "ULiteDataTypeMapVirtual.h"
+#include "UVirtualDataTypeMap.h"
 #include "ULiteParserVirtual.h"
 #include "USQLiteCommand.h"
 #include "USQLiteInfo.h"
@@ -460,4 +463,10 @@ void TSQLiteTransaction::ReleaseSavepoint(const std::string& name) {
 void TSQLiteTransaction::RollbackToSavepoint(const std::string& name) {
     CheckActive();
     FirstConnection().ExecuteSQL("ROLLBACK TO SAVEPOINT " + name);
+}
+
+void RegisterSQLiteProvider() {
+    TLiteConverterManager::RegisterTypes();
+    TVirtualConverterManager::RegisterTypes();
+    TDacProviders::Register("SQLite", [] { return std::make_unique<TSQLiteConnection>(); });
 }

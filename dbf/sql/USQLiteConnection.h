@@ -140,6 +140,10 @@ private:
     std::unique_ptr<TSQLite3API> api_;
 };
 
+// Registers the provider "SQLite" with the provider registry, and the SQLite and virtual
+// type codes with the type registry. Called once at start-up by the application.
+void RegisterSQLiteProvider();
+
 class TSQLiteTransaction : public TDrvTransaction {
 public:
     // "BEGIN DEFERRED" or "BEGIN IMMEDIATE" by isolation level on the first connection.

@@ -3,6 +3,22 @@
 #include <cstdlib>
 #include "UFormat.h"
 #include "USQLiteConnection.h"
+#include "UVirtualValue.h"
+
+TDacValue DacValueOf(const TFieldVariant& v) {
+    switch (v.Kind()) {
+    case TFieldVariant::vkEmpty: return TDacValue();
+    case TFieldVariant::vkNull: return TDacValue::Null();
+    case TFieldVariant::vkBoolean: return TDacValue::FromBool(v.AsBoolean());
+    case TFieldVariant::vkInteger: return TDacValue::FromInt(v.AsInteger());
+    case TFieldVariant::vkFloat: return TDacValue::FromFloat(v.AsFloat());
+    case TFieldVariant::vkDate: return TDacValue::FromDateTime(v.AsDate());
+    case TFieldVariant::vkText: return TDacValue::FromString(v.AsText());
+    case TFieldVariant::vkBytes: return TDacValue::FromBytes(v.AsText());
+    case TFieldVariant::vkBlob: return TDacValue::FromBlob(v.AsBlob());
+    }
+    return TDacValue();
+}
 
 TSQLiteStorageClass TSQLiteTypes::StorageClassOf(TDacDataType type, bool& isDateTime) {
     isDateTime = false;

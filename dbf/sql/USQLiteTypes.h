@@ -8,6 +8,10 @@
 #include "UDacValue.h"
 
 class TSQLiteConnection;
+class TFieldVariant;
+
+// The layer's value of a field value read from a table file (blobs stay shared).
+TDacValue DacValueOf(const TFieldVariant& value);
 
 // SQLite's storage classes.
 enum TSQLiteStorageClass : int { scInteger = 1, scFloat = 2, scText = 3, scBlob = 4, scNull = 5 };

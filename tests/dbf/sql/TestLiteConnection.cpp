@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <unistd.h>
 #include "LiteTestUtil.h"
+#include "UDacProviders.h"
+#include "UDataTypeInfos.h"
 #include "UDrvTransaction.h"
 
 TEST(LiteConnection, ConnectsToMemoryAndReportsVersions) {
@@ -225,4 +227,17 @@ TEST(LiteConnection, AssignConnectSharesTheHandle) {
     b.ExecuteSQL("INSERT INTO t VALUES (5)");
     b.Disconnect();
     EXPECT_EQ(Select(*a, "SELECT x FROM t").Rows[0][0].AsInt64(), 5);  // still open
+}
+
+TEST(LiteProvider, RegistersConnectionAndTypes) {
+    RegisterSQLiteProvider();
+    auto c = TDacProviders::CreateConnection("sqlite");
+    ASSERT_NE(dynamic_cast<TSQLiteConnection*>(c.get()), nullptr);
+    c->SetSpecificOption("Direct", "True");
+    c->SetSpecificOption("Database", ":memory:");
+    c->Connect("");
+    EXPECT_TRUE(c->IsConnected());
+    ASSERT_NE(TDataTypeInfos::FindByCode(616), nullptr);
+    EXPECT_EQ(TDataTypeInfos::FindByCode(616)->Name, "VarChar");
+    EXPECT_EQ(TDataTypeInfos::FindByCode(5016)->Name, "Float");
 }

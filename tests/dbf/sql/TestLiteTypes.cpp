@@ -4,6 +4,7 @@
 #include "ULiteDataTypeMapVirtual.h"
 #include "USQLiteTypes.h"
 #include "UVirtualDataTypeMap.h"
+#include "UVirtualValue.h"
 
 TEST(LiteTypeMap, DeclaredNames) {
     const struct { const char* name; int code; } cases[] = {
@@ -77,4 +78,17 @@ TEST(LiteTypes, StorageClassesAndTexts) {
     EXPECT_EQ(TSQLiteTypes::DataTypeOfValue(TDacValue::FromCurrency(1)), TDacDataType::Currency);
     EXPECT_EQ(TSQLiteTypes::DataTypeOfValue(TDacValue::FromBytes("")), TDacDataType::VarBytes);
     EXPECT_EQ(TSQLiteTypes::ValueToBytes(TDacValue::FromBytes("")), "");
+}
+
+TEST(LiteTypes, ValuesOfTableFieldsAndDataTypeCodes) {
+    EXPECT_TRUE(DacValueOf(TFieldVariant::Null()).IsNull());
+    EXPECT_EQ(DacValueOf(TFieldVariant::Integer(5)).AsInt64(), 5);
+    EXPECT_EQ(DacValueOf(TFieldVariant::Text("a")).AsString(), "a");
+    EXPECT_EQ(DacValueOf(TFieldVariant::Date(2.5)).Kind(), TDacValueKind::DateTime);
+    auto blob = std::make_shared<TBlob>("xyz");
+    EXPECT_EQ(DacValueOf(TFieldVariant::Blob(blob)).Blob(), blob);
+    // The layer's data types and the table files' codes are one numbering.
+    EXPECT_EQ(uint16_t(TDacDataType::WideMemo), VirtualDataType::WideMemo);
+    EXPECT_EQ(uint16_t(TDacDataType::Guid), VirtualDataType::Guid);
+    EXPECT_EQ(uint16_t(TDacDataType::SQLTimeStampOffset), VirtualDataType::SQLTimeStampOffset);
 }
