@@ -20,7 +20,8 @@ TEST(LiteCommand, NamedParametersRowsAffectedAndLastInsertId) {
     ASSERT_EQ(ins->Params().Count(), 2u);
     EXPECT_EQ(ins->StatementKind(), TStatementKind::Insert);
     for (int i = 1; i <= 3; ++i) {
-        ins->Params().ParamByName("name").SetValue(TDacValue::FromString("n" + std::to_string(i)));
+        const char* names[] = {"", "n1", "n2", "n3"};
+        ins->Params().ParamByName("name").SetValue(TDacValue::FromString(names[i]));
         ins->Params().ParamByName("qty").SetValue(TDacValue::FromInt(i * 10));
         ins->ExecuteBatch(1, 0);
         EXPECT_EQ(ins->RowsAffected(), 1);
@@ -62,7 +63,8 @@ TEST(LiteCommand, ParameterArraysRunInBatches) {
     auto ins = MakeCommand(*c, "INSERT INTO b VALUES (:k, :v)");
     for (int i = 0; i < 10; ++i) {
         ins->Params()[0].SetValue(size_t(i), TDacValue::FromInt(i));
-        ins->Params()[1].SetValue(size_t(i), TDacValue::FromString("v" + std::to_string(i)));
+        const char text[] = {'v', char('0' + i), 0};
+        ins->Params()[1].SetValue(size_t(i), TDacValue::FromString(text));
     }
     ins->ExecuteBatch(6, 4);
     EXPECT_EQ(ins->RowsAffected(), 6);

@@ -80,6 +80,37 @@ TEST(LiteConnection, ReadOnlyModeAndMissingFile) {
     EXPECT_EQ(c.Handle(), nullptr);
 }
 
+TEST(LiteConnection, ConnectsToALockedDatabase) {
+    char path[] = "/tmp/quillmoor_lock_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        TSQLiteConnection a;
+        a.SetProp(prDirect, TDacValue::FromBool(true));
+        a.SetProp(prDatabase, TDacValue::FromString(path));
+        a.Connect("");
+        a.ExecuteSQL("CREATE TABLE t (x)");
+        a.ExecuteSQL("BEGIN EXCLUSIVE");
+        a.ExecuteSQL("INSERT INTO t VALUES (1)");
+        TSQLiteConnection b;
+        b.SetProp(prDirect, TDacValue::FromBool(true));
+        b.SetProp(prDatabase, TDacValue::FromString(path));
+        b.Connect("");  // the probe's busy error is ignored
+        EXPECT_TRUE(b.IsConnected());
+        try {
+            b.ExecuteSQL("INSERT INTO t VALUES (2)");
+            FAIL();
+        } catch (const ESQLiteError& e) {
+            EXPECT_EQ(e.ErrorCode() & 0xFF, SQLITE_BUSY);
+            EXPECT_STREQ(e.what(), "database is locked");
+        }
+        a.ExecuteSQL("COMMIT");
+        b.ExecuteSQL("INSERT INTO t VALUES (2)");
+    }
+    std::remove(path);
+}
+
 TEST(LiteConnection, ErrorsCarryCodeAndMessage) {
     auto c = OpenMemory();
     try {
