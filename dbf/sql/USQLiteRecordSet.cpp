@@ -16,12 +16,8 @@ TSQLiteRecordSet::TSQLiteRecordSet() {
     SetRowsPerFetch(25);
 }
 
-TSQLiteRecordSet::~TSQLiteRecordSet() {
-    try {
-        if (command_ && command_->IsPrepared()) command_->Unprepare();
-    } catch (const std::exception&) {
-    }
-}
+// The command finalizes its statement when it is destroyed.
+TSQLiteRecordSet::~TSQLiteRecordSet() = default;
 
 std::unique_ptr<TDrvCommand> TSQLiteRecordSet::CreateCommand() { return std::make_unique<TSQLiteCommand>(); }
 

@@ -114,7 +114,11 @@ void TDrvRecordSet::Open() {
     block_.clear();
     pos_ = 0;
     if (fetchAll_) {
-        while (!NoMoreRows()) FetchBlock(block_);
+        while (!NoMoreRows()) {
+            BeforeFetch();
+            FetchBlock(block_);
+            AfterFetch();
+        }
     } else {
         FetchNextBlock();
     }
@@ -123,8 +127,17 @@ void TDrvRecordSet::Open() {
 void TDrvRecordSet::FetchNextBlock() {
     block_.clear();
     pos_ = 0;
-    while (block_.empty() && !NoMoreRows())
-        if (FetchBlock(block_) == 0) break;
+    while (block_.empty() && !NoMoreRows()) {
+        BeforeFetch();
+        const int n = FetchBlock(block_);
+        AfterFetch();
+        if (n == 0) break;
+    }
+}
+
+void TDrvRecordSet::Reopen() {
+    Close();
+    Open();
 }
 
 void TDrvRecordSet::Close() {

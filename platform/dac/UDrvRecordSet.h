@@ -73,6 +73,8 @@ public:
     // Executes the statement, describes the fields and reads the first block (or all rows).
     virtual void Open();
     virtual void Close();
+    // Closes and opens again (the statement stays prepared when it was).
+    virtual void Reopen();
     bool Active() const { return active_; }
 
     const std::vector<TFieldDesc>& Fields() const { return fields_; }
@@ -111,6 +113,9 @@ protected:
     virtual int FetchBlock(std::vector<TRecord>& block) = 0;
     // True when the statement has no more rows to read.
     virtual bool NoMoreRows() const = 0;
+    // Run around every read of a block of rows.
+    virtual void BeforeFetch() {}
+    virtual void AfterFetch() {}
 
     void ClearFields() { fields_.clear(); tables_.clear(); }
     int AddTable(const TTableInfo& table);

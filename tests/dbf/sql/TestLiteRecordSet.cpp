@@ -103,6 +103,8 @@ TEST(LiteRecordSet, ReadsInBlocks) {
     }
     EXPECT_EQ(n, 60);
     EXPECT_EQ(sum, 60 * 61 / 2);
+    rs.Reopen();
+    EXPECT_EQ(rs.Value(0).AsInt64(), 1);
     rs.Close();
     rs.SetSQL("SELECT x FROM k WHERE x > 100");
     rs.Open();
