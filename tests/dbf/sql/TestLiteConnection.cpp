@@ -272,3 +272,35 @@ TEST(LiteProvider, RegistersConnectionAndTypes) {
     EXPECT_EQ(TDataTypeInfos::FindByCode(616)->Name, "VarChar");
     EXPECT_EQ(TDataTypeInfos::FindByCode(5016)->Name, "Float");
 }
+
+TEST(LiteConnection, TextEncodingAndCharacterLength) {
+    // The tests run with the ANSI code page 1252.
+    auto c = OpenMemory();
+    EXPECT_EQ(c->CharLength(), 1);
+    c->SetProp(prAnsiEncoding, TDacValue::FromBool(true));
+    EXPECT_FALSE(c->IsConnected());  // a changed encoding disconnects
+    c->Connect("");
+    c->ExecuteSQL("CREATE TABLE e (a TEXT)");
+    TSQLiteCommand ins;
+    ins.SetConnection(c.get());
+    ins.SetSQL("INSERT INTO e VALUES (:a)");
+    ins.Params()[0].SetValue(TDacValue::FromString("caf\xc3\xa9"));
+    ins.ExecuteBatch(1, 0);
+    const TMemData d = Select(*c, "SELECT hex(a), a FROM e");
+    EXPECT_EQ(d.Rows[0][0].AsString(), "636166E9");           // one byte for "é" in SQLite
+    EXPECT_EQ(d.Rows[0][1].AsString(), "caf\xc3\xa9");        // UTF-8 again in memory
+    c->SetProp(prUseUnicode, TDacValue::FromBool(true));      // UTF-8 whatever AnsiEncoding says
+    EXPECT_EQ(c->EncodeText("caf\xc3\xa9"), "caf\xc3\xa9");
+
+    setenv("QUILLMOOR_ANSI_CODEPAGE", "65001", 1);
+    TSQLiteConnection u;
+    u.SetProp(prDirect, TDacValue::FromBool(true));
+    u.SetProp(prDatabase, TDacValue::FromString(":memory:"));
+    u.Connect("");
+    EXPECT_EQ(u.CharLength(), 4);
+    u.Disconnect();
+    u.SetProp(prUseUnicode, TDacValue::FromBool(true));
+    u.Connect("");
+    EXPECT_EQ(u.CharLength(), 1);
+    setenv("QUILLMOOR_ANSI_CODEPAGE", "1252", 1);
+}
