@@ -406,8 +406,15 @@ void TSQLiteCommand::BindParams(int row) {
                 break;
             }
             default: {
-                const std::string text = connection_lite_->EncodeText(value.AsString());
-                rc = api.sqlite3_bind_text(stmt_, k, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                // UTF-8 text goes as it is (SQLite copies it); other values and ANSI mode
+                // convert first.
+                if (value.Kind() == TDacValueKind::String && (!connection_lite_->AnsiEncoding() || connection_lite_->UseUnicode())) {
+                    const std::string& text = value.Text();
+                    rc = api.sqlite3_bind_text(stmt_, k, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                } else {
+                    const std::string text = connection_lite_->EncodeText(value.AsString());
+                    rc = api.sqlite3_bind_text(stmt_, k, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                }
             }
             }
         }

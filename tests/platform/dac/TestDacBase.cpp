@@ -22,6 +22,12 @@ TEST(DacValue, ConvertsBetweenKinds) {
     EXPECT_DOUBLE_EQ(TDacValue::FromString("2021-03-04 05:06:07").AsDateTime(),
                      EncodeDateTime(2021, 3, 4, 5, 6, 7, 0));
     EXPECT_EQ(TDacValue::FromDateTime(EncodeDate(2020, 2, 29)).AsString(), "2020-02-29");
+    auto blob = std::make_shared<TBlob>("bytes");
+    const TDacValue b = TDacValue::FromBlob(blob);
+    EXPECT_EQ(b.Kind(), TDacValueKind::Blob);
+    EXPECT_EQ(b.Text(), "bytes");
+    EXPECT_EQ(b.AsString(), "bytes");
+    EXPECT_TRUE(TDacValue::FromBlob(nullptr).IsNull());
     EXPECT_THROW(TDacValue::FromString("x").AsInt64(), EConvertError);
     EXPECT_THROW(TDacValue::Null().AsFloat(), EConvertError);
 }
