@@ -2,6 +2,7 @@
 
 #include "UDrvCommand.h"
 #include "UDrvConnection.h"
+#include "UDrvMetaData.h"
 #include "UDrvTransaction.h"
 #include "UException.h"
 #include "USQLInfo.h"
@@ -16,6 +17,15 @@ TDrvTransaction* TDrvLoader::UsedTransaction() const {
 }
 
 std::unique_ptr<TDrvCommand> TDrvLoader::CreateCommand() { return connection_->CreateCommand(); }
+
+void TDrvLoader::CreateColumns() {
+    if (!connection_) throw Exception("Connection is not defined");
+    auto meta = connection_->CreateMetaData();
+    meta->SetConnection(connection_);
+    const TMemData columns = meta->GetMetaData("Columns", {"TABLE_NAME=" + tableName_});
+    columns_.clear();
+    for (size_t i = 0; i < columns.Rows.size(); ++i) AddColumn(columns.Value(i, "COLUMN_NAME").AsString());
+}
 
 void TDrvLoader::Prepare() {
     if (!connection_) throw Exception("Connection is not defined");

@@ -36,6 +36,8 @@ public:
     std::vector<TLoaderColumn>& Columns() { return columns_; }
     void AddColumn(const std::string& name, TDacDataType type = TDacDataType::None) { columns_.push_back({name, type}); }
 
+    // Replaces the columns by those of the table, from the connection's "Columns" listing.
+    void CreateColumns();
     // Builds and prepares "INSERT INTO table (columns) VALUES (:p1, …)".
     virtual void Prepare();
     // Puts a value of row `row` (counted from 1, rising); moving to a new row inserts the

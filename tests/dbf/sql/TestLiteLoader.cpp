@@ -57,7 +57,9 @@ TEST(LiteLoader, WithoutAutoCommitLeavesTransactionsToTheCaller) {
     TSQLiteLoader loader;
     loader.SetConnection(c.get());
     loader.SetTableName("s");
-    loader.AddColumn("my col");
+    loader.CreateColumns();
+    ASSERT_EQ(loader.Columns().size(), 1u);
+    EXPECT_EQ(loader.Columns()[0].Name, "my col");
     loader.Prepare();
     EXPECT_FALSE(c->InternalTransaction().Active());
     loader.PutColumnData(0, 1, TDacValue::FromInt(7));
