@@ -16,6 +16,10 @@
 #include "USQLiteTypes.h"
 #include "UStrUtils.h"
 
+struct TSQLiteConnection::TRandomState {
+    std::mt19937_64 Engine;
+};
+
 TSQLiteConnection::TSQLiteConnection() : api_(std::make_unique<TSQLite3API>()) {}
 
 TSQLiteConnection::~TSQLiteConnection() {
@@ -390,6 +394,7 @@ void Sign(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void Rand(sqlite3_context* ctx, int, sqlite3_value**) {
     auto* engine = static_cast<std::mt19937_64*>(sqlite3_user_data(ctx));
+    if (!engine) return sqlite3_result_error(ctx, "Random generator is not available", -1);
     sqlite3_result_double(ctx, std::uniform_real_distribution<double>(0.0, 1.0)(*engine));
 }
 
@@ -408,10 +413,10 @@ void TSQLiteConnection::RegisterFunctions() {
     for (const auto& f : functions)
         CheckResult(api_->sqlite3_create_function(Handle(), f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                                   f.func, nullptr, nullptr));
-    // The generator lives as long as the process; each connection seeds it afresh.
-    static std::mt19937_64 engine;
-    engine.seed(std::random_device{}());
-    CheckResult(api_->sqlite3_create_function(Handle(), "RAND", 0, SQLITE_UTF8, &engine, Rand, nullptr, nullptr));
+    // Each connection seeds its own generator at connect.
+    if (!random_) random_ = std::make_unique<TRandomState>();
+    random_->Engine.seed(std::random_device{}());
+    CheckResult(api_->sqlite3_create_function(Handle(), "RAND", 0, SQLITE_UTF8, &random_->Engine, Rand, nullptr, nullptr));
 }
 
 // ---------------------------------------------------------------------------------------

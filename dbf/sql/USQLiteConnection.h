@@ -114,6 +114,8 @@ private:
     void ApplyForeignKeys();
     void CloseHandle();
 
+    struct TRandomState;
+    std::unique_ptr<TRandomState> random_;   // the generator of RAND(), one per connection
     std::unique_ptr<TSQLiteTypes> types_;
     std::string database_;
     std::string clientLibrary_;
