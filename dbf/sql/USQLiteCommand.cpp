@@ -136,6 +136,12 @@ void TSQLiteCommand::DetectStatementKind() {
 
 void TSQLiteCommand::Prepare() {
     if (stmt_) return;
+    // A new preparation starts at the first statement of the text.
+    remaining_ = 0;
+    PrepareCurrent();
+}
+
+void TSQLiteCommand::PrepareCurrent() {
     if (!connection_lite_) throw Exception("Connection is not defined");
     if (Trim(sql_).empty()) throw Exception("No SQL statement provided");
     TSQLite3API& api = connection_lite_->API();
@@ -249,13 +255,11 @@ void TSQLiteCommand::ExecuteStatements() {
         bool preparedHere = false;
         try {
             if (!IsPrepared()) {
-                remaining_ = 0;
                 Prepare();
                 preparedHere = true;
-            } else if (i > 0 && start_ != encoded_.c_str()) {
+            } else if (start_ != encoded_.c_str()) {
                 // A text of several statements starts again from its first one.
                 Unprepare();
-                remaining_ = 0;
                 Prepare();
             }
             if (stmt_) api.sqlite3_reset(stmt_);
@@ -280,7 +284,7 @@ void TSQLiteCommand::ExecuteStatements() {
                 if (remaining_ == 0 || OnlySemicolons(tail_, remaining_)) break;
                 Unprepare();
                 start_ = tail_;
-                Prepare();
+                PrepareCurrent();
                 BindParams(row);
                 SetCommandType();
             }

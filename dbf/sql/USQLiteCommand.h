@@ -56,6 +56,8 @@ protected:
     std::string ParseSQL(const std::string& text, TParamDescs* params) override;
 
 private:
+    // Prepares the statement at the current position of the text.
+    void PrepareCurrent();
     int StepWithRetry();
     std::string DateText(TDacDataType type, const TDacValue& value) const;
 

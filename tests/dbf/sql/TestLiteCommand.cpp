@@ -52,6 +52,16 @@ TEST(LiteCommand, ScriptsOfSeveralStatements) {
     auto del = MakeCommand(*c, "DELETE FROM a WHERE x = 1; DELETE FROM a WHERE x > 1");
     del->ExecuteBatch(1, 0);
     EXPECT_EQ(del->RowsAffected(), 3);  // the sum of both statements
+    // Run again, prepared by the caller or not, the whole text runs each time.
+    auto twice = MakeCommand(*c, "INSERT INTO a VALUES (10); INSERT INTO a VALUES (11);;");
+    twice->ExecuteBatch(1, 0);
+    twice->ExecuteBatch(1, 0);
+    twice->Prepare();
+    twice->Execute();
+    twice->Execute();
+    EXPECT_EQ(twice->RowsAffected(), 2);
+    twice->Unprepare();
+    EXPECT_EQ(Select(*c, "SELECT count(*) FROM a WHERE x >= 10").Rows[0][0].AsInt64(), 8);
     auto comment = MakeCommand(*c, "/* nothing to do */");
     comment->ExecuteBatch(1, 0);  // prepares to no statement: no error
     EXPECT_EQ(comment->RowsAffected(), 0);  // not the count of the statement before it
