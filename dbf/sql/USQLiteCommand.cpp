@@ -188,7 +188,8 @@ void TSQLiteCommand::Cancel() {
 }
 
 void TSQLiteCommand::Execute() {
-    if (cursorState_ == TCursorState::Fetching || cursorState_ == TCursorState::Fetched) return;
+    const TCursorState state = cursorState_;
+    if (state == TCursorState::Fetching || state == TCursorState::Fetched) return;
     if (recordSetExecuting_) {
         ExecuteStatements();
         return;

@@ -2,6 +2,7 @@
 // with one value per batch row (parameter arrays), the places of the parameters in the text,
 // and the prepare / execute / unprepare cycle that a provider fills in.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -130,7 +131,8 @@ protected:
     bool paramCheck_ = true;
     TParamDescs params_;
     std::vector<TParamPlace> paramPlaces_;
-    TCursorState cursorState_ = TCursorState::Inactive;
+    // Atomic: a cancel from another thread reads it while a statement runs.
+    std::atomic<TCursorState> cursorState_{TCursorState::Inactive};
     TCommandType commandType_ = TCommandType::Unknown;
     TStatementKind statementKind_ = TStatementKind::Unknown;
     int batchIters_ = 1;

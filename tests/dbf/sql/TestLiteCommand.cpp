@@ -244,3 +244,31 @@ TEST(LiteCommand, RefusalsAndErrors) {
     }
     EXPECT_FALSE(bad->IsPrepared());
 }
+
+namespace {
+
+void CancelFromInside(sqlite3_context* ctx, int, sqlite3_value**) {
+    static_cast<TSQLiteCommand*>(sqlite3_user_data(ctx))->Cancel();
+    sqlite3_result_int(ctx, 1);
+}
+
+}  // namespace
+
+TEST(LiteCommand, CancelInterruptsTheRunningStatement) {
+    auto c = OpenMemory();
+    c->ExecuteSQL("CREATE TABLE r (x INTEGER)");
+    auto cmd = MakeCommand(*c,
+                           "INSERT INTO r WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                           "SELECT cancel_me() FROM n");
+    ASSERT_EQ(sqlite3_create_function(c->Handle(), "cancel_me", 0, SQLITE_UTF8, cmd.get(), CancelFromInside, nullptr,
+                                      nullptr),
+              SQLITE_OK);
+    try {
+        cmd->ExecuteBatch(1, 0);
+        FAIL();
+    } catch (const ESQLiteError& e) {
+        EXPECT_EQ(e.ErrorCode(), SQLITE_INTERRUPT);
+        EXPECT_STREQ(e.what(), "interrupted");
+    }
+    EXPECT_EQ(Select(*c, "SELECT count(*) FROM r").Rows[0][0].AsInt64(), 0);
+}
