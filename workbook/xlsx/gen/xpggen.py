@@ -117,8 +117,11 @@ class Unit:
         self.skipped = []  # (class, member, member class) left out until their tables land
 
 
-def parse_table(path):
-    unit = Unit()
+def parse_table(path, unit=None):
+    if unit is None:
+        unit = Unit()
+        unit.files = []
+    unit.files.append(path)
     cur = None
     with open(path, encoding="utf-8") as f:
         lines = f.read().splitlines()
@@ -141,7 +144,9 @@ def parse_table(path):
         try:
             if not indented:
                 cur = None
-                if head == "unit":
+                if head == "include":
+                    parse_table(os.path.join(os.path.dirname(path), words[1]), unit)
+                elif head == "unit":
                     unit.name = words[1]
                 elif head == "comment":
                     unit.comment = text.split(None, 1)[1]
