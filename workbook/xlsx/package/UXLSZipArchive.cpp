@@ -1,0 +1,636 @@
+#include "UXLSZipArchive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <zlib.h>
+
+#include "UCodePage.h"
+#include "UException.h"
+#include "UFormat.h"
+#include "UUnicode.h"
+
+namespace {
+
+constexpr uint32_t kSigLocal = 0x04034B50;
+constexpr uint32_t kSigCentral = 0x02014B50;
+constexpr uint32_t kSigEnd = 0x06054B50;
+constexpr uint32_t kSigZip64Locator = 0x07064B50;
+constexpr size_t kLocalSize = 30;
+constexpr size_t kCentralSize = 46;
+constexpr size_t kEndSize = 22;
+constexpr size_t kInputBlock = 65536;
+
+uint16_t U16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t U32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+void Put16(std::string& s, uint16_t v) { s += char(v & 0xFF), s += char(v >> 8); }
+void Put32(std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF); }
+
+std::string LowerAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return r;
+}
+
+std::string NameToUtf8(const std::string& raw, uint16_t flags) {
+    if ((flags & 0x0800) || IsValidUtf8(raw)) return raw;
+    try {
+        return CodePageToUtf8(raw, SystemAnsiCodePage());
+    } catch (const Exception&) {
+        return Utf16ToUtf8(Utf8ToUtf16(raw));
+    }
+}
+
+uint32_t DosNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const uint32_t date = uint32_t(std::max(0, tm.tm_year - 80)) << 9 | uint32_t(tm.tm_mon + 1) << 5 | uint32_t(tm.tm_mday);
+    const uint32_t time = uint32_t(tm.tm_hour) << 11 | uint32_t(tm.tm_min) << 5 | uint32_t(tm.tm_sec / 2);
+    return date << 16 | time;
+}
+
+}  // namespace
+
+// ---- TXLSZipInflater ----
+
+struct TXLSZipInflater::TState {
+    z_stream zs{};
+    bool initialised = false;
+};
+
+TXLSZipInflater::TXLSZipInflater(TXLSStream& source, int64_t dataPos, uint64_t compressedSize, const TXLSZipEntryData& info)
+    : source_(&source), dataPos_(dataPos), compressedSize_(compressedSize),
+      info_{info.Name, std::string(), info.Method, info.Crc32, info.UncompressedSize} {
+    Start();
+}
+
+TXLSZipInflater::TXLSZipInflater(TXLSZipEntryData data)
+    : ownSource_(std::make_unique<TXLSMemoryStream>(std::move(data.Compressed))),
+      source_(ownSource_.get()),
+      dataPos_(0),
+      compressedSize_(uint64_t(ownSource_->Size())),
+      info_{std::move(data.Name), std::string(), data.Method, data.Crc32, data.UncompressedSize} {
+    Start();
+}
+
+TXLSZipInflater::~TXLSZipInflater() {
+    if (z_ && z_->initialised) inflateEnd(&z_->zs);
+}
+
+void TXLSZipInflater::Start() {
+    if (z_ && z_->initialised) inflateEnd(&z_->zs);
+    z_ = std::make_unique<TState>();
+    inUsed_ = 0;
+    produced_ = 0;
+    crc_ = 0;
+    finished_ = false;
+    if (info_.Method == 8) {
+        if (!in_) in_.reset(new char[kInputBlock]);
+        if (inflateInit2(&z_->zs, -MAX_WBITS) != Z_OK)
+            throw EFormatError(Format("ZIP entry \"%s\": cannot start the inflater", info_.Name.c_str()));
+        z_->initialised = true;
+    } else if (info_.Method != 0) {
+        throw EFormatError("ZIP file is not open");
+    }
+    if (info_.UncompressedSize == 0 && info_.Method == 0) Finish();
+}
+
+size_t TXLSZipInflater::FillInput() {
+    const uint64_t left = compressedSize_ - inUsed_;
+    const size_t want = size_t(std::min<uint64_t>(left, kInputBlock));
+    if (want == 0) return 0;
+    source_->Seek(dataPos_ + int64_t(inUsed_), TSeekOrigin::soBeginning);
+    const size_t got = source_->Read(in_.get(), want);
+    if (got < want) throw EFormatError(Format("ZIP entry \"%s\" is truncated", info_.Name.c_str()));
+    inUsed_ += got;
+    z_->zs.next_in = reinterpret_cast<Bytef*>(in_.get());
+    z_->zs.avail_in = uInt(got);
+    return got;
+}
+
+void TXLSZipInflater::Finish() {
+    finished_ = true;
+    if (produced_ != info_.UncompressedSize)
+        throw EFormatError(Format("ZIP entry \"%s\" is damaged: %llu bytes instead of %u", info_.Name.c_str(),
+                                  (unsigned long long)produced_, info_.UncompressedSize));
+    if (crc_ != info_.Crc32)
+        throw EFormatError(Format("ZIP entry \"%s\" is damaged: CRC-32 mismatch", info_.Name.c_str()));
+}
+
+size_t TXLSZipInflater::Read(void* buffer, size_t count) {
+    if (finished_ || count == 0) return 0;
+    count = std::min<size_t>(count, 1u << 30);
+    size_t produced = 0;
+    if (info_.Method == 0) {
+        const uint64_t left = std::min<uint64_t>(compressedSize_, info_.UncompressedSize) - inUsed_;
+        const size_t want = size_t(std::min<uint64_t>(left, count));
+        if (want > 0) {
+            source_->Seek(dataPos_ + int64_t(inUsed_), TSeekOrigin::soBeginning);
+            produced = source_->Read(buffer, want);
+            if (produced < want) throw EFormatError(Format("ZIP entry \"%s\" is truncated", info_.Name.c_str()));
+            inUsed_ += produced;
+        }
+        crc_ = uint32_t(crc32(crc_, static_cast<const Bytef*>(buffer), uInt(produced)));
+        produced_ += produced;
+        if (inUsed_ >= std::min<uint64_t>(compressedSize_, info_.UncompressedSize)) Finish();
+        return produced;
+    }
+    z_stream& zs = z_->zs;
+    zs.next_out = static_cast<Bytef*>(buffer);
+    zs.avail_out = uInt(count);
+    bool ended = false;
+    while (zs.avail_out > 0) {
+        if (zs.avail_in == 0) FillInput();
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            ended = true;
+            break;
+        }
+        if (rc == Z_OK) continue;
+        if (rc == Z_BUF_ERROR && !(zs.avail_in == 0 && inUsed_ == compressedSize_)) continue;
+        if (rc == Z_BUF_ERROR) throw EFormatError(Format("ZIP entry \"%s\" is truncated", info_.Name.c_str()));
+        throw EFormatError(Format("ZIP entry \"%s\" is damaged: %s", info_.Name.c_str(), zs.msg ? zs.msg : "invalid deflate data"));
+    }
+    produced = count - zs.avail_out;
+    crc_ = uint32_t(crc32(crc_, static_cast<const Bytef*>(buffer), uInt(produced)));
+    produced_ += produced;
+    if (produced_ > info_.UncompressedSize)
+        throw EFormatError(Format("ZIP entry \"%s\" is damaged: it inflates to more than its stated %u bytes",
+                                  info_.Name.c_str(), info_.UncompressedSize));
+    if (ended) Finish();
+    return produced;
+}
+
+int64_t TXLSZipInflater::Seek(int64_t offset, TSeekOrigin origin) {
+    int64_t target = origin == TSeekOrigin::soBeginning ? offset
+                   : origin == TSeekOrigin::soCurrent   ? int64_t(produced_) + offset
+                                                        : int64_t(info_.UncompressedSize) + offset;
+    if (target < 0) throw EFormatError("Stream seek before its start");
+    if (uint64_t(target) < produced_) Start();
+    char skip[16384];
+    while (produced_ < uint64_t(target) && !finished_) {
+        const size_t n = Read(skip, size_t(std::min<uint64_t>(sizeof skip, uint64_t(target) - produced_)));
+        if (n == 0) break;
+    }
+    return int64_t(produced_);
+}
+
+// ---- TXLSZipFile ----
+
+TXLSZipFile::TXLSZipFile(TXLSZipArchive& archive, TCentralDirectoryFile central, TLocalFile local)
+    : archive_(archive), central_(std::move(central)), local_(std::move(local)) {
+    name_ = NameToUtf8(central_.Name, central_.Flags);
+}
+
+TXLSZipFile::~TXLSZipFile() = default;
+
+TXLSZipEntryData TXLSZipFile::Info() const {
+    return TXLSZipEntryData{name_, std::string(), central_.Method, central_.Crc32, central_.UncompressedSize};
+}
+
+std::unique_ptr<TXLSZipInflater> TXLSZipFile::NewDataStream() {
+    if (central_.Flags & 1)
+        throw EFormatError(Format("ZIP entry \"%s\" is encrypted", name_.c_str()));
+    if (central_.Method != 0 && central_.Method != 8) return nullptr;
+    return std::make_unique<TXLSZipInflater>(*archive_.stream_, local_.DataPos, central_.CompressedSize, Info());
+}
+
+void TXLSZipFile::OpenData() { data_ = NewDataStream(); }
+void TXLSZipFile::CloseData() { data_.reset(); }
+
+size_t TXLSZipFile::Read(void* buffer, size_t count) {
+    if (!data_) throw EFormatError("ZIP file is not open");
+    return data_->Read(buffer, count);
+}
+
+size_t TXLSZipFile::Write(const void*, size_t) { throw Exception("Not implemented, write"); }
+
+int64_t TXLSZipFile::Seek(int64_t offset, TSeekOrigin origin) {
+    if (!data_) throw EFormatError("ZIP file is not open");
+    return data_->Seek(offset, origin);
+}
+
+void TXLSZipFile::ExtractToStream(TXLSStream& target) {
+    OpenData();
+    struct TClose {
+        TXLSZipFile& f;
+        ~TClose() { f.CloseData(); }
+    } close{*this};
+    if (!data_) throw EFormatError("ZIP file is not open");
+    target.CopyFrom(*data_, -1);
+}
+
+TXLSZipEntryData TXLSZipFile::ReadCompressed() {
+    TXLSZipEntryData d = Info();
+    // The size was checked against the archive when the directory was read.
+    d.Compressed.resize(central_.CompressedSize);
+    archive_.stream_->Seek(local_.DataPos, TSeekOrigin::soBeginning);
+    archive_.stream_->ReadBuffer(d.Compressed.data(), d.Compressed.size());
+    return d;
+}
+
+// ---- Compression stream of an entry being written ----
+
+class TXLSZipCompressionStream : public TXLSStream {
+public:
+    TXLSZipCompressionStream(TXLSStream& out) : out_(out) {
+        if (deflateInit2(&zs_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw Exception("Cannot start the deflater");
+    }
+    ~TXLSZipCompressionStream() override { deflateEnd(&zs_); }
+
+    size_t Read(void*, size_t) override { throw Exception("Compression stream is write-only"); }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        if (offset == 0 && origin != TSeekOrigin::soBeginning) return int64_t(total_);
+        throw Exception("Compression stream cannot seek");
+    }
+    size_t Write(const void* buffer, size_t count) override {
+        crc_ = uint32_t(crc32(crc_, static_cast<const Bytef*>(buffer), uInt(count)));
+        total_ += count;
+        zs_.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(buffer));
+        zs_.avail_in = uInt(count);
+        Pump(Z_NO_FLUSH);
+        return count;
+    }
+    void Finish() { Pump(Z_FINISH); }
+
+    uint32_t Crc() const { return crc_; }
+    uint64_t Total() const { return total_; }
+    uint64_t Compressed() const { return compressed_; }
+    TLocalFile local;
+    int64_t headerAt = 0;
+    size_t entry = 0;
+
+private:
+    void Pump(int flush) {
+        char block[65536];
+        for (;;) {
+            zs_.next_out = reinterpret_cast<Bytef*>(block);
+            zs_.avail_out = sizeof block;
+            const int rc = deflate(&zs_, flush);
+            const size_t n = sizeof block - zs_.avail_out;
+            if (n) out_.WriteBuffer(block, n), compressed_ += n;
+            if (rc == Z_STREAM_END) return;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) throw Exception("Deflate failed");
+            if (flush == Z_NO_FLUSH && zs_.avail_in == 0 && zs_.avail_out != 0) return;
+        }
+    }
+    TXLSStream& out_;
+    z_stream zs_{};
+    uint32_t crc_ = 0;
+    uint64_t total_ = 0;
+    uint64_t compressed_ = 0;
+};
+
+// ---- TXLSZipArchive ----
+
+TXLSZipArchive::TXLSZipArchive() = default;
+
+TXLSZipArchive::~TXLSZipArchive() {
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report a failed write; Close() called explicitly does.
+    }
+}
+
+TXLSZipFile& TXLSZipArchive::Items(int index) {
+    if (index < 0 || index >= Count())
+        throw EFormatError(Format("ZIP entry index %d out of bounds (0..%d)", index, Count() - 1));
+    return *items_[size_t(index)];
+}
+
+int TXLSZipArchive::FindFile(std::string_view name) const {
+    const auto it = index_.find(LowerAscii(name));
+    return it == index_.end() ? -1 : it->second;
+}
+
+void TXLSZipArchive::LoadFromStream(TXLSStream& stream) {
+    Close();
+    mode_ = zmReading;
+    stream_ = &stream;
+    ReadDirectory();
+}
+
+void TXLSZipArchive::LoadFromFile(const std::string& path) {
+    Close();
+    ownStream_ = std::make_unique<TXLSFileStream>(path, TXLSFileStream::fmOpenRead);
+    mode_ = zmReading;
+    stream_ = ownStream_.get();
+    ReadDirectory();
+}
+
+void TXLSZipArchive::Close() {
+    active_.reset();
+    if (mode_ == zmWriting && stream_) {
+        const int64_t cdStart = stream_->Position();
+        std::string cd;
+        for (const TCentralDirectoryFile& c : written_) {
+            Put32(cd, kSigCentral);
+            Put16(cd, c.VersionMadeBy), Put16(cd, c.VersionNeeded), Put16(cd, c.Flags), Put16(cd, c.Method);
+            Put32(cd, c.DosDateTime), Put32(cd, c.Crc32), Put32(cd, c.CompressedSize), Put32(cd, c.UncompressedSize);
+            Put16(cd, uint16_t(c.Name.size())), Put16(cd, uint16_t(c.Extra.size())), Put16(cd, uint16_t(c.Comment.size()));
+            Put16(cd, c.DiskStart), Put16(cd, c.InternalAttributes), Put32(cd, c.ExternalAttributes), Put32(cd, c.LocalHeaderOffset);
+            cd += c.Name, cd += c.Extra, cd += c.Comment;
+        }
+        if (uint64_t(cdStart) + cd.size() > 0xFFFFFFFFu) throw EFileError("ZIP archive larger than 4 GB");
+        end_.CentralDirSize = uint32_t(cd.size());
+        end_.CentralDirOffset = uint32_t(cdStart);
+        end_.EntriesOnDisk = end_.TotalEntries = uint16_t(written_.size());
+        Put32(cd, kSigEnd);
+        Put16(cd, 0), Put16(cd, 0), Put16(cd, end_.EntriesOnDisk), Put16(cd, end_.TotalEntries);
+        Put32(cd, end_.CentralDirSize), Put32(cd, end_.CentralDirOffset);
+        Put16(cd, uint16_t(end_.Comment.size()));
+        cd += end_.Comment;
+        mode_ = zmClosed;
+        stream_->WriteString(cd);
+    }
+    mode_ = zmClosed;
+    stream_ = nullptr;
+    ownStream_.reset();
+    items_.clear();
+    index_.clear();
+    written_.clear();
+    end_ = TEndOfCentralDir();
+}
+
+void TXLSZipArchive::AddEntry(TCentralDirectoryFile central, TLocalFile local) {
+    auto file = std::make_unique<TXLSZipFile>(*this, std::move(central), std::move(local));
+    index_.emplace(LowerAscii(file->GetFileName()), int(items_.size()));
+    items_.push_back(std::move(file));
+}
+
+void TXLSZipArchive::ReadDirectory() {
+    const int64_t size = stream_->Size();
+    int64_t endAt;
+    if (FindEndRecord(size, endAt)) ReadCentralDirectory(endAt, size);
+    else ScanLocalHeaders(size);
+}
+
+// The end record is the last 22 bytes unless the archive has a comment (at most 65,535 bytes),
+// so the search covers the last 65,557 bytes, from the end backwards. A signature counts only
+// when its comment ends within the file; one whose comment ends exactly at the end is preferred.
+bool TXLSZipArchive::FindEndRecord(int64_t size, int64_t& at) {
+    if (size < int64_t(kEndSize)) return false;
+    const int64_t span = std::min<int64_t>(size, int64_t(kEndSize) + 65535);
+    std::string tail(size_t(span), '\0');
+    stream_->Seek(size - span, TSeekOrigin::soBeginning);
+    stream_->ReadBuffer(tail.data(), tail.size());
+    const auto* t = reinterpret_cast<const unsigned char*>(tail.data());
+    int64_t fallback = -1;
+    for (int64_t i = span - int64_t(kEndSize); i >= 0; --i) {
+        if (t[i] != 0x50 || U32(t + i) != kSigEnd) continue;
+        const int64_t commentEnd = i + int64_t(kEndSize) + U16(t + i + 20);
+        if (commentEnd == span) {
+            at = size - span + i;
+            return true;
+        }
+        if (commentEnd < span && fallback < 0) fallback = i;
+    }
+    if (fallback < 0) return false;
+    at = size - span + fallback;
+    return true;
+}
+
+void TXLSZipArchive::ReadCentralDirectory(int64_t endAt, int64_t size) {
+    unsigned char e[kEndSize];
+    stream_->Seek(endAt, TSeekOrigin::soBeginning);
+    stream_->ReadBuffer(e, kEndSize);
+    end_.DiskNumber = U16(e + 4);
+    end_.CentralDirDisk = U16(e + 6);
+    end_.EntriesOnDisk = U16(e + 8);
+    end_.TotalEntries = U16(e + 10);
+    end_.CentralDirSize = U32(e + 12);
+    end_.CentralDirOffset = U32(e + 16);
+    const uint16_t commentLen = U16(e + 20);
+    const int64_t commentAvail = std::min<int64_t>(commentLen, size - endAt - int64_t(kEndSize));
+    end_.Comment.resize(size_t(commentAvail));
+    stream_->ReadBuffer(end_.Comment.data(), end_.Comment.size());
+
+    if (endAt >= 20) {
+        unsigned char loc[4];
+        stream_->Seek(endAt - 20, TSeekOrigin::soBeginning);
+        stream_->ReadBuffer(loc, 4);
+        if (U32(loc) == kSigZip64Locator) throw EFormatError("ZIP64 archives are not supported");
+    }
+    if (end_.DiskNumber != 0 || end_.CentralDirDisk != 0 || end_.EntriesOnDisk != end_.TotalEntries)
+        throw EFormatError("Multi-disk ZIP archives are not supported");
+    // The directory lies between the entries' data and the end record.
+    if (uint64_t(end_.CentralDirOffset) + end_.CentralDirSize > uint64_t(endAt) ||
+        uint64_t(end_.EntriesOnDisk) * kCentralSize > end_.CentralDirSize)
+        throw EFormatError("File is not a valid ZIP file");
+
+    std::string cd(end_.CentralDirSize, '\0');
+    stream_->Seek(end_.CentralDirOffset, TSeekOrigin::soBeginning);
+    stream_->ReadBuffer(cd.data(), cd.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(cd.data());
+    size_t at = 0;
+    items_.reserve(end_.EntriesOnDisk);
+    for (unsigned i = 0; i < end_.EntriesOnDisk; ++i) {
+        if (cd.size() - at < kCentralSize || U32(p + at) != kSigCentral)
+            throw EFormatError("File is not a valid ZIP file");
+        TCentralDirectoryFile c;
+        const unsigned char* r = p + at;
+        c.VersionMadeBy = U16(r + 4), c.VersionNeeded = U16(r + 6), c.Flags = U16(r + 8), c.Method = U16(r + 10);
+        c.DosDateTime = U32(r + 12), c.Crc32 = U32(r + 16), c.CompressedSize = U32(r + 20), c.UncompressedSize = U32(r + 24);
+        const size_t nameLen = U16(r + 28), extraLen = U16(r + 30), commentLen2 = U16(r + 32);
+        c.DiskStart = U16(r + 34), c.InternalAttributes = U16(r + 36), c.ExternalAttributes = U32(r + 38);
+        c.LocalHeaderOffset = U32(r + 42);
+        if (cd.size() - at - kCentralSize < nameLen + extraLen + commentLen2)
+            throw EFormatError("File is not a valid ZIP file");
+        c.Name.assign(cd, at + kCentralSize, nameLen);
+        c.Extra.assign(cd, at + kCentralSize + nameLen, extraLen);
+        c.Comment.assign(cd, at + kCentralSize + nameLen + extraLen, commentLen2);
+        at += kCentralSize + nameLen + extraLen + commentLen2;
+        if (c.CompressedSize == 0xFFFFFFFFu || c.UncompressedSize == 0xFFFFFFFFu || c.LocalHeaderOffset == 0xFFFFFFFFu)
+            throw EFormatError("ZIP64 archives are not supported");
+        TLocalFile l;
+        ReadLocalHeader(c, l, end_.CentralDirOffset);
+        AddEntry(std::move(c), std::move(l));
+    }
+}
+
+// Reads and checks the local header that `central` points at; the entry's data must end at
+// or before `limit`.
+void TXLSZipArchive::ReadLocalHeader(TCentralDirectoryFile& central, TLocalFile& local, int64_t limit) {
+    const std::string name = NameToUtf8(central.Name, central.Flags);
+    if (uint64_t(central.LocalHeaderOffset) + kLocalSize > uint64_t(limit))
+        throw EFormatError(Format("ZIP entry \"%s\": local header lies outside the archive", name.c_str()));
+    unsigned char h[kLocalSize];
+    stream_->Seek(central.LocalHeaderOffset, TSeekOrigin::soBeginning);
+    stream_->ReadBuffer(h, kLocalSize);
+    if (U32(h) != kSigLocal) throw EFormatError("Unknown zip file");
+    local.VersionNeeded = U16(h + 4), local.Flags = U16(h + 6), local.Method = U16(h + 8);
+    local.DosDateTime = U32(h + 10), local.Crc32 = U32(h + 14);
+    local.CompressedSize = U32(h + 18), local.UncompressedSize = U32(h + 22);
+    const size_t nameLen = U16(h + 26), extraLen = U16(h + 28);
+    const uint64_t dataPos = uint64_t(central.LocalHeaderOffset) + kLocalSize + nameLen + extraLen;
+    if (dataPos > uint64_t(limit))
+        throw EFormatError(Format("ZIP entry \"%s\": local header lies outside the archive", name.c_str()));
+    local.Name.resize(nameLen);
+    local.Extra.resize(extraLen);
+    stream_->ReadBuffer(local.Name.data(), nameLen);
+    stream_->ReadBuffer(local.Extra.data(), extraLen);
+    local.DataPos = int64_t(dataPos);
+    // With a data descriptor (flag bit 3) the local header's CRC and sizes are zero; the
+    // central record's are used in every case.
+    if (dataPos + central.CompressedSize > uint64_t(limit))
+        throw EFormatError(Format("ZIP entry \"%s\": data runs past the end of the archive", name.c_str()));
+    if (central.Method == 0 && central.CompressedSize != central.UncompressedSize)
+        throw EFormatError(Format("ZIP entry \"%s\": stored entry with different sizes", name.c_str()));
+}
+
+// Recovery of an archive without an end record: entries are taken from consecutive local
+// headers from offset 0. The scan stops at the first position without one, and at an entry
+// written with a data descriptor, whose size its local header does not tell.
+void TXLSZipArchive::ScanLocalHeaders(int64_t size) {
+    int64_t pos = 0;
+    while (size - pos >= int64_t(kLocalSize)) {
+        unsigned char h[kLocalSize];
+        stream_->Seek(pos, TSeekOrigin::soBeginning);
+        stream_->ReadBuffer(h, kLocalSize);
+        if (U32(h) != kSigLocal) break;
+        const uint16_t flags = U16(h + 6);
+        const size_t nameLen = U16(h + 26), extraLen = U16(h + 28);
+        TCentralDirectoryFile c;
+        c.VersionNeeded = U16(h + 4), c.Flags = flags, c.Method = U16(h + 8);
+        c.DosDateTime = U32(h + 10), c.Crc32 = U32(h + 14);
+        c.CompressedSize = U32(h + 18), c.UncompressedSize = U32(h + 22);
+        c.LocalHeaderOffset = uint32_t(pos);
+        if (pos > int64_t(0xFFFFFFFFu) || (flags & 8)) break;
+        if (uint64_t(pos) + kLocalSize + nameLen > uint64_t(size))
+            throw EFormatError("ZIP file is truncated");
+        c.Name.resize(nameLen);
+        stream_->ReadBuffer(c.Name.data(), nameLen);
+        c.ExternalAttributes = !c.Name.empty() && c.Name.back() == '/' ? 16 : 32;
+        const uint64_t next = uint64_t(pos) + kLocalSize + nameLen + extraLen + c.CompressedSize;
+        if (next > uint64_t(size))
+            throw EFormatError(Format("ZIP file is truncated: entry \"%s\" ends past the end of the file",
+                                      NameToUtf8(c.Name, flags).c_str()));
+        TLocalFile l;
+        ReadLocalHeader(c, l, size);
+        end_.CentralDirSize += uint32_t(kCentralSize + c.Name.size());
+        AddEntry(std::move(c), std::move(l));
+        pos = int64_t(next);
+        if (items_.size() >= 65535) break;
+    }
+    end_.EntriesOnDisk = end_.TotalEntries = uint16_t(items_.size());
+    end_.CentralDirOffset = uint32_t(std::min<int64_t>(pos, 0xFFFFFFFF));
+}
+
+// ---- Writing ----
+
+void TXLSZipArchive::OpenWrite(TXLSStream& stream) {
+    Close();
+    mode_ = zmWriting;
+    stream_ = &stream;
+}
+
+void TXLSZipArchive::CheckWriting() const {
+    if (mode_ != zmWriting) throw Exception("ZIP archive is not open for writing");
+    if (active_) throw Exception("There is an active zip");
+    if (written_.size() >= 65535) throw EFileError("Too many entries for a ZIP archive");
+}
+
+std::string TXLSZipArchive::NormalizeName(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const size_t drive = name.find(":/");
+    if (drive != std::string::npos) name.erase(0, drive + 2);
+    const size_t share = name.find("//");
+    if (share != std::string::npos) {
+        size_t at = share + 2;
+        for (int segment = 0; segment < 2 && at != std::string::npos; ++segment) {
+            at = name.find('/', at);
+            if (at != std::string::npos) ++at;
+        }
+        name.erase(0, at == std::string::npos ? name.size() : at);
+    }
+    return name;
+}
+
+std::string TXLSZipArchive::PrepareName(const std::string& name) {
+    std::string n = NormalizeName(name);
+    if (!keepPaths_) {
+        const size_t slash = n.rfind('/');
+        if (slash != std::string::npos) n.erase(0, slash + 1);
+    }
+    if (n.size() > 65535) throw Exception("ZIP entry name too long");
+    for (const TCentralDirectoryFile& c : written_)
+        if (LowerAscii(c.Name) == LowerAscii(n)) throw Exception(Format("Duplicate file \"%s\" in Zip", n.c_str()));
+    return n;
+}
+
+void TXLSZipArchive::WriteLocalHeader(const TLocalFile& l, int64_t at) {
+    std::string h;
+    Put32(h, kSigLocal);
+    Put16(h, l.VersionNeeded), Put16(h, l.Flags), Put16(h, l.Method);
+    Put32(h, l.DosDateTime), Put32(h, l.Crc32), Put32(h, l.CompressedSize), Put32(h, l.UncompressedSize);
+    Put16(h, uint16_t(l.Name.size())), Put16(h, uint16_t(l.Extra.size()));
+    h += l.Name, h += l.Extra;
+    stream_->Seek(at, TSeekOrigin::soBeginning);
+    stream_->WriteString(h);
+}
+
+void TXLSZipArchive::AddFile(const std::string& name, TXLSStream& source) {
+    CheckWriting();
+    const std::string n = PrepareName(name);
+    char first[65536];
+    const size_t got = source.Read(first, sizeof first);
+    if (got == 0) {
+        TLocalFile l;
+        l.Name = n;
+        l.Method = 0;
+        l.DosDateTime = DosNow();
+        const int64_t at = stream_->Seek(0, TSeekOrigin::soEnd);
+        WriteLocalHeader(l, at);
+        TCentralDirectoryFile c;
+        c.Method = 0, c.DosDateTime = l.DosDateTime, c.Name = n, c.LocalHeaderOffset = uint32_t(at);
+        written_.push_back(std::move(c));
+        return;
+    }
+    TXLSStream& out = BeginFile(n);
+    out.WriteBuffer(first, got);
+    for (;;) {
+        const size_t more = source.Read(first, sizeof first);
+        if (more == 0) break;
+        out.WriteBuffer(first, more);
+    }
+    EndFile(out);
+}
+
+TXLSStream& TXLSZipArchive::BeginFile(const std::string& name) {
+    CheckWriting();
+    const std::string n = PrepareName(name);
+    const int64_t at = stream_->Seek(0, TSeekOrigin::soEnd);
+    if (at > int64_t(0xFFFFFFFFu)) throw EFileError("ZIP archive larger than 4 GB");
+    auto s = std::make_unique<TXLSZipCompressionStream>(*stream_);
+    s->local.Name = n;
+    s->local.Method = 8;
+    s->local.DosDateTime = DosNow();
+    s->headerAt = at;
+    WriteLocalHeader(s->local, at);
+    active_ = std::move(s);
+    return *active_;
+}
+
+bool TXLSZipArchive::IsActiveFile(const TXLSStream& stream) const { return active_ && active_.get() == &stream; }
+
+void TXLSZipArchive::EndFile(TXLSStream& stream) {
+    if (!IsActiveFile(stream)) throw Exception("Stream is not TCompressionStream");
+    TXLSZipCompressionStream& s = *active_;
+    s.Finish();
+    if (s.Total() > 0xFFFFFFFFu || s.Compressed() > 0xFFFFFFFFu) throw EFileError("ZIP entry larger than 4 GB");
+    s.local.Crc32 = s.Crc();
+    s.local.CompressedSize = uint32_t(s.Compressed());
+    s.local.UncompressedSize = uint32_t(s.Total());
+    WriteLocalHeader(s.local, s.headerAt);
+    stream_->Seek(0, TSeekOrigin::soEnd);
+    TCentralDirectoryFile c;
+    c.Method = 8, c.DosDateTime = s.local.DosDateTime, c.Crc32 = s.local.Crc32;
+    c.CompressedSize = s.local.CompressedSize, c.UncompressedSize = s.local.UncompressedSize;
+    c.Name = s.local.Name, c.LocalHeaderOffset = uint32_t(s.headerAt);
+    written_.push_back(std::move(c));
+    active_.reset();
+}

@@ -1,0 +1,210 @@
+// UXLSZipArchive.h — reader and writer of ZIP archives, the container of every .xlsx package.
+// Reading checks every size, offset and count against the file; entries are inflated as they
+// are read (raw deflate through zlib) and each entry's CRC-32 and size are verified at its end.
+// Sizes and offsets are 32-bit and counts 16-bit: ZIP64 and multi-disk archives are refused.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "UXLSStream.h"
+
+// Local file header (30 bytes, then name and extra field).
+struct TLocalFile {
+    uint16_t VersionNeeded = 20;
+    uint16_t Flags = 0;
+    uint16_t Method = 0;
+    uint32_t DosDateTime = 0;
+    uint32_t Crc32 = 0;
+    uint32_t CompressedSize = 0;
+    uint32_t UncompressedSize = 0;
+    std::string Name;   // as stored (bytes)
+    std::string Extra;
+    int64_t DataPos = 0;  // where the entry's data starts in the archive stream
+};
+
+// Central directory file header (46 bytes, then name, extra field and comment).
+struct TCentralDirectoryFile {
+    uint16_t VersionMadeBy = 20;
+    uint16_t VersionNeeded = 20;
+    uint16_t Flags = 0;
+    uint16_t Method = 0;
+    uint32_t DosDateTime = 0;
+    uint32_t Crc32 = 0;
+    uint32_t CompressedSize = 0;
+    uint32_t UncompressedSize = 0;
+    uint16_t DiskStart = 0;
+    uint16_t InternalAttributes = 0;
+    uint32_t ExternalAttributes = 32;
+    uint32_t LocalHeaderOffset = 0;
+    std::string Name;
+    std::string Extra;
+    std::string Comment;
+};
+
+// End of central directory record (22 bytes, then the archive comment).
+struct TEndOfCentralDir {
+    uint16_t DiskNumber = 0;
+    uint16_t CentralDirDisk = 0;
+    uint16_t EntriesOnDisk = 0;
+    uint16_t TotalEntries = 0;
+    uint32_t CentralDirSize = 0;
+    uint32_t CentralDirOffset = 0;
+    std::string Comment;
+};
+
+// An entry's data kept compressed in memory (a part that no reader took), with what is
+// needed to inflate and check it later.
+struct TXLSZipEntryData {
+    std::string Name;
+    std::string Compressed;
+    uint16_t Method = 0;
+    uint32_t Crc32 = 0;
+    uint32_t UncompressedSize = 0;
+};
+
+// A read stream over one entry's uncompressed data. Reads the compressed bytes from its source
+// at its own position (so several entries of one archive can be read in turns), inflates them
+// and, when the entry ends, checks its size and CRC-32; a mismatch, damaged or truncated data
+// raises EFormatError naming the entry. Produces never more than the stated size.
+class TXLSZipInflater : public TXLSStream {
+public:
+    // Over `compressedSize` bytes at `dataPos` of `source` (not owned); info.Compressed unused.
+    TXLSZipInflater(TXLSStream& source, int64_t dataPos, uint64_t compressedSize, const TXLSZipEntryData& info);
+    // Over kept compressed bytes, which the stream owns.
+    explicit TXLSZipInflater(TXLSZipEntryData data);
+    ~TXLSZipInflater() override;
+
+    size_t Read(void* buffer, size_t count) override;
+    // Supports the current position, rewinding and skipping forward.
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return info_.UncompressedSize; }
+
+private:
+    void Start();
+    void Finish();
+    size_t FillInput();
+
+    std::unique_ptr<TXLSMemoryStream> ownSource_;
+    TXLSStream* source_;
+    int64_t dataPos_;
+    uint64_t compressedSize_;
+    TXLSZipEntryData info_;
+    struct TState;
+    std::unique_ptr<TState> z_;
+    std::unique_ptr<char[]> in_;
+    uint64_t inUsed_ = 0;    // compressed bytes taken from the source
+    uint64_t produced_ = 0;  // uncompressed bytes handed out
+    uint32_t crc_ = 0;
+    bool finished_ = false;
+};
+
+class TXLSZipArchive;
+
+// One entry of an archive opened for reading; itself a read stream over its data between
+// OpenData and CloseData.
+class TXLSZipFile : public TXLSStream {
+public:
+    TXLSZipFile(TXLSZipArchive& archive, TCentralDirectoryFile central, TLocalFile local);
+    ~TXLSZipFile() override;
+
+    // Opens the entry's data; an unsupported compression method opens nothing (reading then
+    // raises "ZIP file is not open"); an encrypted entry raises.
+    void OpenData();
+    void CloseData();
+    size_t Read(void* buffer, size_t count) override;
+    size_t Write(const void* buffer, size_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return central_.UncompressedSize; }
+
+    // A new, independent read stream over the entry's data (null for an unsupported method).
+    std::unique_ptr<TXLSZipInflater> NewDataStream();
+    // Copies the whole uncompressed data into `target`.
+    void ExtractToStream(TXLSStream& target);
+    // The compressed bytes and what is needed to inflate them later.
+    TXLSZipEntryData ReadCompressed();
+
+    // The entry's name as UTF-8.
+    const std::string& GetFileName() const { return name_; }
+    const TCentralDirectoryFile& Central() const { return central_; }
+    const TLocalFile& Local() const { return local_; }
+
+private:
+    TXLSZipEntryData Info() const;
+    TXLSZipArchive& archive_;
+    TCentralDirectoryFile central_;
+    TLocalFile local_;
+    std::string name_;
+    std::unique_ptr<TXLSZipInflater> data_;
+};
+
+class TXLSZipCompressionStream;
+
+class TXLSZipArchive {
+public:
+    enum TMode { zmClosed, zmReading, zmWriting };
+
+    TXLSZipArchive();
+    TXLSZipArchive(const TXLSZipArchive&) = delete;
+    TXLSZipArchive& operator=(const TXLSZipArchive&) = delete;
+    ~TXLSZipArchive();
+
+    // Reads the directory of `stream` (not owned). Raises EFormatError for a damaged archive;
+    // a stream that holds no archive at all opens with no entries.
+    void LoadFromStream(TXLSStream& stream);
+    // Opens a file for reading; the archive owns the file stream.
+    void LoadFromFile(const std::string& path);
+    // Starts writing a new archive into `stream` (not owned).
+    void OpenWrite(TXLSStream& stream);
+    // Writing: writes the central directory and end record. Then forgets every entry.
+    void Close();
+
+    TMode Mode() const { return mode_; }
+    int Count() const { return int(items_.size()); }
+    TXLSZipFile& Items(int index);
+    // Index of the entry whose name equals `name` ignoring ASCII case, or -1.
+    int FindFile(std::string_view name) const;
+    const TEndOfCentralDir& EndRecord() const { return end_; }
+    TXLSStream* Stream() const { return stream_; }
+
+    bool KeepPaths() const { return keepPaths_; }
+    void SetKeepPaths(bool on) { keepPaths_ = on; }
+
+    // Adds an entry with the rest of `source` as its data (deflated at best speed, or stored
+    // when there is none). Raises "Duplicate file \"%s\" in Zip".
+    void AddFile(const std::string& name, TXLSStream& source);
+    // Adds an entry whose data the caller writes into the returned stream (owned by the
+    // archive) until EndFile. Raises "There is an active zip" while one is open.
+    TXLSStream& BeginFile(const std::string& name);
+    void EndFile(TXLSStream& stream);
+    bool IsActiveFile(const TXLSStream& stream) const;
+
+    // Name normalisation for writing: "\" → "/", drive and network-share prefixes removed.
+    static std::string NormalizeName(std::string name);
+
+private:
+    friend class TXLSZipFile;
+    void ReadDirectory();
+    bool FindEndRecord(int64_t size, int64_t& at);
+    void ReadCentralDirectory(int64_t endAt, int64_t size);
+    void ScanLocalHeaders(int64_t size);
+    void ReadLocalHeader(TCentralDirectoryFile& central, TLocalFile& local, int64_t limit);
+    void AddEntry(TCentralDirectoryFile central, TLocalFile local);
+    std::string PrepareName(const std::string& name);
+    void WriteLocalHeader(const TLocalFile& local, int64_t at);
+    void CheckWriting() const;
+
+    TMode mode_ = zmClosed;
+    TXLSStream* stream_ = nullptr;
+    std::unique_ptr<TXLSStream> ownStream_;
+    TEndOfCentralDir end_;
+    bool keepPaths_ = true;
+    std::vector<std::unique_ptr<TXLSZipFile>> items_;
+    std::unordered_map<std::string, int> index_;  // ASCII-lower-cased name → first entry
+    // Writing.
+    std::vector<TCentralDirectoryFile> written_;
+    std::unique_ptr<TXLSZipCompressionStream> active_;
+};
