@@ -342,6 +342,11 @@ TEST(XPGElements, WorkbookPartRecordsAndDefinedNames) {
     d.doc.GetWorkbook()->definedNames->OnDefinedName = [&](TCT_DefinedName& n) {
         names.push_back(n.name + "|" + std::to_string(n.localSheetId) + "|" + n.Text);
     };
+    int closed = 0;
+    d.doc.GetWorkbook()->OnDefinedNames = [&](TCT_DefinedNames&) {
+        ++closed;
+        EXPECT_EQ(names.size(), 2u);  // after the last name, once
+    };
     d.Load(Wrap("workbook",
                 "<fileSharing algorithmName=\"SHA-512\"/><workbookPr date1904=\"1\"/>"
                 "<workbookProtection workbookPassword=\"CC1A\" revisionsPassword=\"CC1A\"/>"
@@ -351,6 +356,7 @@ TEST(XPGElements, WorkbookPartRecordsAndDefinedNames) {
     TCT_Workbook& wb = *d.doc.GetWorkbook();
     const std::vector<std::string> want = {"a|0|Sheet1!$A$1", "b|-1|"};
     EXPECT_EQ(names, want);
+    EXPECT_EQ(closed, 1);
     EXPECT_TRUE(wb.workbookPr->date1904);
     EXPECT_EQ(wb.workbookProtection->workbookPassword, 0xCC1A);
     EXPECT_EQ(wb.workbookProtection->revisionsPassword, 0xCC1A);

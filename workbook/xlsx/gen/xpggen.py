@@ -390,7 +390,7 @@ def gen_header(unit):
             w("    TXPGBase* HandleElement(TXPGReader& rd_) override;")
         if c.attrs:
             w("    void HandleAttributes(TXPGReader& rd_) override;")
-        if any(ch.kind == "item" for ch in c.children):
+        if any(ch.kind == "item" or (ch.kind == "elem" and ch.opts.get("event")) for ch in c.children):
             w("    void AfterTag() override;")
         w("")
         for a in c.attrs:
@@ -399,7 +399,7 @@ def gen_header(unit):
             note = a.name
             if a.kind == "enum":
                 note += " (%s)" % a.enum
-            if d is None:
+            if d is None or (a.kind == "text" and a.default is None):
                 w("    %s %s;  // %s" % (ctype, a.field, note))
             else:
                 w("    %s %s = %s;  // %s" % (ctype, a.field, d, note))
@@ -408,6 +408,9 @@ def gen_header(unit):
                 continue
             if ch.kind == "elem":
                 w("    std::unique_ptr<%s> %s;  // <%s>" % (ch.cls_obj.cname, ch.field, ch.name))
+                if ch.opts.get("event"):
+                    w("    std::function<void(%s&)> %s;  // called once, when <%s> closes" % (
+                        ch.cls_obj.cname, ch.opts["event"], ch.name))
             elif ch.kind == "list":
                 w("    %sXpgList %s;  // <%s>, repeating" % (ch.cls_obj.cname, ch.field, ch.name))
             elif ch.kind == "item":
@@ -576,8 +579,17 @@ def gen_class_cpp(unit, c, w):
     if c.attrs:
         gen_handle_attributes(unit, c, w)
     items = [ch for ch in c.children if ch.kind == "item"]
-    if items:
+    watched = [ch for ch in c.children if ch.kind == "elem" and ch.opts.get("event")]
+    if items or watched:
         w("void %s::AfterTag() {" % n)
+        for ch in watched:
+            # flag 16 marks the event as fired: the owner becomes current again after each
+            # later child too, and the member keeps its met flag
+            w("    if ((%s->FAssigned & 24) == 8) {" % ch.field)
+            w("        %s->FAssigned |= 16;" % ch.field)
+            w("        if (%s)" % ch.opts["event"])
+            w("            %s(*%s);" % (ch.opts["event"], ch.field))
+            w("    }")
         for ch in items:
             ev = ch.opts.get("event")
             w("    if (%s->FAssigned != 0) {" % ch.field)

@@ -19,7 +19,8 @@ class TXPGDocBase;
 [[noreturn]] void XPGListIndexError(int index, int count);
 
 // One element object. Flags (FAssigned): 1 a member holds values, 2 an attribute holds a
-// value, 4 the own text is set (these three only from CheckAssigned), 8 the element was met.
+// value, 4 the own text is set (these three only from CheckAssigned), 8 the element was met,
+// 16 the owner's event for this member has fired.
 class TXPGBase {
 public:
     explicit TXPGBase(TXPGDocBase* doc) : FDoc(doc) {}
