@@ -60,3 +60,9 @@ void TXLSZipArchiveIntfXLS::AddStreamIn(const std::string& folder, const std::st
     stream.SetPosition(0);
     archive_.AddFile(JoinPath(folder, name), stream);
 }
+
+TXLSZipEntryData TXLSZipArchiveIntfXLS::ReadCompressed(std::string_view name) {
+    const int i = archive_.FindFile(name);
+    if (i < 0) throw EFileError(Format("Can not find file %s in ZIP", std::string(name).c_str()));
+    return archive_.Items(i).ReadCompressed();
+}

@@ -29,6 +29,9 @@ public:
     virtual void AddStreamIn(const std::string& folder, const std::string& name, TXLSStream& stream) = 0;
     virtual void OpenWrite(TXLSStream& stream) = 0;
     virtual void Close() = 0;
+    // An entry's compressed bytes, to be inflated later (TXLSZipInflater); raises for a
+    // missing entry as OpenFile does.
+    virtual TXLSZipEntryData ReadCompressed(std::string_view name) = 0;
 
     // Joins a folder and a name with exactly one "/" (an empty folder gives the name alone).
     static std::string JoinPath(const std::string& folder, const std::string& name);
@@ -64,6 +67,7 @@ public:
     void AddStreamIn(const std::string& folder, const std::string& name, TXLSStream& stream) override;
     void OpenWrite(TXLSStream& stream) override { archive_.OpenWrite(stream); }
     void Close() override { archive_.Close(); }
+    TXLSZipEntryData ReadCompressed(std::string_view name) override;
 
     TXLSZipArchive& Archive() { return archive_; }
 

@@ -14,7 +14,7 @@ namespace {
 // The buffer starts at 64 KB and grows only while one token (a tag with its content, a
 // comment, a declaration) does not fit; this bound keeps a damaged part from taking memory
 // without limit.
-constexpr size_t kMaxTokenSize = size_t(256) << 20;
+constexpr size_t kMaxTokenSize = size_t(64) << 20;
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

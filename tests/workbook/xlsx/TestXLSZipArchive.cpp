@@ -1,0 +1,273 @@
+// The zip archive: archives made by Python's zipfile read back; damaged ones fail clearly;
+// written ones pass unzip -t and zipfile's testzip.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "UException.h"
+#include "UXLSZipArchive.h"
+#include "UXLSZipArchiveIntf.h"
+#include "XlsxTestHelpers.h"
+
+namespace {
+
+std::string ReadEntry(TXLSZipArchive& zip, const std::string& name) {
+    const int i = zip.FindFile(name);
+    EXPECT_GE(i, 0) << name;
+    if (i < 0) return std::string();
+    TXLSMemoryStream out;
+    zip.Items(i).ExtractToStream(out);
+    return out.Data();
+}
+
+std::string ErrorOpening(const std::string& bytes) {
+    try {
+        TXLSMemoryStream s(bytes);
+        TXLSZipArchive zip;
+        zip.LoadFromStream(s);
+        for (int i = 0; i < zip.Count(); ++i) {
+            TXLSMemoryStream out;
+            zip.Items(i).ExtractToStream(out);
+        }
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "(no error)";
+}
+
+const char* kMakeArchives = R"PY(
+import zipfile, io
+big = ''.join('row %d;' % i for i in range(20000)).encode()
+# Archive comment, deflated and stored entries, a name with capitals.
+with zipfile.ZipFile('comment.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/Workbook.xml', big)
+    z.writestr(zipfile.ZipInfo('stored.txt'), b'stored bytes', compress_type=zipfile.ZIP_STORED)
+    z.writestr('empty.txt', b'')
+    z.comment = b'C' * 1000
+# Stored only.
+with zipfile.ZipFile('stored.zip', 'w', zipfile.ZIP_STORED) as z:
+    z.writestr('a.bin', bytes(range(256)) * 10)
+    z.writestr('b/c.bin', b'xyz')
+# Data descriptors: written to a stream that cannot seek.
+class NoSeek(io.RawIOBase):
+    def __init__(self, f): self.f = f
+    def writable(self): return True
+    def write(self, b): return self.f.write(b)
+    def flush(self): self.f.flush()
+with open('descriptor.zip', 'wb') as f:
+    with zipfile.ZipFile(NoSeek(f), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('data.txt', big)
+        z.writestr('small.txt', b'tiny')
+# Unknown method (bzip2).
+with zipfile.ZipFile('bzip2.zip', 'w', zipfile.ZIP_BZIP2) as z:
+    z.writestr('x.txt', b'compressed with bzip2')
+open('big.txt', 'wb').write(big)
+)PY";
+
+class ZipArchiveTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!HavePython()) return;
+        dir_ = ScratchDir("zip");
+        made_ = RunPython(dir_, kMakeArchives);
+    }
+    void SetUp() override {
+        REQUIRE_PYTHON();
+        ASSERT_TRUE(made_);
+    }
+    static std::string Path(const char* name) { return (dir_ / name).string(); }
+    static void TearDownTestSuite() {
+        if (!dir_.empty()) TScratchGuard{dir_};
+    }
+    static inline std::filesystem::path dir_;
+    static inline bool made_ = false;
+};
+
+}  // namespace
+
+TEST_F(ZipArchiveTest, ReadsArchiveCommentStoredAndCaseVariants) {
+    TXLSZipArchive zip;
+    zip.LoadFromFile(Path("comment.zip"));
+    ASSERT_EQ(zip.Count(), 3);
+    EXPECT_EQ(zip.EndRecord().Comment, std::string(1000, 'C'));
+    EXPECT_EQ(ReadEntry(zip, "XL/WORKBOOK.XML"), ReadAll(dir_ / "big.txt"));
+    EXPECT_EQ(ReadEntry(zip, "xl/workbook.xml"), ReadAll(dir_ / "big.txt"));
+    EXPECT_EQ(ReadEntry(zip, "Stored.TXT"), "stored bytes");
+    EXPECT_EQ(ReadEntry(zip, "empty.txt"), "");
+    EXPECT_EQ(zip.FindFile("xl/workbook.xm"), -1);
+}
+
+TEST_F(ZipArchiveTest, ReadsStoredOnlyArchiveByteForByte) {
+    TXLSZipArchive zip;
+    zip.LoadFromFile(Path("stored.zip"));
+    std::string expected;
+    for (int k = 0; k < 10; ++k)
+        for (int i = 0; i < 256; ++i) expected += char(i);
+    EXPECT_EQ(ReadEntry(zip, "a.bin"), expected);
+    EXPECT_EQ(ReadEntry(zip, "b/c.bin"), "xyz");
+}
+
+TEST_F(ZipArchiveTest, ReadsDataDescriptorEntries) {
+    TXLSZipArchive zip;
+    zip.LoadFromFile(Path("descriptor.zip"));
+    ASSERT_EQ(zip.Count(), 2);
+    EXPECT_TRUE(zip.Items(0).Central().Flags & 8);
+    EXPECT_EQ(ReadEntry(zip, "data.txt"), ReadAll(dir_ / "big.txt"));
+    EXPECT_EQ(ReadEntry(zip, "small.txt"), "tiny");
+}
+
+TEST_F(ZipArchiveTest, UnknownMethodIsNotOpen) {
+    TXLSZipArchive zip;
+    zip.LoadFromFile(Path("bzip2.zip"));
+    TXLSZipFile& f = zip.Items(0);
+    f.OpenData();
+    char b[4];
+    try {
+        f.Read(b, 4);
+        FAIL() << "read succeeded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "ZIP file is not open");
+    }
+}
+
+TEST_F(ZipArchiveTest, InterleavedReadsOfTwoEntries) {
+    TXLSZipArchiveIntfXLS intf;
+    TXLSFileStream file(Path("comment.zip"), TXLSFileStream::fmOpenRead);
+    intf.OpenRead(file);
+    auto a = intf.OpenFile("xl/workbook.xml");
+    auto b = intf.OpenFile("stored.txt");
+    std::string ra, rb;
+    char buf[7];
+    for (;;) {
+        const size_t na = a->Read(buf, sizeof buf);
+        ra.append(buf, na);
+        const size_t nb = b->Read(buf, 1);
+        rb.append(buf, nb);
+        if (na == 0 && nb == 0) break;
+    }
+    EXPECT_EQ(ra, ReadAll(dir_ / "big.txt"));
+    EXPECT_EQ(rb, "stored bytes");
+    try {
+        intf.OpenFile("[Content_Types].xml");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Can not find file [Content_Types].xml in ZIP");
+    }
+}
+
+// Damage made by changing bytes of a good archive: each gives a clear error, never a crash.
+TEST_F(ZipArchiveTest, DamagedArchivesRaiseClearErrors) {
+    const std::string good = ReadAll(dir_ / "comment.zip");
+    const size_t endAt = good.size() - 22 - 1000;
+    ASSERT_EQ(good.substr(endAt, 4), "PK\x05\x06");
+    auto patch32 = [](std::string s, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char(v >> (8 * i));
+        return s;
+    };
+    auto patch16 = [](std::string s, size_t at, uint16_t v) {
+        s[at] = char(v & 0xFF), s[at + 1] = char(v >> 8);
+        return s;
+    };
+    const size_t cdAt = good.find("PK\x01\x02");
+    // The first entry's data: the deflated workbook text starts after its 30-byte header and name.
+    const size_t dataAt = 30 + std::strlen("xl/Workbook.xml");
+    std::string flipped = good;
+    flipped[dataAt + 100] ^= 0x55;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"entry count larger than the directory", patch16(patch16(good, endAt + 8, 400), endAt + 10, 400),
+         "File is not a valid ZIP file"},
+        {"directory offset past the end", patch32(good, endAt + 16, 0x7FFFFFF0), "File is not a valid ZIP file"},
+        {"compressed size past the end", patch32(good, cdAt + 20, 0x7FFFFFF0),
+         "ZIP entry \"xl/Workbook.xml\": data runs past the end of the archive"},
+        {"uncompressed size too small", patch32(good, cdAt + 24, 10),
+         "ZIP entry \"xl/Workbook.xml\" is damaged: it inflates to more than its stated 10 bytes"},
+        {"uncompressed size too large", patch32(good, cdAt + 24, 10000000),
+         "ZIP entry \"xl/Workbook.xml\" is damaged: 188890 bytes instead of 10000000"},
+        {"wrong CRC", patch32(good, cdAt + 16, 0x12345678), "ZIP entry \"xl/Workbook.xml\" is damaged: CRC-32 mismatch"},
+        {"local header offset wrong", patch32(good, cdAt + 42, 5), "Unknown zip file"},
+        {"multi-disk", patch16(good, endAt + 4, 1), "Multi-disk ZIP archives are not supported"},
+        {"name length past the directory", patch16(good, cdAt + 28, 60000), "File is not a valid ZIP file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ErrorOpening(c.bytes), c.message);
+    }
+    EXPECT_NE(ErrorOpening(flipped).find("ZIP entry \"xl/Workbook.xml\" is damaged"), std::string::npos);
+    // Truncated: every prefix of the archive opens or fails with a message; none crashes.
+    for (size_t cut = 0; cut < good.size(); cut += 97) ErrorOpening(good.substr(0, cut));
+    EXPECT_EQ(ErrorOpening(good.substr(0, 2000)),
+              "ZIP file is truncated: entry \"xl/Workbook.xml\" ends past the end of the file");
+}
+
+TEST_F(ZipArchiveTest, HeadlessArchiveIsRecoveredByScan) {
+    const std::string good = ReadAll(dir_ / "stored.zip");
+    const size_t cdAt = good.find("PK\x01\x02");
+    TXLSMemoryStream s(good.substr(0, cdAt));
+    TXLSZipArchive zip;
+    zip.LoadFromStream(s);
+    ASSERT_EQ(zip.Count(), 2);
+    EXPECT_EQ(ReadEntry(zip, "b/c.bin"), "xyz");
+}
+
+TEST(ZipArchive, ForeignStreamOpensWithNoEntries) {
+    std::string ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    ole.resize(4096, '\0');
+    TXLSMemoryStream s(ole);
+    TXLSZipArchive zip;
+    zip.LoadFromStream(s);
+    EXPECT_EQ(zip.Count(), 0);
+}
+
+TEST(ZipArchive, WrittenArchivePassesIndependentCheckers) {
+    const auto dir = ScratchDir("zipwrite");
+    TScratchGuard guard{dir};
+    const std::string path = (dir / "out.zip").string();
+    std::string big;
+    for (int i = 0; i < 50000; ++i) big += "line " + std::to_string(i) + "\n";
+    {
+        TXLSFileStream out(path, TXLSFileStream::fmCreate);
+        TXLSZipArchiveIntfXLS intf;
+        intf.OpenWrite(out);
+        TXLSMemoryStream data(big);
+        intf.AddStream("docs/big.txt", data);
+        TXLSMemoryStream empty;
+        intf.AddStreamIn("", "empty.txt", empty);
+        TXLSStream& w = intf.CreateFileIn("xl/", "/parts/written.xml");
+        w.WriteString("<a>streamed</a>");
+        intf.CloseFile(w);
+        TXLSMemoryStream foreign;
+        EXPECT_THROW(intf.CloseFile(foreign), Exception);
+        TXLSMemoryStream dup(std::string("x"));
+        try {
+            intf.AddStream("DOCS/BIG.TXT", dup);
+            FAIL();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Duplicate file \"DOCS/BIG.TXT\" in Zip");
+        }
+        intf.Close();
+    }
+    TXLSZipArchive zip;
+    zip.LoadFromFile(path);
+    ASSERT_EQ(zip.Count(), 3);
+    EXPECT_EQ(ReadEntry(zip, "docs/big.txt"), big);
+    EXPECT_EQ(ReadEntry(zip, "xl/parts/written.xml"), "<a>streamed</a>");
+    EXPECT_EQ(ReadEntry(zip, "empty.txt"), "");
+    if (::access("/usr/bin/unzip", X_OK) == 0) {
+        EXPECT_EQ(std::system(("/usr/bin/unzip -tq '" + path + "' >/dev/null").c_str()), 0);
+    }
+    if (HavePython()) {
+        EXPECT_TRUE(RunPython(dir, "import zipfile\nz = zipfile.ZipFile('out.zip')\nassert z.testzip() is None\n"
+                                   "assert z.read('docs/big.txt').count(b'line ') == 50000\n"));
+    }
+}
+
+TEST(ZipArchive, NormalisesNamesForWriting) {
+    EXPECT_EQ(TXLSZipArchive::NormalizeName("a\\b\\c.xml"), "a/b/c.xml");
+    EXPECT_EQ(TXLSZipArchive::NormalizeName("C:\\dir\\c.xml"), "dir/c.xml");
+    EXPECT_EQ(TXLSZipArchive::NormalizeName("\\\\server\\share\\dir\\c.xml"), "dir/c.xml");
+}
