@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc.OnWarning = [&](const std::string& m) { seen += m.size(); };
     doc.OnCol = [&](TCT_Col& c) { seen += size_t(c.min); };
     TCT_Worksheet& ws = *doc.GetWorksheet();
-    ws.sheetData->OnRow = [&](TCT_Row& r) { seen += r.spans.size(); };
+    ws.sheetData->OnRow = [&](TCT_Row& r) { seen += size_t(r.spans.GetCount()); };
     ws.sheetData->row->OnCell = [&](TCT_Cell& c) { seen += c.v.size() + c.is->r.Count() + c.f->Text.size(); };
     ws.mergeCells->OnMergeCell = [&](TCT_MergeCell& m) { seen += m.ref.size(); };
     ws.hyperlinks->OnHyperlink = [&](TCT_Hyperlink& h) { seen += h.r_id.size(); };

@@ -288,7 +288,7 @@ TWorkbookResult ReadWorkbook(const std::string& path) {
             root.commentList->OnComment = [&](TCT_Comment& c) {
                 ++out.comments;
                 EXPECT_FALSE(c.ref.empty()) << cpart;
-                EXPECT_LT(c.authorId, int(root.authors->author.size())) << cpart;
+                EXPECT_LT(c.authorId, root.authors->author.GetCount()) << cpart;
             };
             cdoc.LoadFromBytes(pkg.Read(cpart));
             EXPECT_TRUE(root.Available()) << cpart;

@@ -269,13 +269,13 @@ TEST(XPGElements, RowKeepsAttributesWhileItsCellsArrive) {
     std::vector<std::string> seen;
     row.OnCell = [&](TCT_Cell& c) {
         seen.push_back(c.r + "@" + std::to_string(row.r) + "/" + std::to_string(row.ht) + "/" +
-                       std::to_string(row.customHeight) + "/" + std::to_string(row.spans.size()));
+                       std::to_string(row.customHeight) + "/" + std::to_string(row.spans.GetCount()));
     };
     d.Load(Wrap("worksheet", "<sheetData><row r=\"3\" spans=\"1:4 6:7\" ht=\"15.5\" customHeight=\"1\">"
                              "<c r=\"A3\"/><c r=\"B3\"/></row></sheetData>"));
     const std::vector<std::string> want = {"A3@3/15.500000/1/2", "B3@3/15.500000/1/2"};
     EXPECT_EQ(seen, want);
-    EXPECT_EQ(row.spans[1], "6:7");
+    EXPECT_EQ(row.spans.GetItems(1), "6:7");
 }
 
 TEST(XPGElements, NamesMatchByNamespaceWhateverThePrefix) {
@@ -401,7 +401,7 @@ TEST(XPGElements, CommentsAndAuthors) {
     std::vector<std::string> seen;
     TCT_Comments& root = *d.doc.GetComments();
     root.commentList->OnComment = [&](TCT_Comment& c) {
-        seen.push_back(c.ref + "|" + root.authors->author[size_t(c.authorId)] + "|" + c.text->r[0].t);
+        seen.push_back(c.ref + "|" + root.authors->author.GetItems(c.authorId) + "|" + c.text->r[0].t);
     };
     d.Load(Wrap("comments", "<authors><author>Ann</author><author>Bob</author></authors><commentList>"
                             "<comment ref=\"B3\" authorId=\"1\" shapeId=\"0\"><text><r><t>hi</t></r></text></comment>"
@@ -436,8 +436,8 @@ TEST(XPGElements, DocumentElementRoutesToItsRoot) {
     d.Load(Wrap("worksheet", "<dimension ref=\"A1:C3\"/>"));
     EXPECT_TRUE(d.doc.GetWorksheet()->Available());
     EXPECT_EQ(d.doc.GetWorksheet()->dimension->ref, "A1:C3");
-    ASSERT_EQ(d.doc.Root().NsList.size(), 2u);
-    EXPECT_EQ(d.doc.Root().NsList[0], std::string("xmlns=\"") + kMain + "\"");
+    ASSERT_EQ(d.doc.Root().NsList.GetCount(), 2);
+    EXPECT_EQ(d.doc.Root().NsList.GetItems(0), std::string("xmlns=\"") + kMain + "\"");
     EXPECT_FALSE(d.doc.GetWorkbook()->Available());
     EXPECT_FALSE(d.doc.GetSst()->Available());
 

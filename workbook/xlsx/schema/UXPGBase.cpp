@@ -102,20 +102,6 @@ bool XPGStrToBoolProp(std::string_view text) {
     return !(XPGSameAscii(text, "false") || text == "0" || XPGSameAscii(text, "f"));
 }
 
-void XPGSplitBlanks(std::string_view text, std::vector<std::string>& out) {
-    out.clear();
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ')
-            ++i;
-        const size_t start = i;
-        while (i < text.size() && text[i] != ' ')
-            ++i;
-        if (i > start)
-            out.emplace_back(text.substr(start, i - start));
-    }
-}
-
 bool XPGSameAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

@@ -125,8 +125,6 @@ inline double XPGStrToReal(std::string_view text) { return XmlStrToFloat(text); 
 bool XPGStrToBool(std::string_view text);
 // As XPGStrToBool, except that a text other than "false", "0" and "f" gives true.
 bool XPGStrToBoolProp(std::string_view text);
-// Splits at blanks into `out`, emptied first.
-void XPGSplitBlanks(std::string_view text, std::vector<std::string>& out);
 
 // ASCII case-insensitive equality.
 bool XPGSameAscii(std::string_view a, std::string_view b);

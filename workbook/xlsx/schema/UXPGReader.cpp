@@ -140,10 +140,10 @@ void TXPGReader::EndTag() {
     current_->AfterTag();
 }
 
-void TXPGReader::AppendAttributesAsText(std::vector<std::string>& out) const {
+void TXPGReader::AppendAttributesAsText(TStringXpgList& out) const {
     const TXpgXMLAttributeList& list = Attributes();
     for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list.GetAsText(i));
+        out.Add(list.GetAsText(i));
 }
 
 void TXPGReader::UnknownElement() { doc_.ReportUnknown(1, QName()); }

@@ -11,6 +11,7 @@
 
 #include "UXPGBase.h"
 #include "UXpgReadXML.h"
+#include "UXpgValueLists.h"
 
 // One attribute of the current start tag, its name resolved to the table's prefix.
 struct TXPGAttr {
@@ -51,7 +52,7 @@ public:
     int AttrCount() const { return attrCount_; }
     const TXPGAttr& Attr(int index) const { return attrs_[size_t(index)]; }
     // Appends name="value" of every attribute of the current tag, declarations included.
-    void AppendAttributesAsText(std::vector<std::string>& out) const;
+    void AppendAttributesAsText(TStringXpgList& out) const;
 
     // Reports through the document; the parse goes on.
     void UnknownElement();
