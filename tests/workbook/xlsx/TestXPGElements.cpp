@@ -441,9 +441,12 @@ TEST(XPGElements, DocumentElementRoutesToItsRoot) {
     EXPECT_FALSE(d.doc.GetWorkbook()->Available());
     EXPECT_FALSE(d.doc.GetSst()->Available());
 
+    EXPECT_EQ(d.doc.FilledRoot(), d.doc.GetWorksheet());
+
     TDoc other;
     other.Load("<sts/>");  // same byte sum as sst: not taken for it
     EXPECT_FALSE(other.doc.GetSst()->Available());
+    EXPECT_EQ(other.doc.FilledRoot(), nullptr);
     EXPECT_EQ(other.warnings, std::vector<std::string>{"Row 0: Unknown Element \"sts\""});
 }
 

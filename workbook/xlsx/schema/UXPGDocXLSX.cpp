@@ -19,3 +19,13 @@ void TXPGDocXLSX::LoadFromBytes(std::string_view bytes) {
     reader_->Clear();
     reader_->LoadFromBytes(bytes);
 }
+
+TXPGBase* TXPGDocXLSX::FilledRoot() {
+    TXPGBase* const roots[] = {root_->styleSheet.get(), root_->sst.get(),        root_->workbook.get(),
+                               root_->comments.get(),   root_->chartsheet.get(), root_->dialogsheet.get(),
+                               root_->worksheet.get()};
+    for (TXPGBase* r : roots)
+        if (r->Available())
+            return r;
+    return nullptr;
+}

@@ -34,6 +34,11 @@ public:
     TCT_Dialogsheet* GetDialogsheet() { return root_->dialogsheet.get(); }
     TCT_Worksheet* GetWorksheet() { return root_->worksheet.get(); }
 
+    // The root that the part's document element filled, or null when the document element
+    // was none of the roots (or the part was empty). A caller that expects a root and finds
+    // none should fail the part rather than read it as empty.
+    TXPGBase* FilledRoot();
+
     // Called as each <col> of a worksheet closes, whichever <cols> holds it.
     std::function<void(TCT_Col&)> OnCol;
 
