@@ -6,6 +6,7 @@
 namespace {
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlPrefix = "xml";
 
 uint32_t ByteSum(std::string_view s) {
     uint32_t h = 0;
@@ -31,22 +32,17 @@ void TXPGReader::Clear() {
     depth_ = 0;
 }
 
-std::string_view TXPGReader::Canonical(std::string_view uri, std::string_view prefix,
-                                       std::string& storage) const {
+std::string TXPGReader::Canonical(std::string_view uri, std::string_view prefix) const {
     for (const TXPGNamespace& ns : namespaces_)
-        if (ns.Uri == uri) {
-            storage.assign(ns.Prefix);
-            return storage;
-        }
-    if (uri == kXmlNamespace) {
-        storage = "xml";
-        return storage;
-    }
+        if (ns.Uri == uri)
+            return std::string(ns.Prefix);
+    if (uri == kXmlNamespace)
+        return std::string(kXmlPrefix);
     // A namespace the vocabulary does not know: its names must match nothing of the table,
     // whatever prefix the file gives them.
-    storage = "?";
-    storage += prefix;
-    return storage;
+    std::string foreign(1, '?');
+    foreign.append(prefix);
+    return foreign;
 }
 
 void TXPGReader::ReadDeclarations() {
@@ -64,10 +60,9 @@ void TXPGReader::ReadDeclarations() {
             continue;
         TBinding b{std::string(prefix), {}, depth_};
         const std::string uri = list.Values(i);
-        if (uri.empty() && prefix.empty())
-            b.Canonical.clear();  // xmlns="" takes unprefixed names out of any namespace
-        else
-            Canonical(uri, prefix, b.Canonical);
+        // xmlns="" takes unprefixed names out of any namespace
+        if (!uri.empty() || !prefix.empty())
+            b.Canonical = Canonical(uri, prefix);
         bindings_.push_back(std::move(b));
     }
 }
@@ -76,8 +71,8 @@ std::string_view TXPGReader::Resolve(std::string_view prefix) const {
     for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
         if (it->Prefix == prefix)
             return it->Canonical;
-    if (prefix == "xml")
-        return "xml";
+    if (prefix == kXmlPrefix)
+        return kXmlPrefix;
     // An undeclared prefix stays as written, so that it matches only names the table writes
     // with it; no binding for the default namespace means no namespace at all.
     return prefix;

@@ -76,7 +76,7 @@ private:
 
     void ReadDeclarations();
     std::string_view Resolve(std::string_view prefix) const;
-    std::string_view Canonical(std::string_view uri, std::string_view prefix, std::string& storage) const;
+    std::string Canonical(std::string_view uri, std::string_view prefix) const;
 
     TXPGDocBase& doc_;
     TXPGBase* root_;
