@@ -60,7 +60,8 @@ void TXPGReader::ReadDeclarations() {
             continue;
         TBinding b{std::string(prefix), {}, depth_};
         const std::string uri = list.Values(i);
-        // xmlns="" takes unprefixed names out of any namespace
+        // xmlns="" puts unprefixed names back in no namespace, which the tables write bare,
+        // as they do for parts that declare no namespace at all
         if (!uri.empty() || !prefix.empty())
             b.Canonical = Canonical(uri, prefix);
         bindings_.push_back(std::move(b));
