@@ -112,7 +112,7 @@ void TXPGReader::BeginTag() {
             a.Prefix = {};
             a.LocalAt = 0;
         } else {
-            a.Prefix = Resolve(name.substr(0, colon));
+            a.Prefix = Resolve(std::string_view(a.Name).substr(0, colon));
             a.LocalAt = colon + 1;
         }
         a.HashA = QNameHash(a.Prefix, a.Local());
