@@ -82,6 +82,13 @@ class CT_F
                 self.assertEqual(rc, 1)
                 self.assertIn(message, err)
 
+    def test_namespace_wraps_the_classes(self):
+        rc, err, files = run(HEAD + "namespace drw\nclass CT_Color\n  attr val int\n")
+        self.assertEqual(rc, 0, err)
+        self.assertIn("namespace drw {", files["UXPGT.h"])
+        self.assertIn("}  // namespace drw", files["UXPGT.h"])
+        self.assertIn("namespace drw {", files["UXPGT.cpp"])
+
     def test_pending_classes_are_left_out_and_includes_read(self):
         rc, err, files = run(HEAD + "pending CT_Later\ninclude more.xpg\nclass CT_A\n  elem later CT_Later\n  elem b CT_B\n",
                              {"more.xpg": "class CT_B\n  attr v int\n"})

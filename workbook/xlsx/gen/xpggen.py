@@ -110,6 +110,8 @@ class Unit:
         self.doc_class = None
         self.doc_header = None
         self.comment = ""
+        self.cpp_namespace = None  # C++ namespace of the classes, for units whose schema
+        # type names repeat those of another unit (CT_Color is in more than one vocabulary)
         self.enums = []
         self.classes = []
         self.pending = set()
@@ -148,6 +150,8 @@ def parse_table(path, unit=None):
                     parse_table(os.path.join(os.path.dirname(path), words[1]), unit)
                 elif head == "unit":
                     unit.name = words[1]
+                elif head == "namespace":
+                    unit.cpp_namespace = words[1]
                 elif head == "comment":
                     unit.comment = text.split(None, 1)[1]
                 elif head == "doc":
@@ -354,6 +358,9 @@ def gen_header(unit):
     w("#include <string>")
     w("#include <vector>")
     w("")
+    if unit.cpp_namespace:
+        w("namespace %s {" % unit.cpp_namespace)
+        w("")
     w("class %s;" % unit.doc_class)
     for c in unit.classes:
         w("class %s;" % c.cname)
@@ -432,6 +439,8 @@ def gen_header(unit):
             w("    TStringXpgList NsList;  // name=\"value\" of each attribute of the document element")
         w("};")
         w("")
+    if unit.cpp_namespace:
+        w("}  // namespace %s" % unit.cpp_namespace)
     return "\n".join(out) + "\n"
 
 
@@ -472,6 +481,9 @@ def gen_cpp(unit):
         w("")
     w("}  // namespace")
     w("")
+    if unit.cpp_namespace:
+        w("namespace %s {" % unit.cpp_namespace)
+        w("")
     w("uint8_t %sStrToEnum(std::string_view name) {" % unit.name)
     w("    for (const TEnumTable& e : kEnums) {")
     w("        if (name.size() < e.Prefix.size() || !XPGSameAscii(name.substr(0, e.Prefix.size()), e.Prefix))")
@@ -500,6 +512,8 @@ def gen_cpp(unit):
     w("")
     for c in unit.classes:
         gen_class_cpp(unit, c, w)
+    if unit.cpp_namespace:
+        w("}  // namespace %s" % unit.cpp_namespace)
     return "\n".join(out) + "\n"
 
 
