@@ -97,6 +97,18 @@ class CT_F
         self.assertIn("class TCT_B final", files["UXPGT.h"])
 
 
+class SpreadsheetTableTest(unittest.TestCase):
+    def test_enumeration_table_is_complete(self):
+        sys.path.insert(0, os.path.dirname(GENERATOR))
+        import xpggen
+        unit = xpggen.parse_table(os.path.join(os.path.dirname(GENERATOR), "..", "schema", "sml.xpg"))
+        xpggen.check_unit(unit)
+        self.assertEqual(len(unit.enums), 53)
+        self.assertEqual(sum(len(e.values) for e in unit.enums), 414)
+        cell_type = [e for e in unit.enums if e.st == "ST_CellType"][0]
+        self.assertEqual(cell_type.values, ["b", "n", "d", "e", "s", "str", "inlineStr"])
+
+
 if __name__ == "__main__":
     GENERATOR = sys.argv.pop(1)
     unittest.main()
