@@ -7,6 +7,8 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True  # the generator is imported from the source tree
+
 GENERATOR = None
 
 HEAD = """unit XPGT
