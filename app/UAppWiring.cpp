@@ -4,6 +4,7 @@
 #include "UAppHooks.h"
 #include "UProcess.h"
 #include "UQuillmoor.h"
+#include "URavelsandSessionObjectFactory.h"
 #include "UStartup.h"
 
 namespace {
@@ -11,7 +12,9 @@ namespace {
 // Fills AppHooks() with the makers of the libraries that are part of this build.
 void InstallProductHooks() {
     TAppHooks& hooks = AppHooks();
-    (void)hooks;
+    hooks.NewSessionObjectFactory = []() -> std::unique_ptr<TObject> {
+        return TConvertSessionObjectFactory::Create<TRavelsandSessionObjectFactory>();
+    };
 }
 
 }  // namespace
