@@ -50,8 +50,15 @@ void TConvertSession::LoadFromFile(const std::string& fileName) {
         model->LoadFromFile(fileName, section_);
         model->Refresh();
     }
-    if (typeOptions_->ConvertType.empty())
-        typeOptions_->ConvertType = factory_->GetConvertTypeByExt(ExtractFileExt(fileName));
+    TConvertTypeOptions& type = *typeOptions_;
+    if (type.ConvertType.empty()) type.ConvertType = factory_->GetConvertTypeByExt(ExtractFileExt(fileName));
+    // A file without the type keys must not leave the session without the kind its sets
+    // were made for.
+    if (type.SourceType.empty() || type.DestType.empty()) {
+        const auto filled = type.Clone();
+        type.SourceType = filled->SourceType;
+        type.DestType = filled->DestType;
+    }
 }
 
 void TConvertSession::SaveToFile(const std::string& fileName) {

@@ -21,7 +21,8 @@ public:
     ~TConvertSession() override;
 
     // The file is read as UTF-8 when it is valid UTF-8, else in the ANSI code page. Every
-    // model reads its keys and refreshes; a missing ConvertType comes from the extension.
+    // model reads its keys and refreshes; a missing ConvertType comes from the extension,
+    // missing SourceType and DestType from the ConvertType.
     void LoadFromFile(const std::string& fileName) override;
     // Every model writes its keys, in list order, into the session's section ("Convert"
     // when it has none). A file in the ANSI code page is first rewritten whole in UTF-8.

@@ -154,6 +154,8 @@ void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& 
         columns.Add(TryStrToInt(SelectedIndexes[k], i) ? std::to_string(i + 1) : SelectedIndexes[k]);
         names.Add(EscapeSessionName(k < SelectedNames.Count() ? SelectedNames[k] : std::string()));
     }
+    // A selection made by index alone keeps no names: empty names would read back as names.
+    if (SelectedNames.IsEmpty()) names.Clear();
     TIniFile ini(fileName);
     ini.WriteString(section, "Columns", columns.Join("|"));
     ini.WriteString(section, "SelectedColumnNames", names.Join("|"));
