@@ -138,7 +138,7 @@ TEST_F(Sessions, ChangesShowInSameAsAndIsModified) {
         {[](TConvertSession& s) { s.RowsSelectOptions().SkipRows = 0; }, "rows select"},
         {[](TConvertSession& s) { s.SourceSetOptions().SourceOptions().SelectedNames.Delete(0); }, "columns"},
         {[](TConvertSession& s) { s.DestSetOptions().DestOptions().ClearFields(); }, "destination fields"},
-        {[](TConvertSession& s) { s.TypeOptions().SourceStoreType = "x"; }, "type"},
+        {[](TConvertSession& s) { s.TypeOptions().SourceStoreType.push_back('x'); }, "type"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shows);
