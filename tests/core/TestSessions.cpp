@@ -471,3 +471,13 @@ TEST_F(Sessions, SetsOfOtherKindsReadItemKeysOnlyWhenMapped) {
     EXPECT_NO_THROW(set.LoadFromFile(Dir("empty.xln"), "Load"));
     EXPECT_EQ(set.GetItemCount(), 0);
 }
+
+TEST_F(Sessions, AnUnwritableRecentListDoesNotStopSaving) {
+    Golden("payments_1to1.xlf");
+    auto session = Load(Dir("payments_1to1.xlf"));
+    TScopedEnv config("XDG_CONFIG_HOME", Dir("book.xls/config"));  // below a file: cannot exist
+    EXPECT_THROW(session->RecentFiles().Files(), Exception);
+    EXPECT_NO_THROW(session->SaveAs(Dir("saved.xlf")));
+    EXPECT_TRUE(FileExists(Dir("saved.xlf")));
+    EXPECT_NO_THROW(Load(Dir("saved.xlf")));
+}
