@@ -1,6 +1,11 @@
 # Build settings and helpers shared by every folder.
 
 add_compile_options(-Wall -Wextra)
+# GCC 12 at -O2 reports false overlaps and bounds in inlined std::string and std::vector code
+# (its known -Wrestrict / -Warray-bounds false positives); those two stay off for it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict -Wno-array-bounds)
+endif()
 # Objects do not depend on where the checkout lies, so a fresh clone hits the compiler cache.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
