@@ -36,3 +36,7 @@ void TDBFFoxPro::OpenProductionIndex() {
 void TDBFFoxPro::CreateProductionIndex(const std::vector<std::pair<int, std::string>>&) {
     RefuseProductionIndexCreate(fileName_, GetIndexExt());
 }
+
+size_t TDBFFoxPro::DescriptorBlockLength(size_t terminatedLength) const {
+    return terminatedLength;
+}

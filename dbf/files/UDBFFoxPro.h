@@ -17,4 +17,7 @@ protected:
     // The CDX file is not read: a table that has one opens read-only (see UDBFProductionIndex.h).
     void OpenProductionIndex() override;
     void CreateProductionIndex(const std::vector<std::pair<int, std::string>>& fields) override;
+    // FoxPro 2 records follow the descriptor terminator; only Visual FoxPro keeps the
+    // 263-byte backlink area there.
+    size_t DescriptorBlockLength(size_t terminatedLength) const override;
 };

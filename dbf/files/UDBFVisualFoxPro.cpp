@@ -269,6 +269,10 @@ void TDBFVisualFoxPro::FillFieldDescriptor(uint8_t* descriptor, const TColumnInf
     descriptor[DBFDescriptor::FPAutoincStepValue] = autoinc ? 1 : 0;
 }
 
+size_t TDBFVisualFoxPro::DescriptorBlockLength(size_t terminatedLength) const {
+    return TDBFDBase::DescriptorBlockLength(terminatedLength);
+}
+
 void TDBFVisualFoxPro::InitRecordBuffer() {
     TDBFFoxPro::InitRecordBuffer();
     for (int i = 0; i < fieldCount_; ++i) {

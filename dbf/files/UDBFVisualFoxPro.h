@@ -36,6 +36,7 @@ public:
 protected:
     void FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength) override;
     void InitRecordBuffer() override;
+    size_t DescriptorBlockLength(size_t terminatedLength) const override;
     int MaxFieldCount() const override { return 255; }
     int MaxRecordLength() const override { return 65500; }
 

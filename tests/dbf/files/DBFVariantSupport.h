@@ -55,6 +55,7 @@ inline std::unique_ptr<TDBFDBase> OpenVariant(TDBFFormat format, const std::stri
 using TValueMap = std::map<std::pair<int, int>, std::string>;
 
 // Every value of a table as this program reads it: null fields (GetFieldNull) as "\N",
+// blank C fields of tables without null flags as "",
 // empty memos as "", hidden null-flags fields left out.
 inline TValueMap ReadValues(TDBFDBase& t, bool emptyMemoAsText = true) {
     TValueMap values;
@@ -64,7 +65,9 @@ inline TValueMap ReadValues(TDBFDBase& t, bool emptyMemoAsText = true) {
         int out = 0;
         for (int f = 0; f < t.FieldCount(); ++f) {
             if (t.IsNullFlagsField(f)) continue;
-            std::string v = t.GetFieldNull(f) ? std::string("\\N") : Normal(t.GetFieldValue(f));
+            // Blank text is empty text except where null flags tell null from blank.
+            const bool null = t.GetFieldNull(f) && (t.GetFieldType(f) != 'C' || t.DBFFormat() == dfVisualFoxPro);
+            std::string v = null ? std::string("\\N") : Normal(t.GetFieldValue(f));
             if (emptyMemoAsText && t.GetFieldTypeIsMemo(t.GetFieldType(f)) && v == "\\N") v.clear();
             values[{rec, out++}] = v;
         }
