@@ -145,7 +145,7 @@ bool TDBFVisualFoxPro::IsSupportedFieldType(char letter) const {
 }
 
 bool TDBFVisualFoxPro::FlagsAllowNull(char, uint8_t flags) const {
-    return (flags & DBFDescriptor::FPFlagNullable) != 0;
+    return (flags & DBFDescriptor::FPFlagNullable) != 0 || allFieldsAsNullable_;
 }
 
 bool TDBFVisualFoxPro::IsIndexableFieldType(char letter) const {
@@ -313,6 +313,9 @@ bool TDBFVisualFoxPro::GetFieldNull(int fieldNo) {
     }
     if (IsVarLength(letter)) return GetNullBit(fieldNo) && length > 0 && FieldBytes(fieldNo)[length - 1] == 0;
     if (letter == '0') return false;
+    // Eight zero bytes are a date-time without a value, never 1899-12-30.
+    if (letter == 'T' && length == 8 && GetU32LE(FieldBytes(fieldNo)) == 0 && GetU32LE(FieldBytes(fieldNo) + 4) == 0)
+        return true;
     return GetNullBit(fieldNo);
 }
 
@@ -355,6 +358,7 @@ TFieldVariant TDBFVisualFoxPro::GetFieldValue(int fieldNo) {
         need(8);
         const int32_t day = int32_t(GetU32LE(field));
         const int32_t ms = int32_t(GetU32LE(field + 4));
+        if (day == 0 && ms == 0) return TFieldVariant::Null();
         const double time = std::round(double(ms) / 1000.0) / 86400.0;
         if (day == 0) return TFieldVariant::Date(time);
         const double date = JulianDateToDateTime(double(day) - 0.5);

@@ -54,21 +54,22 @@ inline std::unique_ptr<TDBFDBase> OpenVariant(TDBFFormat format, const std::stri
 
 using TValueMap = std::map<std::pair<int, int>, std::string>;
 
-// Every value of a table as this program reads it: null fields (GetFieldNull) as "\N",
-// blank C fields of tables without null flags as "",
-// empty memos as "", hidden null-flags fields left out.
-inline TValueMap ReadValues(TDBFDBase& t, bool emptyMemoAsText = true) {
+// Every value of a table as this program reads it: null fields (GetFieldNull) as "\\N",
+// blank C fields of tables without null flags as "", empty memos as "" unless null flags
+// mark them null, hidden null-flags fields left out.
+inline TValueMap ReadValues(TDBFDBase& t) {
     TValueMap values;
+    const bool nullFlags = t.DBFFormat() == dfVisualFoxPro;
     int rec = 0;
     for (t.First(); !t.Eof(); t.Next(), ++rec) {
         if (!t.ReadRecord()) break;
         int out = 0;
         for (int f = 0; f < t.FieldCount(); ++f) {
             if (t.IsNullFlagsField(f)) continue;
-            // Blank text is empty text except where null flags tell null from blank.
-            const bool null = t.GetFieldNull(f) && (t.GetFieldType(f) != 'C' || t.DBFFormat() == dfVisualFoxPro);
+            const char letter = t.GetFieldType(f);
+            const bool null = t.GetFieldNull(f) && (letter != 'C' || nullFlags);
             std::string v = null ? std::string("\\N") : Normal(t.GetFieldValue(f));
-            if (emptyMemoAsText && t.GetFieldTypeIsMemo(t.GetFieldType(f)) && v == "\\N") v.clear();
+            if (t.GetFieldTypeIsMemo(letter) && v == "\\N" && !(nullFlags && t.GetFieldNullable(f))) v.clear();
             values[{rec, out++}] = v;
         }
     }

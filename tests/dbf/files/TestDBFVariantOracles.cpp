@@ -132,7 +132,7 @@ TEST(DBFVariantOracles, PythonDbfReadsOurVisualFoxProTables) {
         SCOPED_TRACE(cases[i].text);
         auto t = OpenVariant(dfVisualFoxPro, dir.Path(), "v" + std::to_string(i) + ".dbf");
         const TValueMap& theirs = all[i];
-        ExpectSameValues(ReadValues(*t, false), theirs);
+        ExpectSameValues(ReadValues(*t), theirs);
         EXPECT_EQ(theirs.at({0, 0}), cases[i].text);
         EXPECT_EQ(theirs.at({0, 2}), "-42");
         EXPECT_EQ(theirs.at({0, 5}), "2021-03-05 12:34:56");

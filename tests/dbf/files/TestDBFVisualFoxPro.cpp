@@ -204,7 +204,7 @@ TEST(DBFVisualFoxPro, MemoReferencesAndNames) {
     EXPECT_EQ(FieldBytes(*t, 1), std::string(4, '\0'));
     t->Close();
     auto r = OpenVariant(dfVisualFoxPro, dir.Path(), "m");
-    const TValueMap v = ReadValues(*r, false);
+    const TValueMap v = ReadValues(*r);
     EXPECT_EQ(v.at({0, 1}), "memo text");
     EXPECT_EQ(v.at({0, 2}), std::string("\0\1", 2));
     EXPECT_EQ(v.at({1, 1}), "\\N");
