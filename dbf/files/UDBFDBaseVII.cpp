@@ -8,6 +8,7 @@
 #include "UDBFBinary.h"
 #include "UDBFValueConv.h"
 #include "UFormat.h"
+#include "UFormatSettings.h"
 #include "UStrUtils.h"
 #include "UUnicode.h"
 
@@ -152,7 +153,7 @@ void TDBFDBaseVII::InitRecordBuffer() {
 bool TDBFDBaseVII::Open(bool forceReadOnly, bool forceExclusive) {
     const bool wasOpen = Active();
     TDBFDBaseIV::Open(forceReadOnly, forceExclusive);
-    if (!wasOpen || constraints_.empty()) ReadProperties();
+    if (!wasOpen) ReadProperties();
     return true;
 }
 
@@ -244,7 +245,8 @@ TFieldVariant TDBFDBaseVII::GetPropValue(int propIndex) const {
     case 'N': {
         std::string t = Trim(std::string(bytes.c_str()));
         if (t.empty()) return TFieldVariant::Null();
-        return TFieldVariant::Text(ReplaceAll(t, ".", std::string(1, dateTimeFormatSettings_.DecimalSeparator)));
+        static const char separator = TFormatSettings::FromLocale().DecimalSeparator;
+        return TFieldVariant::Text(ReplaceAll(t, ".", std::string(1, separator)));
     }
     case 'I': need(4); return TFieldVariant::Integer(SortableToInt32(b));
     case 'L':

@@ -357,7 +357,8 @@ TEST(DBFVariants, DBaseVIIFieldProperties) {
     t->DescribeField(0, idx, d);
     EXPECT_TRUE(d.Required);
     EXPECT_EQ(d.Default.Kind(), TFieldVariant::vkText);
-    EXPECT_EQ(d.Default.AsText(), "12.5");
+    // The number as text with the locale's decimal separator.
+    EXPECT_EQ(d.Default.AsText(), std::string("12") + TFormatSettings::FromLocale().DecimalSeparator + "5");
     EXPECT_EQ(vii->GetPropValue(0).AsBoolean(), true);
     EXPECT_EQ(ReadValues(*t).at({0, 0}), "3.25");
     // A property block that claims more descriptors than it holds is refused clearly.
