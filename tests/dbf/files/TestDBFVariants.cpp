@@ -483,3 +483,39 @@ TEST(DBFVariants, HiPerSixMemoReferencesAreBinary) {
     CreateVariant(dfHiPerSix, dir.Path(), "n", VMembers({{"A", "char", 3}}));
     EXPECT_EQ(uint8_t(ReadFile(dir.File("n.DBF"))[0]), 0x65);
 }
+
+TEST(DBFVariants, TypesEachVariantHoldsAndIndexes) {
+    TTempDir dir;
+    const struct { TDBFFormat format; const char* supported; const char* indexable; } cases[] = {
+        {dfdBaseIII, "CDLMN", "CDN"},
+        {dfdBaseV, "CDLMNBFGO", "CDNFO"},
+        {dfdBaseVII, "CDLMN+@BFGIO", "CDN+@I"},
+        {dfClipper, "CDLMN", "CDN"},
+        {dfFoxPro2, "CDLMN", "CDN"},
+        {dfCodebase, "CDLMN", "CDN"},
+        {dfVisualFoxPro, "CDLMN0BFGIPQTVWY", "CDNBFIQTVY"},
+        {dfHiPerSix, "CDLMN", "CDN"},
+    };
+    const std::string all = "CDLMN0+@BFGIOPQTVWY";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DBFFormatName(c.format));
+        auto t = TDBFDBase::GetFileClass(c.format)(dir.Path(), "x");
+        for (char letter : all) {
+            EXPECT_EQ(t->IsSupportedFieldType(letter), std::string(c.supported).find(letter) != std::string::npos)
+                << letter;
+            EXPECT_EQ(t->IsIndexableFieldType(letter), std::string(c.indexable).find(letter) != std::string::npos)
+                << letter;
+        }
+    }
+}
+
+TEST(DBFVariants, DBaseVIICounterDescriptorAsADBase7FileHasIt) {
+    TTempDir dir;
+    CreateVariant(dfdBaseVII, dir.Path(), "id", VMembers({{"ID", "autoinc"}}));
+    const std::string ours = ReadFile(dir.File("id.DBF")).substr(68, 48);
+    const std::string theirs = ReadFile(Corpus("dbase_8c.dbf")).substr(68, 48);
+    // Name, type, length and decimals; the counter's next value at byte 42.
+    EXPECT_EQ(ours.substr(0, 35), theirs.substr(0, 35));
+    EXPECT_EQ(GetU32LE(reinterpret_cast<const uint8_t*>(ours.data()) + 42), 1u);
+    EXPECT_EQ(GetU32LE(reinterpret_cast<const uint8_t*>(theirs.data()) + 42), 11u);
+}
