@@ -175,8 +175,16 @@ int CodePageOfLanguageDriverName(std::string_view name) {
     if (name.size() < 3 || !StartsText("DB", name)) return 0;
     std::string_view rest = name.substr(2);
     if (StartsText("WIN", rest)) {
+        // "DBWIN" and a suffix: the Windows code page of the table row with that suffix.
+        const std::string_view suffix = rest.substr(3);
+        if (SameText(suffix, "US0") || SameText(suffix, "WE0")) return 1252;
+        for (int i = 0; i < kDBFCodePageCount; ++i) {
+            const int cp = kCodePages[i].codePage;
+            if (cp >= 1250 && cp <= 1257 && kCodePages[i].suffix[0] != 0 && SameText(suffix, kCodePages[i].suffix))
+                return cp;
+        }
         int value = 0;
-        return TryStrToInt(rest.substr(3), value) ? value : 0;
+        return TryStrToInt(suffix, value) ? value : 0;
     }
     int value = 0;
     size_t i = 0;

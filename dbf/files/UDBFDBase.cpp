@@ -11,6 +11,13 @@
 
 #include "UCodePage.h"
 #include "UDBFBinary.h"
+#include "UDBFClipper.h"
+#include "UDBFCodebase.h"
+#include "UDBFDBaseIV.h"
+#include "UDBFDBaseVII.h"
+#include "UDBFFoxPro.h"
+#include "UDBFHiPerSix.h"
+#include "UDBFVisualFoxPro.h"
 #include "UDateTime.h"
 #include "UFormat.h"
 #include "UStrUtils.h"
@@ -22,7 +29,15 @@ namespace {
 
 std::map<TDBFFormat, TDBFTableClass>& TableClasses() {
     static std::map<TDBFFormat, TDBFTableClass> classes = {
-        {dfdBaseIII, &TDBFDBase::MakeTable<TDBFDBase>}};
+        {dfdBaseIII, &TDBFDBase::MakeTable<TDBFDBase>},
+        {dfdBaseIV, &TDBFDBase::MakeTable<TDBFDBaseV>},
+        {dfdBaseV, &TDBFDBase::MakeTable<TDBFDBaseV>},
+        {dfdBaseVII, &TDBFDBase::MakeTable<TDBFDBaseVII>},
+        {dfFoxPro2, &TDBFDBase::MakeTable<TDBFFoxPro>},
+        {dfVisualFoxPro, &TDBFDBase::MakeTable<TDBFVisualFoxPro>},
+        {dfHiPerSix, &TDBFDBase::MakeTable<TDBFHiPerSix>},
+        {dfCodebase, &TDBFDBase::MakeTable<TDBFCodebase>},
+        {dfClipper, &TDBFDBase::MakeTable<TDBFClipper>}};
     return classes;
 }
 
@@ -445,8 +460,14 @@ bool TDBFDBase::Open(bool forceReadOnly, bool forceExclusive) {
     }
     if (recordBuffer_.size() != GetU16LE(header_.data() + DBFHeader::RecLen))
         recordBuffer_.assign(GetU16LE(header_.data() + DBFHeader::RecLen), ' ');
-    OpenMemoFile();
-    OpenIndexFile();
+    try {
+        OpenMemoFile();
+        OpenIndexFile();
+    } catch (...) {
+        // A table whose companion files fail to open is not left half open.
+        Close();
+        throw;
+    }
     return true;
 }
 
@@ -691,7 +712,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         const uint8_t flagMDX = d[dbfFormat_ == dfdBaseVII ? DBFDescriptor::FlagMDX7 : DBFDescriptor::FlagMDX];
         std::fill(d, d + fieldSize_, 0);
         d[dbfFormat_ == dfdBaseVII ? DBFDescriptor::FlagMDX7 : DBFDescriptor::FlagMDX] = flagMDX;
-        offsets_[size_t(i)] = recordLength;
+        offsets_[size_t(i)] = recordLength - (hasDeletedFlag_ ? 0 : 1);
         FillFieldDescriptor(d, members.Columns[size_t(i)], recordLength);
         lengths_[size_t(i)] = GetFieldLength(i);
         if (FieldStoredInMemo(GetFieldType(i))) hasMemo = true;
@@ -719,7 +740,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         nullFlags.NotNull = true;
         fields_.resize(fields_.size() + size_t(fieldSize_), 0);
         const int i = fieldCount_++;
-        offsets_.push_back(recordLength);
+        offsets_.push_back(recordLength - (hasDeletedFlag_ ? 0 : 1));
         lengths_.push_back(0);
         alignments_.push_back(naRight);
         keyFields_.push_back(false);
@@ -744,10 +765,11 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     PutU16LE(header_.data() + DBFHeader::DataOffset, uint16_t(dataOffset));
     recordBuffer_.assign(size_t(recordLength), ' ');
 
+    // The index first: a variant that refuses it leaves no file behind.
+    if (header_[DBFHeader::Flags] & DBFHeader::FlagProductionIndex) CreateProductionIndex(indexFields);
     SetHeaderMemoFlag(hasMemo);
     hasDbtMemoFiles_ = hasMemo;
     if (hasMemo) memo_ = GetMemoClass()(this, CompanionFileName(GetMemoExt(), false), true);
-    if (header_[DBFHeader::Flags] & DBFHeader::FlagProductionIndex) CreateProductionIndex(indexFields);
 
     stream_ = std::make_unique<TDBFStream>(fileName_, faReadWrite, LockOfConnectMode(connectMode_), true);
     stream_->Write(header_.data(), size_t(headerSize_));

@@ -273,10 +273,13 @@ bool TDBFDBase::RecordDeleted() const {
 }
 
 void TDBFDBase::SetRecordDeleted(bool value) {
+    if (!hasDeletedFlag_)
+        throw EFormatError(Format("Records of table %s have no deletion flag; they cannot be deleted or recalled",
+                                  fileName_.c_str()));
     Open(false, false);
     if (!ReadRecord()) throw EFormatError(Format("No current record in %s", fileName_.c_str()));
     if (inTransaction_) transactionData_.push_back({currentRecNo_, trActionDelete, {}});
-    if (hasDeletedFlag_) recordBuffer_[0] = value ? '*' : ' ';
+    recordBuffer_[0] = value ? '*' : ' ';
     WriteCurrentRecord();
 }
 
@@ -364,7 +367,16 @@ uint8_t TDBFDBase::ValueTypeOfVariant(const TFieldVariant& value) {
 void TDBFDBase::RollbackTransaction() {
     for (auto it = transactionData_.rbegin(); it != transactionData_.rend(); ++it) {
         currentRecNo_ = it->RecNo;
+        if (!hasDeletedFlag_ && it->Action == trActionInsert && it->RecNo == GetRecordCount() - 1) {
+            // Without deletion flags an insert is undone by dropping the last record.
+            SetRecordCount(it->RecNo);
+            WriteHeader();
+            continue;
+        }
         if (!ReadRecord()) continue;
+        if (!hasDeletedFlag_ && it->Action != trActionEdit)
+            throw EFormatError(Format("Records of table %s have no deletion flag; the transaction cannot be undone",
+                                      fileName_.c_str()));
         switch (it->Action) {
         case trActionInsert: recordBuffer_[0] = '*'; break;
         case trActionEdit: recordBuffer_ = it->Buffer; break;

@@ -45,7 +45,8 @@ TEST(DBFConsts, LanguageDriverNames) {
     EXPECT_EQ(LanguageDriverName(dpCyrillicANSI), "DBWINRU0");
     EXPECT_EQ(LanguageDriverName(dpFrenchCanadianDOS), "DB863");
     const struct { const char* name; int codePage; } cases[] = {
-        {"DB437US0", 437}, {"db866ru0", 866}, {"DBWINUS0", 0}, {"DBWINRU0", 0}, {"DBWIN1251", 1251},
+        {"DB437US0", 437}, {"db866ru0", 866}, {"DBWINUS0", 1252}, {"DBWINRU0", 1251}, {"DBWINCZ0", 1250},
+        {"DBWINWE0", 1252}, {"DBWIN1251", 1251}, {"DBWINXX9", 0},
         {"XX437", 0}, {"DB", 0}, {"DBXYZ", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(CodePageOfLanguageDriverName(c.name), c.codePage) << c.name;

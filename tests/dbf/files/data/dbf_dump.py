@@ -10,7 +10,7 @@ import dbf
 
 
 def norm(v, recode):
-    if v is None:
+    if v is None or type(v).__name__ == 'NullType':
         return '\\N'
     if isinstance(v, bool):
         return 'T' if v else 'F'
