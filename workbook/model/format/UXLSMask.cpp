@@ -574,11 +574,29 @@ std::string TExcelMask::FormatExponent(const TMaskSection& sec, double ax) {
         else if (point >= 0 && q > point)
             ++mantDec;
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", mantDec, ax);
-    const char* e = std::strchr(buf, 'e');
-    const int exp = e ? std::atoi(e + 1) : 0;
-    const std::string mant(buf, e ? size_t(e - buf) : std::strlen(buf));
+    int intPh = 0;
+    for (int q = 0; q < (point >= 0 ? point : mark); ++q)
+        if (IsPlaceholder(it[size_t(q)].Kind)) ++intPh;
+    char buf[400];
+    int exp = 0;
+    std::string mant;
+    if (intPh > 1 && ax > 0 && std::isfinite(ax)) {
+        // Several integer placeholders: the exponent is a multiple of their count ("##0.0E+0"
+        // shows 12345 as 12.3E+3).
+        const int e10 = int(std::floor(std::log10(ax)));
+        exp = e10 >= 0 ? e10 / intPh * intPh : -((-e10 + intPh - 1) / intPh * intPh);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::snprintf(buf, sizeof buf, "%.*f", mantDec, ax / std::pow(10.0, exp));
+            if (std::atof(buf) < std::pow(10.0, intPh)) break;
+            exp += intPh;
+        }
+        mant = buf;
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*e", mantDec, ax);
+        const char* e = std::strchr(buf, 'e');
+        exp = e ? std::atoi(e + 1) : 0;
+        mant.assign(buf, e ? size_t(e - buf) : std::strlen(buf));
+    }
     const size_t dot = mant.find('.');
     const std::string mInt = mant.substr(0, dot);
     const std::string mFrac = dot == std::string::npos ? std::string() : mant.substr(dot + 1);
