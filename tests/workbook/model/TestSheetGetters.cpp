@@ -256,3 +256,19 @@ TEST(SheetGetters, SheetNamesAndPaperSize) {
         {279, 216, 1}, {356, 216, 5}, {420, 297, 8}, {297, 210, 9}, {250, 176, 9}, {216, 279, 1}};
     for (const auto& p : papers) EXPECT_EQ(PaperSizeFromDimensions(p.h, p.w), p.code) << p.h << "x" << p.w;
 }
+
+TEST(SheetGetters, WrappersFollowTheDataWorksheets) {
+    TBook b(Us());
+    TXc12DataWorksheet* data = b.manager->Worksheets().GetItems(0);
+    data->RowBreaks().Add(5, 0, 16383);
+    data->PageSetup().PaperSize = 8;
+    b.workbook->AfterLoad();
+    ASSERT_EQ(b.workbook->GetCount(), 1);
+    TXLSWorksheet* s = b.workbook->GetItems(0);
+    ASSERT_EQ(s->PrintSettings().HorizPagebreaks().Count(), 1);
+    EXPECT_TRUE(data->RowBreaks().GetItems(0).Man);  // a wrapped break is manual
+    EXPECT_EQ(s->PrintSettings().PaperSize(), 8);   // a paper size of the file stays
+    EXPECT_EQ(s->Pane().Record(), &data->SheetViews().GetItems(0).Pane);
+    b.workbook->Clear();
+    EXPECT_EQ(b.workbook->GetCount(), 0);
+}
