@@ -667,6 +667,7 @@ std::string TExcelMask::FormatFraction(const TMaskSection& sec, double ax, size_
             ++denEnd;
         }
     if (denPh == 0 && fixedDen == 0) return FormatNumber(sec, ax);
+    if (!std::isfinite(ax) || ax >= 1e15) return XLSFloatToGeneralText(ax, fs_);
     double ip = hasInt ? std::floor(ax) : 0;
     const double fr = ax - ip;
     long long num = 0, den = 1;
@@ -742,6 +743,11 @@ std::string TExcelMask::FormatDate(const TMaskSection& sec, double x) {
             if (n > 0) fracDigits = n;
         }
     }
+    // Outside the calendar (or a duration too long to count in milliseconds) the number stays
+    // a number.
+    const double limit = elapsed ? 1e9 : 2958466.0;
+    const double lower = elapsed ? -1e9 : -693593.0;
+    if (!std::isfinite(x) || x > limit || x < lower) return XLSFloatToGeneralText(x, fs_);
     // One millisecond count for every part; rounded to the shown precision, except that
     // elapsed units are truncated (a duration of 59.6 seconds is not yet a minute).
     long long ms = std::llround(x * 86400000.0);
