@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "UDateTime.h"
@@ -128,21 +129,23 @@ TEST(SheetGetters, GetAsStringUnderBothSettings) {
 }
 
 TEST(SheetGetters, GetAsVariantKeepsTypes) {
-    TBook b(Us());
-    Fill(b);
-    TXLSWorksheet& s = *b.sheet;
-    EXPECT_EQ(std::get<double>(s.GetAsVariant(0, rNum125)), 12.5);
-    EXPECT_TRUE(std::signbit(std::get<double>(s.GetAsVariant(0, rNegZero))));
-    EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rTrue)), true);
-    EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rFalse)), false);
-    EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rErrNA)), "#N/A");
-    EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rText)), "Straße _x0041_");
-    EXPECT_EQ(std::get<uint8_t>(s.GetAsVariant(0, rBlank)), 0);    // not empty, not null
-    EXPECT_EQ(std::get<uint8_t>(s.GetAsVariant(0, rMissing)), 0);
-    EXPECT_EQ(std::get<double>(s.GetAsVariant(0, rFmlNum)), 1234.5);
-    EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rFmlText)), "cached");
-    EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rFmlBool)), true);
-    EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rFmlErr)), "#N/A");
+    for (const TFormatSettings& fs : {Us(), German()}) {
+        TBook b(fs);
+        Fill(b);
+        TXLSWorksheet& s = *b.sheet;
+        EXPECT_EQ(std::get<double>(s.GetAsVariant(0, rNum125)), 12.5);
+        EXPECT_TRUE(std::signbit(std::get<double>(s.GetAsVariant(0, rNegZero))));
+        EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rTrue)), true);
+        EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rFalse)), false);
+        EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rErrNA)), "#N/A");
+        EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rText)), "Straße _x0041_");
+        EXPECT_EQ(std::get<uint8_t>(s.GetAsVariant(0, rBlank)), 0);    // not empty, not null
+        EXPECT_EQ(std::get<uint8_t>(s.GetAsVariant(0, rMissing)), 0);
+        EXPECT_EQ(std::get<double>(s.GetAsVariant(0, rFmlNum)), 1234.5);
+        EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rFmlText)), "cached");
+        EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rFmlBool)), true);
+        EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rFmlErr)), "#N/A");
+    }
 }
 
 TEST(SheetGetters, GetAsFmtStringUnderBothSettings) {
@@ -255,6 +258,15 @@ TEST(SheetGetters, SheetNamesAndPaperSize) {
     const struct { int h, w; uint8_t code; } papers[] = {
         {279, 216, 1}, {356, 216, 5}, {420, 297, 8}, {297, 210, 9}, {250, 176, 9}, {216, 279, 1}};
     for (const auto& p : papers) EXPECT_EQ(PaperSizeFromDimensions(p.h, p.w), p.code) << p.h << "x" << p.w;
+    // The C locale's paper is A4.
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(ReadDefaultPaperSize(), 9);
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST(SheetGetters, WrappersFollowTheDataWorksheets) {
