@@ -17,6 +17,7 @@
 #include "UXc12DefinedNames.h"
 #include "UXc12FileData.h"
 #include "UXc12Manager.h"
+#include "UXLSHolders.h"
 #include "UXpgSimpleDOM.h"
 
 namespace {
@@ -490,4 +491,30 @@ TEST(FileData, DefaultsAndKeptParts) {
     TXLSErrorManager errors2;
     EXPECT_NO_THROW(fd2.CollectUnreadParts(&errors2));
     EXPECT_GE(errors2.WarningCount(), 1);
+}
+
+TEST(ClassFactory, OneClassPerKind) {
+    TModel m;
+    TXLSClassFactoryImpl& f = m.factory;
+    auto is = [&](int kind, auto* probe) {
+        auto obj = f.CreateObject(kind, nullptr);
+        return dynamic_cast<decltype(probe)>(obj.get()) != nullptr;
+    };
+    EXPECT_TRUE(is(xcfkNames, static_cast<TXLSNames*>(nullptr)));
+    EXPECT_TRUE(is(xcfkName, static_cast<TXLSName*>(nullptr)));
+    EXPECT_TRUE(is(xcfkMergedCells, static_cast<TXLSMergedCells*>(nullptr)));
+    EXPECT_TRUE(is(xcfkMergedCell, static_cast<TXLSMergedCell*>(nullptr)));
+    EXPECT_TRUE(is(xcfkHyperlinks, static_cast<TXLSHyperlinks*>(nullptr)));
+    EXPECT_TRUE(is(xcfkHyperlink, static_cast<TXLSHyperlink*>(nullptr)));
+    EXPECT_TRUE(is(xcfkDataValidations, static_cast<TXLSDataValidations*>(nullptr)));
+    EXPECT_TRUE(is(xcfkDataValidation, static_cast<TXLSDataValidation*>(nullptr)));
+    EXPECT_TRUE(is(xcfkConditionalFormat, static_cast<TXLSConditionalFormat*>(nullptr)));
+    EXPECT_TRUE(is(xcfkConditionalFormats, static_cast<TXLSConditionalFormats*>(nullptr)));
+    EXPECT_TRUE(is(xcfkAutofilter, static_cast<TXLSAutofilter*>(nullptr)));
+    EXPECT_TRUE(is(xcfkAutofilterColumn, static_cast<TXLSAutofilterColumn*>(nullptr)));
+    EXPECT_TRUE(is(xcfkDrawing, static_cast<TXPGDocXLSXDrawing*>(nullptr)));
+    EXPECT_EQ(f.CreateObject(13, nullptr), nullptr);
+    EXPECT_EQ(f.CreateObject(-1, nullptr), nullptr);
+    EXPECT_THROW(CreateFactoryObject<TXLSNames>(&f, xcfkName, nullptr), EXLSError);  // wrong class
+    EXPECT_THROW(CreateFactoryObject<TXLSNames>(nullptr, xcfkNames, nullptr), EXLSError);
 }
