@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 #include <memory>
 
 #include "UDateTime.h"
@@ -283,4 +285,32 @@ TEST(SheetGetters, WrappersFollowTheDataWorksheets) {
     EXPECT_EQ(s->Pane().Record(), &data->SheetViews().GetItems(0).Pane);
     b.workbook->Clear();
     EXPECT_EQ(b.workbook->GetCount(), 0);
+}
+
+// Formatted texts checked against LibreOffice's CSV export of the same cells (a committed
+// table; tests never run LibreOffice). The table lists the known differences with ours.
+TEST(SheetGetters, FormattedTextsAgreeWithLibreOffice) {
+    std::ifstream in(std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/data/formatted_cells.tsv");
+    ASSERT_TRUE(in.good());
+    TBook b(Us());
+    std::string line;
+    int row = 0, id = 164, differences = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            f.push_back(line.substr(start, tab - start));
+        f.push_back(line.substr(start));
+        ASSERT_GE(f.size(), 3u) << line;
+        const double value = std::strtod(f[0].c_str(), nullptr);
+        const int xf = f[1] == "General" ? 0 : b.XF(id++, f[1]);
+        b.Cells().StoreFloat(0, row, value, xf);
+        const std::string expected = f.size() >= 4 ? f[3] : f[2];
+        if (f.size() >= 4) ++differences;
+        EXPECT_EQ(b.sheet->GetAsFmtString(0, row), expected) << f[0] << " / " << f[1];
+        ++row;
+    }
+    EXPECT_GT(row, 30);
+    EXPECT_EQ(differences, 4);
 }
