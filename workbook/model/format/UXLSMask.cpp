@@ -1,6 +1,7 @@
 // UXLSMask.cpp — number-format interpreter and the general number text.
 #include "UXLSMask.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,9 @@ TDecDigits Digits15(double ax) {
     TDecDigits r;
     if (ax == 0 || !std::isfinite(ax)) return r;
     char buf[64];
-    // 18 significant digits, rounded to nearest by the C library.
-    std::snprintf(buf, sizeof buf, "%.17e", ax);
+    // 18 significant digits of the exact binary value, rounded to nearest.
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::scientific, 17);
+    *res.ptr = '\0';
     std::string d;
     d.push_back(buf[0]);
     for (int i = 2; i <= 18; ++i) d.push_back(buf[i]);
@@ -151,6 +153,12 @@ std::string XLSFloatToGeneralText(double value, const TFormatSettings& fs) {
     if (value == 0) return "0";
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        // Whole numbers of up to 15 digits are their own digits.
+        char buf[32];
+        const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        return std::string(buf, res.ptr);
+    }
     const TDecDigits d = Digits15(std::fabs(value));
     const std::string& dg = d.Digits;
     const int n = int(dg.size());
