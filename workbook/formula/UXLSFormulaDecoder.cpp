@@ -98,7 +98,8 @@ std::string TXLSFormulaDecoder::SheetPrefix(int sheet1, int sheet2) const {
 }
 
 std::string TXLSFormulaDecoder::BookPrefix(bool nameFlag, int book, int sheet1, int sheet2) const {
-    const std::string bookText = nameFlag || !names_ ? std::to_string(book + 1) : names_->XLinkFileName(book);
+    std::string bookText = nameFlag || !names_ ? std::string() : names_->XLinkFileName(book);
+    if (bookText.empty()) bookText = std::to_string(book + 1);  // a link without a file name
     std::string sheets = names_ ? names_->XLinkSheetName(book, sheet1) : std::string();
     bool plain = PlainSheetName(sheets);
     if (sheet2 >= 0) {
