@@ -76,6 +76,7 @@ TEST(Tokenizer, TokenKindsAndValues) {
         {"Sheet1!1:1", "54'Sheet1' 6 46:0 3 46:0"},
         {"\"a\"\"b\"", "23'a\"b'"},
         {"#N/A", "19"},
+        {"#REF!A1+#REF!$B$2:C3", "16 30 16"},  // a reference into a deleted sheet
         {"TRUE", "21"},
         {"TRUEX", "52'TRUEX'"},               // a name, not TRUE followed by X
         {"TRUE()", "53'TRUE' 8"},
