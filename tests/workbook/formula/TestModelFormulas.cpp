@@ -81,3 +81,29 @@ TEST(ModelFormulas, DefinedNamesCompileThroughTheHook) {
     EXPECT_EQ(names.GetItems(2).GetContent(), "Cell*2");
     EXPECT_EQ(PtgHex(names.GetItems(2).Ptgs), "830000 8902000000 05");
 }
+
+TEST(ModelFormulas, ChildCellsDecodeTheirMastersFormula) {
+    TModel m;
+    TXLSCellMMU& cells = m.manager->Worksheets().GetItems(0)->Cells();
+    std::vector<uint8_t> master;
+    ASSERT_TRUE(m.services->EncodeFormula("SUM(B1:B3)*2", 0, master));
+    TXLSFormulaHelper& f = cells.FormulaHelper();
+    f.Clear();
+    f.Col = 0, f.Row = 0;
+    f.SetPtgsPtr(master.data(), master.size());
+    f.SetAsFloat(12);
+    cells.StoreFormula();
+    f.Clear();
+    f.Col = 0, f.Row = 1;
+    f.FormulaType = xcftArrayChild97;  // stored as one 0xB9 token naming A1
+    f.ParentCol = 0, f.ParentRow = 0;
+    f.SetAsFloat(12);
+    cells.StoreFormula();
+    TXLSCellLocator child;
+    ASSERT_TRUE(cells.LocateCell(0, 1, child));
+    int size = 0;
+    const uint8_t* ptgs = cells.GetFormulaPtgs(child, size);
+    ASSERT_EQ(ptgs[0], 0xB9);
+    EXPECT_EQ(m.services->DecodeFormula(ptgs, size, 0), "SUM(B1:B3)*2");
+    EXPECT_THROW(m.services->Handler().DecodeFormula(nullptr, 0, 0, ptgs, size_t(size)), EXLSError);
+}

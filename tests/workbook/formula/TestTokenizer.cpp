@@ -81,7 +81,8 @@ TEST(Tokenizer, TokenKindsAndValues) {
         {"TRUEX", "52'TRUEX'"},               // a name, not TRUE followed by X
         {"TRUE()", "53'TRUE' 8"},
         {"  A1", "1:2 44:0 46:0"},
-        {"A1  ", "44:0 46:0"},
+        {"A1  ", "44:0 46:0"},                // trailing blanks no shorter than the rest
+        {"SUM(A1) ", "53'SUM' 44:0 46:0 8 12:1"},
         {"Größe*2", "52'Größe' 28 26=2"},
         {"Лист!B2", "54'Лист' 6 44:1 46:1"},
         {"-A1%", "32 44:0 46:0 41"},
