@@ -4,6 +4,7 @@
 #include "UAppHooks.h"
 #include "UProcess.h"
 #include "UQuillmoor.h"
+#include "URavelsandSessionObjectFactory.h"
 #include "UStartup.h"
 
 namespace {
@@ -13,7 +14,10 @@ namespace {
 // command line with the processor that runs nothing, the window road with its console
 // stand-in.
 void InstallProductHooks() {
-    [[maybe_unused]] TAppHooks& hooks = AppHooks();
+    TAppHooks& hooks = AppHooks();
+    hooks.NewSessionObjectFactory = []() -> std::unique_ptr<TObject> {
+        return TConvertSessionObjectFactory::Create<TRavelsandSessionObjectFactory>();
+    };
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "URavelsandSessionObjectFactory.h"
+
+#include "UFolderChoiceOptions.h"
+#include "URttiUtil.h"
+
+void TRavelsandSessionObjectFactory::RegisterExtensions() {
+    RegisterExtension(".xlf", "ExcelToTable");
+    RegisterExtension(".xln", "ExcelSetToTable");
+}
+
+void TRavelsandSessionObjectFactory::RegisterSessionFileSettings() {
+    RegisterSessionFileSetting("ExcelToTable",
+                               {"SessionList", "1 To 1 Excel Load Session (*.xlf)|*.xlf", "xlf", "Load"});
+    RegisterSessionFileSetting("ExcelSetToTable",
+                               {"NTo1SessionList", "N To 1 Excel Load Session (*.xln)|*.xln", "xln", "Load"});
+}
+
+void TRavelsandSessionObjectFactory::RegisterTypeClasses() {
+    RegisterSourceTypeClass("Excel", "SourceUIPackage", "ExcelSourceUIPackage");
+    RegisterSourceTypeClass("Excel", "SourceOptions", "ExcelSourceOptions");
+    RegisterSourceTypeClass("Excel", "SourceController", "ExcelSourceController");
+    RegisterSourceTypeClass("Excel", "SourceSetChoiceUIPackage", "FolderChoiceUIPackage");
+    RegisterSourceTypeClass("Excel", "SourceSetChoiceOptions", "FolderChoiceOptions");
+    RegisterSourceTypeClass("Excel", "SourceSetChoiceController", "FolderChoiceController");
+    RegisterDestTypeClass("Table", "DestUIPackage", "TableDestUIPackage");
+    RegisterDestTypeClass("Table", "DestOptions", "TableDestOptions");
+    RegisterDestTypeClass("Table", "DestController", "TableDestController");
+    // The workbook source, the table destination and the pages register their own classes
+    // with the class registry where they are built; the folder choice is built here.
+    TRttiUtil::RegisterClass<TFolderChoiceOptions>();
+}
+
+std::unique_ptr<TObject> TRavelsandSessionObjectFactory::NewWizardDlg(const std::string& itemType,
+                                                                      const std::string& pageKind) {
+    if ((itemType == "Excel" && pageKind == "Source") || (itemType == "ExcelSet" && pageKind == "SourceFirst") ||
+        (itemType == "ExcelSet" && pageKind == "SourceSet") || (itemType == "Table" && pageKind == "Dest"))
+        return nullptr;
+    return TConvertSessionObjectFactory::NewWizardDlg(itemType, pageKind);
+}
+
+std::unique_ptr<TObject> TRavelsandSessionObjectFactory::NewFieldMapController(const TConvertTypeOptions& options) {
+    if (options.DestType == "Table") return nullptr;
+    return TConvertSessionObjectFactory::NewFieldMapController(options);
+}

@@ -1,0 +1,205 @@
+#include "USessionObjectFactory.h"
+
+#include "UConvertApp.h"
+#include "UException.h"
+#include "UFileUtils.h"
+#include "URttiUtil.h"
+
+namespace {
+
+TConvertSessionObjectFactory* gInstalledFactory = nullptr;
+
+std::string ModeError(const std::string& operation, const TConvertTypeOptions& options) {
+    return "TConvertSessionObjectFactory." + operation + " Error ConvertTypeOptions: " + options.GetText();
+}
+
+}  // namespace
+
+TConvertSessionObjectFactory& ConvertSessionObjectFactory() {
+    if (gInstalledFactory) return *gInstalledFactory;
+    TObject* global = GlobalSessionObjectFactory();
+    if (!global) throw Exception("No session object factory is installed.");
+    return *CheckedCast<TConvertSessionObjectFactory>(global);
+}
+
+void SetConvertSessionObjectFactory(TConvertSessionObjectFactory* factory) {
+    gInstalledFactory = factory;
+}
+
+void TConvertSessionObjectFactory::Initialize() {
+    RegisterExtensions();
+    RegisterSessionFileSettings();
+    RegisterFormClasses();
+    RegisterTypeClasses();
+}
+
+bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) {
+    const std::string ext = ExtractFileExt(fileName);
+    return !ext.empty() && !GetConvertTypeByExt(ext).empty();
+}
+
+std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::LoadSession(const std::string& fileName) {
+    std::unique_ptr<TConvertTypeOptions> options = TConvertTypeOptions::CreateFromSessionFile(fileName);
+    if (!options)
+        options = TConvertTypeOptions::CreateFromConvertType(GetConvertTypeByExt(ExtractFileExt(fileName)));
+    if (options->DestType == "SelectFile")
+        options->DestType = TConvertTypeOptions::ReadUnloadFileType(fileName);
+    else if (options->DestType == "SelectFileSet")
+        options->DestType = TConvertTypeOptions::ReadUnloadFileType(fileName) + "Set";
+    std::unique_ptr<TConvertSession> session = NewSession(std::move(options));
+    session->LoadFromFile(fileName);
+    return session;
+}
+
+void TConvertSessionObjectFactory::RegisterSourceTypeClass(const std::string& type, const std::string& role,
+                                                           const std::string& className) {
+    sourceRoles_[role].SetValue(type, className);
+}
+
+void TConvertSessionObjectFactory::RegisterDestTypeClass(const std::string& type, const std::string& role,
+                                                         const std::string& className) {
+    destRoles_[role].SetValue(type, className);
+}
+
+void TConvertSessionObjectFactory::RegisterExtension(const std::string& ext, const std::string& convertType) {
+    extensions_.SetValue(ext, convertType);
+}
+
+void TConvertSessionObjectFactory::RegisterSessionFileSetting(const std::string& convertType,
+                                                              const TSessionFileSetting& setting) {
+    settings_[convertType] = setting;
+}
+
+std::string TConvertSessionObjectFactory::TypeClass(std::map<std::string, TStringList>& roles,
+                                                    const std::string& side, const std::string& type,
+                                                    const std::string& role) {
+    const std::string what = side + "Type/ClassType: " + type + "/" + role;
+    const auto it = roles.find(role);
+    if (it == roles.end())
+        throw Exception("TConvertSessionObjectFactory.Get" + side + "TypeClass TryGetValue False Error " + what);
+    const std::string key = type == "Csv" || type == "Tsv" ? "Txt" : type;
+    const std::string name = it->second.Values(key);
+    if (name.empty())
+        throw Exception("TConvertSessionObjectFactory.Get" + side + "TypeClass Result Empty Error " + what);
+    return name;
+}
+
+std::string TConvertSessionObjectFactory::GetSourceTypeClass(const std::string& type, const std::string& role) {
+    return TypeClass(sourceRoles_, "Source", type, role);
+}
+
+std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& type, const std::string& role) {
+    return TypeClass(destRoles_, "Dest", type, role);
+}
+
+TSessionFileSetting TConvertSessionObjectFactory::GetSessionFileSetting(const std::string& convertType) const {
+    const auto it = settings_.find(convertType);
+    return it == settings_.end() ? TSessionFileSetting() : it->second;
+}
+
+std::string TConvertSessionObjectFactory::GetConvertTypeByExt(const std::string& ext) const {
+    return ext.empty() ? std::string() : extensions_.Values(ext);
+}
+
+bool TConvertSessionObjectFactory::IsFileType(const std::string& type) {
+    for (const char* t : {"Txt", "Csv", "Tsv", "Ini", "Excel", "Xml", "Json", "Rdf"})
+        if (type == t) return true;
+    return false;
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
+    std::unique_ptr<TConvertTypeOptions> typeOptions) {
+    const std::string convertType = typeOptions ? typeOptions->ConvertType : std::string();
+    auto session = std::make_unique<TConvertSession>(std::move(typeOptions), this);
+    session->ApplyFileSetting(GetSessionFileSetting(convertType));
+    return session;
+}
+
+std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(const std::string& type) {
+    return CreateObjectAs<TSourceOptions>(GetUnitClassName(GetSourceTypeClass(type, "SourceOptions")));
+}
+
+std::unique_ptr<TSourceSetChoiceOptions> TConvertSessionObjectFactory::NewSourceSetChoiceOptions(
+    const std::string& type) {
+    return CreateObjectAs<TSourceSetChoiceOptions>(
+        GetUnitClassName(GetSourceTypeClass(type, "SourceSetChoiceOptions")));
+}
+
+std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(const std::string& type) {
+    return CreateObjectAs<TDestOptions>(GetUnitClassName(GetDestTypeClass(type, "DestOptions")));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceRoleObject(const std::string& type,
+                                                                           const std::string& role) {
+    return TRttiUtil::CreateObject(GetUnitClassName(GetSourceTypeClass(type, role)));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestRoleObject(const std::string& type,
+                                                                         const std::string& role) {
+    return TRttiUtil::CreateObject(GetUnitClassName(GetDestTypeClass(type, role)));
+}
+
+TConvertSessionObjectFactory::TMode TConvertSessionObjectFactory::ModeOf(const TConvertTypeOptions& options) {
+    if (options.Is1To1()) return TMode::OneToOne;
+    if (options.IsNTo1()) return TMode::NToOne;
+    if (options.IsNToN()) return TMode::NToN;
+    return TMode::None;
+}
+
+std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(
+    const TConvertTypeOptions& options) {
+    const std::string& type = options.SourceType;
+    switch (ModeOf(options)) {
+        case TMode::OneToOne:
+            return std::make_unique<T1ItemSourceSetOptions>(type, NewSourceOptions(type));
+        case TMode::NToOne:
+        case TMode::NToN: {
+            const std::string base = GetSetBaseType(type);
+            const char* setType = ModeOf(options) == TMode::NToOne ? "SetTypeNTo1" : "SetTypeNToN";
+            return std::make_unique<TNItemSourceSetOptions>(base, setType, NewSourceOptions(base),
+                                                            NewSourceSetChoiceOptions(base));
+        }
+        case TMode::None:
+            break;
+    }
+    throw Exception(ModeError("NewSourceSetOptions", options));
+}
+
+std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(const TConvertTypeOptions& options) {
+    switch (ModeOf(options)) {
+        case TMode::OneToOne:
+        case TMode::NToOne:
+            return std::make_unique<T1ItemDestSetOptions>(options.DestType, NewDestOptions(options.DestType));
+        case TMode::NToN:
+            // No session kind of this program converts a set into a set.
+            throw Exception("N-to-N sessions are not supported: " + options.GetText());
+        case TMode::None:
+            break;
+    }
+    throw Exception(ModeError("NewDestSetOptions", options));
+}
+
+std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions(const TConvertTypeOptions& options) {
+    switch (ModeOf(options)) {
+        case TMode::OneToOne:
+            return std::make_unique<T1To1ItemMapOptions>();
+        case TMode::NToOne:
+            return std::make_unique<TNTo1ItemMapOptions>();
+        case TMode::NToN:
+            throw Exception("N-to-N sessions are not supported: " + options.GetText());
+        case TMode::None:
+            break;
+    }
+    throw Exception(ModeError("NewItemMapOptions", options));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWizardDlg(const std::string& itemType,
+                                                                    const std::string& pageKind) {
+    if (pageKind == "Summary" || pageKind == "Convert") return nullptr;
+    throw Exception("Error ItemType/DlgType: " + itemType + "/" + pageKind);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFieldMapController(const TConvertTypeOptions& options) {
+    if (options.DestType == "TableSet" || options.DestType == "MongoCollectionSet") return nullptr;
+    throw Exception(ModeError("NewFieldMapController", options));
+}

@@ -1,0 +1,106 @@
+// USessionObjectFactory.h — decides which classes make up a session of a given kind: the
+// session-file extensions and settings of every kind, loading session files, and the option
+// models of a session, chosen by the session's mode (1-to-1, N-to-1) or by type and role
+// through the class registry. A product fills it through its four registration hooks.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "UConvertSession.h"
+#include "UFolderChoiceOptions.h"
+
+class TSessionObjectFactory : public TObject {
+public:
+    virtual bool IsSessionFile(const std::string& fileName) = 0;
+    virtual std::unique_ptr<TTaskSession> LoadSession(const std::string& fileName) = 0;
+};
+
+class TConvertSessionObjectFactory : public TSessionObjectFactory {
+public:
+    // A factory of class T with its registrations made (the hooks run in order: extensions,
+    // session-file settings, form classes, type classes).
+    template <class T>
+    static std::unique_ptr<T> Create() {
+        std::unique_ptr<T> factory(new T());
+        factory->Initialize();
+        return factory;
+    }
+
+    // Session files: the registered extensions, matched without regard to letter case.
+    bool IsSessionFile(const std::string& fileName) override;
+    // The kind from the file's section (else from its extension; "SelectFile" kinds from the
+    // older "Unload" keys), a new session of that kind, loaded from the file.
+    std::unique_ptr<TTaskSession> LoadSession(const std::string& fileName) override;
+
+    void RegisterSourceTypeClass(const std::string& type, const std::string& role, const std::string& className);
+    void RegisterDestTypeClass(const std::string& type, const std::string& role, const std::string& className);
+    void RegisterExtension(const std::string& ext, const std::string& convertType);
+    void RegisterSessionFileSetting(const std::string& convertType, const TSessionFileSetting& setting);
+    // The bare class name registered for the type ("Csv" and "Tsv" use "Txt") and role.
+    // Throws "… TryGetValue False Error SourceType/ClassType: " for an unknown role and
+    // "… Result Empty Error SourceType/ClassType: " for an unregistered type.
+    std::string GetSourceTypeClass(const std::string& type, const std::string& role);
+    std::string GetDestTypeClass(const std::string& type, const std::string& role);
+    // The registered setting, or four empty texts.
+    TSessionFileSetting GetSessionFileSetting(const std::string& convertType) const;
+    // The ConvertType of an extension with its dot, letter case ignored; empty when none.
+    std::string GetConvertTypeByExt(const std::string& ext) const;
+    const TStringList& Extensions() const { return extensions_; }
+
+    static std::string GetUnitClassName(const std::string& name) { return "U" + name + ".T" + name; }
+    static std::string GetOriginName(const std::string& type) { return type + "_Origin"; }
+    // "Txt", "Csv", "Tsv", "Ini", "Excel", "Xml", "Json", "Rdf".
+    static bool IsFileType(const std::string& type);
+    static std::string GetSetItemNoun(const std::string& type) { return ::GetSetItemNoun(type); }
+    virtual bool SupportNullIf() { return true; }
+
+    // A new session that owns the type options, with the kind's session-file setting.
+    std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> typeOptions);
+
+    // Made by name (the registered class) and checked against the role's base.
+    std::unique_ptr<TSourceOptions> NewSourceOptions(const std::string& type);
+    std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const std::string& type);
+    std::unique_ptr<TDestOptions> NewDestOptions(const std::string& type);
+    // Any other role's registered class, made by name (pages come with the user interface).
+    std::unique_ptr<TObject> NewSourceRoleObject(const std::string& type, const std::string& role);
+    std::unique_ptr<TObject> NewDestRoleObject(const std::string& type, const std::string& role);
+
+    // By mode. A pair of types that forms no mode raises the operation's
+    // "… Error ConvertTypeOptions: " text followed by the type options' GetText.
+    std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions& options);
+    std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& options);
+    std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions& options);
+
+    // A wizard page: "Summary" and "Convert" pages come with the user interface (nothing
+    // yet); any other page kind raises "Error ItemType/DlgType: " + type + "/" + kind.
+    virtual std::unique_ptr<TObject> NewWizardDlg(const std::string& itemType, const std::string& pageKind);
+    // "TableSet" and "MongoCollectionSet" have no field map (nothing); any other type raises
+    // "TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: " + text.
+    virtual std::unique_ptr<TObject> NewFieldMapController(const TConvertTypeOptions& options);
+
+protected:
+    TConvertSessionObjectFactory() = default;
+    void Initialize();
+
+    virtual void RegisterExtensions() = 0;
+    virtual void RegisterSessionFileSettings() = 0;
+    virtual void RegisterFormClasses() = 0;
+    virtual void RegisterTypeClasses() = 0;
+
+private:
+    enum class TMode { OneToOne, NToOne, NToN, None };
+    static TMode ModeOf(const TConvertTypeOptions& options);
+    static std::string TypeClass(std::map<std::string, TStringList>& roles, const std::string& side,
+                                 const std::string& type, const std::string& role);
+
+    TStringList extensions_;
+    std::map<std::string, TSessionFileSetting> settings_;
+    std::map<std::string, TStringList> sourceRoles_, destRoles_;
+};
+
+// The factory sessions use when none is given: the one installed here, else the
+// application's. Throws Exception when there is none.
+TConvertSessionObjectFactory& ConvertSessionObjectFactory();
+// Installs a factory for the process (nullptr removes it); not owned.
+void SetConvertSessionObjectFactory(TConvertSessionObjectFactory* factory);

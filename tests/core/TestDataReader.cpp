@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "UDataReader.h"
+#include "UDataWriter.h"
+
+namespace {
+
+// Records 1 … total of one column whose value is the record number; total −1 reads as
+// unknown but still ends after `rows` records.
+class TCountingReader : public TDataReader {
+public:
+    TCountingReader(int total, int rows) : total_(total), rows_(rows) {}
+    void Open() override { recNo_ = 1; }
+    void Close() override {}
+    void GotoIndex(int index) override { recNo_ = index; }
+    bool HasNext() override { return recNo_ >= 1 && recNo_ <= rows_; }
+    void Next() override { ++recNo_; }
+    std::string GetFieldName(int index) override { return "C" + std::to_string(index); }
+    std::string GetValue(int index) override { return std::to_string(recNo_) + ":" + std::to_string(index); }
+    int GetRecordCount() override { return total_; }
+    int GetFieldCount() override { return 3; }
+    bool IsTotalUnknown() override { return total_ < 0; }
+    std::string GetSourceDescription() override { return "counting"; }
+    std::string GetBadFileName() override { return ""; }
+
+private:
+    int total_, rows_;
+};
+
+// What the converter does: position on record 1 and read until the window's total is
+// passed or the reader ends; the inner record numbers read.
+std::vector<int> ReadWindow(TDataReader& reader) {
+    std::vector<int> read;
+    reader.Open();
+    reader.GotoIndex(1);
+    const int total = reader.GetRecordCount();
+    while (reader.HasNext() && (total < 0 || reader.GetRecNo() <= total)) {
+        read.push_back(std::stoi(reader.GetValue(0)));
+        reader.Next();
+    }
+    return read;
+}
+
+}  // namespace
+
+TEST(DataReader, RowWindowsOverKnownAndUnknownTotals) {
+    const struct {
+        int total, rows, start, limit, count;
+        std::vector<int> read;
+        const char* shows;
+    } cases[] = {
+        {100, 100, 11, 20, 20, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
+         "a window inside the records"},
+        {100, 100, 95, 20, 6, {95, 96, 97, 98, 99, 100}, "a window cut by the last record"},
+        {100, 100, 101, 20, 0, {}, "a window past the end"},
+        {100, 100, 1, 0, 0, {}, "limit 0 reads nothing, also on the first record"},
+        {8, 8, 8, 5, 1, {8}, "skip 7 of 8 leaves one"},
+        {-1, 6, 3, 2, 2, {3, 4}, "unknown total: the rows asked for"},
+        {-1, 6, 5, 10, 10, {5, 6}, "unknown total: the reader's end comes first"},
+        {-1, 6, 1, 0, 0, {}, "unknown total and limit 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        TCountingReader inner(c.total, c.rows);
+        TPartRowDataReader window(&inner, c.start, c.limit);
+        EXPECT_EQ(window.GetRecordCount(), c.count);
+        EXPECT_FALSE(window.IsTotalUnknown());
+        EXPECT_EQ(ReadWindow(window), c.read);
+    }
+}
+
+TEST(DataReader, RowWindowMapsRecordNumbers) {
+    TCountingReader inner(100, 100);
+    TPartRowDataReader window(&inner, 11, 20);
+    window.Open();
+    window.GotoIndex(1);
+    EXPECT_EQ(inner.GetRecNo(), 11);
+    EXPECT_EQ(window.GetRecNo(), 1);
+    EXPECT_EQ(window.GetPositionText(), " Row 11");  // the source's own position
+}
+
+TEST(DataReader, ColumnMapShowsChosenColumns) {
+    TCountingReader inner(3, 3);
+    TStringList map{"2", "0", "-1"};
+    TPartColumnDataReaderAdapter adapter;
+    TDataReader* reader = adapter.NewReader(&inner, &map);
+    reader->Open();
+    EXPECT_EQ(reader->GetFieldCount(), 3);
+    EXPECT_EQ(reader->GetFieldName(0), "C2");
+    EXPECT_EQ(reader->GetFieldName(1), "C0");
+    EXPECT_EQ(reader->GetFieldName(2), "");
+    EXPECT_EQ(reader->GetValue(0), "1:2");
+    EXPECT_EQ(reader->FilteredValue(1), "1:0");
+    EXPECT_EQ(reader->GetValue(2), "");
+    EXPECT_EQ(reader->GetDescription().rfind("FilterDataReader class TPartColumnDataReader\r\n DataReader class ", 0),
+              0u);
+    TDataReader* second = adapter.NewReader(&inner, &map);
+    EXPECT_EQ(adapter.Current(), second);
+}
+
+TEST(DataReader, WrappersNeverReportAnUnknownTotal) {
+    TCountingReader inner(-1, 5);
+    TFilterDataReader filter(&inner);
+    EXPECT_TRUE(inner.IsTotalUnknown());
+    EXPECT_FALSE(filter.IsTotalUnknown());
+}
+
+namespace {
+class TQueryReader : public TDBReader {
+public:
+    void Open() override {}
+    void Close() override {}
+    void GotoIndex(int) override {}
+    bool HasNext() override { return false; }
+    void Next() override {}
+    std::string GetFieldName(int) override { return ""; }
+    std::string GetValue(int) override { return ""; }
+    void SetFetchRows(int) override {}
+    int GetFetchRows() override { return 0; }
+};
+}  // namespace
+
+TEST(DataReader, DatabaseSourcesDescribeTheirTableOrQuery) {
+    TQueryReader reader;
+    reader.SourceKind = "Table";
+    reader.TableName = "orders";
+    EXPECT_EQ(reader.GetSourceDescription(), "From Table: orders");
+    reader.SchemaName = "sales";
+    EXPECT_EQ(reader.GetSourceDescription(), "From Table: sales.orders");
+    reader.SourceKind = "Query";
+    reader.QueryText = std::string(40, 'a') + std::string(240, 'b') + std::string(20, 'c');
+    EXPECT_EQ(reader.GetSourceDescription(),
+              "From Query: " + std::string(40, 'a') + "   ......   " + std::string(20, 'c'));
+}
+
+TEST(DataWriter, DefaultsAcceptEverything) {
+    class TNamesOnly : public TDataWriter {
+    public:
+        TStringList names{"A", "B"};
+        const TStringList& GetFieldNames() override { return names; }
+    } writer;
+    writer.BeforeWork();
+    writer.NewRecord();
+    writer.SetValue(0, "x");
+    writer.Write();
+    EXPECT_EQ(writer.GetErrorCount(), 0);
+    EXPECT_EQ(writer.GetTargetDescription(), "");
+    EXPECT_TRUE(writer.NeedSourceTableStruct());
+    EXPECT_FALSE(writer.NeedSourceSample());
+    EXPECT_EQ(writer.GetFieldCount(), 2);
+    EXPECT_EQ(writer.GetDescription().rfind("DataWriter class ", 0), 0u);
+}
+
+TEST(DataWriter, FastStringReplaceFlags) {
+    const struct { const char* text; const char* pattern; const char* with; int flags; const char* result; } cases[] = {
+        {"aAbA", "a", "x", 3, "xxbx"},       // every occurrence, either case
+        {"aAbA", "a", "x", 1, "xAbA"},       // every occurrence of the same case
+        {"aAbA", "A", "x", 0, "axbA"},       // the first occurrence only
+        {"1212", "12", "345", 3, "345345"},  // digits are compared as they are
+        {"abc", "z", "y", 1, "abc"},
+        {"", "a", "b", 1, ""},
+        {"aaaa", "aa", "b", 1, "bb"},        // non-overlapping
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FastStringReplace(c.text, c.pattern, c.with, c.flags), c.result);
+    }
+}
+
+TEST(DataWriter, HexWithLetters) {
+    EXPECT_TRUE(IsHexWithLetters("1F"));
+    EXPECT_FALSE(IsHexWithLetters("19"));
+    EXPECT_FALSE(IsHexWithLetters("1f"));
+    EXPECT_FALSE(IsHexWithLetters(""));
+}
