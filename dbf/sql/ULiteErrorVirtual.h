@@ -1,0 +1,13 @@
+// ULiteErrorVirtual.h — the exception of every failed SQLite call: the extended result code
+// and SQLite's message.
+#pragma once
+#include "UDacError.h"
+
+class ESQLiteError : public EDAError {
+public:
+    using EDAError::EDAError;
+
+    bool IsFatal() const override { return false; }
+    // SQLite's constraint code, alone or with an extended code in the upper bits.
+    bool IsConstraintViolation() const override { return (ErrorCode() & 0xFF) == 19; }
+};

@@ -1,0 +1,761 @@
+#!/usr/bin/env python3
+"""Generates the C++ element classes of one XML vocabulary from its schema table.
+
+Usage: xpggen.py TABLE.xpg OUTDIR
+Writes OUTDIR/<unit>.h and OUTDIR/<unit>.cpp. The table format is described in
+workbook/xlsx/schema/README.md. Every name hash written in the table (#N) is checked
+against the byte sum of the name; a mismatch, an unknown class or kind, or two members
+of one class with the same field name stops the build with a message naming the line.
+"""
+import os
+import re
+import sys
+
+CPP_KEYWORDS = {
+    "alignas", "alignof", "and", "asm", "auto", "bool", "break", "case", "catch", "char",
+    "class", "const", "continue", "default", "delete", "do", "double", "else", "enum",
+    "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline",
+    "int", "long", "mutable", "namespace", "new", "not", "operator", "or", "private",
+    "protected", "public", "register", "return", "short", "signed", "sizeof", "static",
+    "struct", "switch", "template", "this", "throw", "true", "try", "typedef", "typeid",
+    "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "while", "xor",
+}
+
+ATTR_KINDS = {
+    # kind: (C++ type, default when none is given, converter expression with {v})
+    "text": ("std::string", '""', "{v}"),
+    "int": ("int32_t", "0", "XPGStrToInt({v})"),
+    "hex": ("int32_t", "0", "XPGHexToInt({v})"),
+    "color": ("int32_t", "0", "XPGStrToColor({v})"),
+    "real": ("double", "0", "XPGStrToReal({v})"),
+    "bool": ("bool", "false", "XPGStrToBool({v})"),
+    "boolprop": ("bool", "false", "XPGStrToBoolProp({v})"),
+    "strlist": ("TStringXpgList", None, None),
+    "enum": ("uint8_t", "0", None),
+}
+
+
+class TableError(Exception):
+    pass
+
+
+def byte_sum(name):
+    return sum(name.encode("utf-8")) & 0xFFFFFFFF
+
+
+def field_name(xml_name):
+    n = xml_name.replace(":", "_").replace("-", "_").replace(".", "_")
+    if n in CPP_KEYWORDS:
+        n += "_"
+    return n
+
+
+def split_qname(name):
+    if ":" in name:
+        p, l = name.split(":", 1)
+        return p, l
+    return "", name
+
+
+class Enum:
+    def __init__(self, st, prefix, values, line):
+        self.st, self.prefix, self.values, self.line = st, prefix, values, line
+        self.cname = "XPGEnum_" + st[3:] if st.startswith("ST_") else "XPGEnum_" + st
+
+    def ordinal(self, value, where):
+        if value == "absent":
+            return 255
+        if value.isdigit():
+            return int(value)
+        low = [v.lower() for v in self.values]
+        if value.lower() not in low:
+            raise TableError("%s: %r is no value of %s" % (where, value, self.st))
+        return low.index(value.lower())
+
+
+class Attr:
+    def __init__(self, name, kind, default, enum, opts, line):
+        self.name, self.kind, self.default, self.enum, self.opts, self.line = (
+            name, kind, default, enum, opts, line)
+        self.field = field_name(name)
+
+
+class Child:
+    # kind: elem (one owned object), list (repeating), text (text-only child kept as a
+    # string), textlist (text-only repeating child kept as a list of strings), item (one
+    # reused object handed to an event when the child closes)
+    def __init__(self, kind, name, cls, opts, line):
+        self.kind, self.name, self.cls, self.opts, self.line = kind, name, cls, opts, line
+        self.field = field_name(name)
+
+
+class Class:
+    def __init__(self, name, flags, line):
+        self.name, self.flags, self.line = name, flags, line
+        self.attrs, self.children = [], []
+        self.cname = "T" + name
+
+    @property
+    def own_text(self):
+        return "text" in self.flags
+
+    @property
+    def is_root(self):
+        return "root" in self.flags
+
+
+class Unit:
+    def __init__(self):
+        self.name = None
+        self.doc_class = None
+        self.doc_header = None
+        self.comment = ""
+        self.cpp_namespace = None  # C++ namespace of the classes, for units whose schema
+        # type names repeat those of another unit (CT_Color is in more than one vocabulary)
+        self.enums = []
+        self.classes = []
+        self.pending = set()
+        self.namespaces = []  # (canonical prefix, URI)
+        self.skipped = []  # (class, member, member class) left out until their tables land
+
+
+def parse_table(path, unit=None):
+    if unit is None:
+        unit = Unit()
+        unit.files = []
+    unit.files.append(path)
+    cur = None
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    i = 0
+    while i < len(lines):
+        raw = lines[i]
+        lineno = i + 1
+        i += 1
+        text = raw.split(";", 1)[0].rstrip()
+        # a line ending in "\" continues on the next one
+        while text.endswith("\\") and i < len(lines):
+            text = text[:-1] + " " + lines[i].split(";", 1)[0].strip()
+            i += 1
+        if not text.strip():
+            continue
+        where = "%s:%d" % (os.path.basename(path), lineno)
+        words = text.split()
+        indented = raw[:1].isspace()
+        head = words[0]
+        try:
+            if not indented:
+                cur = None
+                if head == "include":
+                    parse_table(os.path.join(os.path.dirname(path), words[1]), unit)
+                elif head == "unit":
+                    unit.name = words[1]
+                elif head == "namespace":
+                    unit.cpp_namespace = words[1]
+                elif head == "comment":
+                    unit.comment = text.split(None, 1)[1]
+                elif head == "doc":
+                    unit.doc_class, unit.doc_header = words[1], words[2]
+                elif head == "ns":
+                    unit.namespaces.append(("" if words[1] == "-" else words[1], words[2]))
+                elif head == "pending":
+                    unit.pending.update(words[1:])
+                elif head == "enum":
+                    unit.enums.append(Enum(words[1], words[2], words[3:], where))
+                elif head == "class":
+                    cur = Class(words[1], set(words[2:]), where)
+                    unit.classes.append(cur)
+                else:
+                    raise TableError("unknown directive %r" % head)
+            else:
+                if cur is None:
+                    raise TableError("member outside a class")
+                if head == "attr":
+                    name, kind = words[1], words[2]
+                    rest = words[3:]
+                    enum = None
+                    if kind == "enum":
+                        enum = rest[0]
+                        rest = rest[1:]
+                    elif kind not in ATTR_KINDS:
+                        raise TableError("unknown attribute kind %r" % kind)
+                    default = None
+                    opts = {}
+                    for w in rest:
+                        if w.startswith("#"):
+                            opts["hash"] = int(w[1:])
+                        elif "=" in w:
+                            k, v = w.split("=", 1)
+                            opts[k] = v
+                        elif default is None:
+                            default = w
+                        else:
+                            raise TableError("unexpected %r" % w)
+                    cur.attrs.append(Attr(name, kind, default, enum, opts, where))
+                elif head in ("elem", "list", "text", "textlist", "item"):
+                    name = words[1]
+                    rest = words[2:]
+                    cls = None
+                    if head in ("elem", "list", "item"):
+                        cls = rest[0]
+                        rest = rest[1:]
+                    opts = {}
+                    for w in rest:
+                        if w.startswith("#"):
+                            opts["hash"] = int(w[1:])
+                        elif w.startswith("set:"):
+                            k, v = w[4:].split("=", 1)
+                            opts.setdefault("set", []).append((k, v))
+                        elif "=" in w:
+                            k, v = w.split("=", 1)
+                            opts[k] = v
+                        else:
+                            opts[w] = True
+                    cur.children.append(Child(head, name, cls, opts, where))
+                else:
+                    raise TableError("unknown member kind %r" % head)
+        except (IndexError, ValueError) as e:
+            raise TableError("%s: malformed line (%s)" % (where, e))
+        except TableError as e:
+            if str(e).startswith(where):
+                raise
+            raise TableError("%s: %s" % (where, e))
+    return unit
+
+
+def check_unit(unit):
+    if not unit.name or not unit.doc_class:
+        raise TableError("the table needs 'unit' and 'doc' lines")
+    enums = {}
+    for e in unit.enums:
+        if e.st in enums:
+            raise TableError("%s: enumeration %s twice" % (e.line, e.st))
+        # The lookup prefix is "st" and the initials of the words after ST_.
+        words = re.findall(r"[A-Z][a-z0-9]*|[0-9]+", e.st[3:])
+        want = "st" + "".join(w[0] for w in words).lower()
+        if want != e.prefix:
+            raise TableError("%s: prefix of %s is %s, table says %s" % (e.line, e.st, want, e.prefix))
+        low = [v.lower() for v in e.values]
+        if len(set(low)) != len(low):
+            raise TableError("%s: duplicate value in %s" % (e.line, e.st))
+        if len(e.values) > 254:
+            raise TableError("%s: too many values in %s" % (e.line, e.st))
+        enums[e.st] = e
+    classes = {}
+    for c in unit.classes:
+        if c.name in classes:
+            raise TableError("%s: class %s twice" % (c.line, c.name))
+        classes[c.name] = c
+    for c in unit.classes:
+        fields = {}
+        kept = []
+        for a in c.attrs:
+            if a.kind == "enum":
+                if a.enum not in enums:
+                    raise TableError("%s: unknown enumeration %s" % (a.line, a.enum))
+                a.enum_obj = enums[a.enum]
+                a.ordinal = enums[a.enum].ordinal(a.default or "0", a.line)
+                if "unknown" in a.opts:
+                    a.unknown = enums[a.enum].ordinal(a.opts["unknown"], a.line)
+                else:
+                    a.unknown = 0
+            if "hash" in a.opts and a.opts["hash"] != byte_sum(a.name):
+                raise TableError("%s: hash of %s is %d, table says %d" % (
+                    a.line, a.name, byte_sum(a.name), a.opts["hash"]))
+            if a.field in fields:
+                raise TableError("%s: field %s twice in %s" % (a.line, a.field, c.name))
+            fields[a.field] = a
+        for ch in c.children:
+            if "hash" in ch.opts and ch.opts["hash"] != byte_sum(ch.name):
+                raise TableError("%s: hash of %s is %d, table says %d" % (
+                    ch.line, ch.name, byte_sum(ch.name), ch.opts["hash"]))
+            if ch.cls is not None and ch.cls not in classes:
+                if ch.cls in unit.pending:
+                    unit.skipped.append((c.name, ch.name, ch.cls))
+                    continue
+                raise TableError("%s: unknown class %s" % (ch.line, ch.cls))
+            if ch.cls is not None:
+                ch.cls_obj = classes[ch.cls]
+            for k, v in ch.opts.get("set", []):
+                target = [a for a in ch.cls_obj.attrs if a.field == k]
+                if not target:
+                    raise TableError("%s: %s has no attribute %s" % (ch.line, ch.cls, k))
+            if ch.field in fields:
+                # a child kept in the same field as an earlier one (the text of "v" matched
+                # both by first letter and by name) must agree in kind
+                prev = fields[ch.field]
+                if not isinstance(prev, Child) or prev.kind != ch.kind or prev.cls != ch.cls:
+                    raise TableError("%s: field %s twice in %s" % (ch.line, ch.field, c.name))
+                ch.alias = True
+            else:
+                ch.alias = False
+                fields[ch.field] = ch
+            kept.append(ch)
+        c.children = kept
+        for f in fields:
+            if f in ("Text",):
+                raise TableError("%s: field name %s is reserved" % (c.line, f))
+    unit.enum_map = enums
+    unit.class_map = classes
+
+
+def cstr(s):
+    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def attr_default_expr(a):
+    if a.kind == "enum":
+        return str(a.ordinal)
+    ctype, dflt, _ = ATTR_KINDS[a.kind]
+    if a.kind == "strlist":
+        return None
+    if a.default is None:
+        return dflt
+    if a.kind == "text":
+        return cstr(a.default)
+    if a.kind == "bool" or a.kind == "boolprop":
+        if a.default not in ("true", "false"):
+            raise TableError("%s: boolean default %r" % (a.line, a.default))
+        return a.default
+    if a.kind == "real":
+        float(a.default)
+        return a.default if ("." in a.default or "e" in a.default) else a.default + ".0"
+    int(a.default)
+    return a.default
+
+
+def set_value_expr(cls, field, value, where):
+    a = [x for x in cls.attrs if x.field == field][0]
+    if a.kind == "enum":
+        return str(a.enum_obj.ordinal(value, where))
+    if a.kind in ("bool", "boolprop"):
+        return value
+    if a.kind == "text":
+        return cstr(value)
+    return value
+
+
+def match_expr(name):
+    p, l = split_qname(name)
+    return "rd_.ElementIs(%s, %s)" % (cstr(p), cstr(l))
+
+
+def gen_header(unit):
+    out = []
+    w = out.append
+    w("// U%s.h — element classes generated from the schema table %s." % (unit.name, unit.table_name))
+    if unit.comment:
+        w("// " + unit.comment)
+    w("// Generated by workbook/xlsx/gen/xpggen.py at build time; edit the table, not this file.")
+    w("#pragma once")
+    w('#include "UXPGBase.h"')
+    w('#include "UXpgValueLists.h"')
+    w("")
+    w("#include <cstdint>")
+    w("#include <functional>")
+    w("#include <memory>")
+    w("#include <span>")
+    w("#include <string>")
+    w("#include <vector>")
+    w("")
+    if unit.cpp_namespace:
+        w("namespace %s {" % unit.cpp_namespace)
+        w("")
+    w("class %s;" % unit.doc_class)
+    for c in unit.classes:
+        w("class %s;" % c.cname)
+    w("")
+    for c in unit.classes:
+        w("using %sXpgList = TXPGList<%s>;" % (c.cname, c.cname))
+    w("")
+    w("// Enumerations: ordinals of the values, 255 marks an absent optional value.")
+    for e in unit.enums:
+        w("// %s (lookup prefix %s): %s" % (e.st, e.prefix, ", ".join(
+            "%d %s" % (i, v) for i, v in enumerate(e.values))))
+    w("")
+    w("// The ordinal stored in the enumeration table of this unit for `name`, a lookup prefix")
+    w("// followed by a value (\"stuvDouble\"), ignoring ASCII case; 0 when there is none.")
+    w("uint8_t %sStrToEnum(std::string_view name);" % unit.name)
+    w("// The value name of `ordinal` of the enumeration `st` (schema type name); \"\" when out of range.")
+    w("std::string_view %sEnumName(std::string_view st, uint8_t ordinal);" % unit.name)
+    w("// The namespaces of this vocabulary with the prefix under which its names are written in")
+    w("// the classes; a file may bind them to any prefix.")
+    w("std::span<const TXPGNamespace> %sNamespaces();" % unit.name)
+    w("")
+    for c in unit.classes:
+        w("class %s final : public TXPGBase {" % c.cname)
+        w("public:")
+        w("    explicit %s(TXPGDocBase* doc);" % c.cname)
+        w("    ~%s() override;" % c.cname)
+        w("    %s(const %s&) = delete;" % (c.cname, c.cname))
+        w("    %s& operator=(const %s&) = delete;" % (c.cname, c.cname))
+        w("")
+        w("    // Back to the state of a new object: flags off, attributes at their defaults,")
+        w("    // texts and lists emptied, member objects cleared.")
+        w("    void Clear();")
+        w("    int CheckAssigned() override;")
+        if c.children or c.is_root:
+            w("    TXPGBase* HandleElement(TXPGReader& rd_) override;")
+        if c.attrs:
+            w("    void HandleAttributes(TXPGReader& rd_) override;")
+        if any(ch.kind == "item" or (ch.kind == "elem" and ch.opts.get("event")) for ch in c.children):
+            w("    void AfterTag() override;")
+        w("")
+        for a in c.attrs:
+            ctype = ATTR_KINDS[a.kind][0]
+            d = attr_default_expr(a)
+            note = a.name
+            if a.kind == "enum":
+                note += " (%s)" % a.enum
+            if d is None or (a.kind == "text" and a.default is None):
+                w("    %s %s;  // %s" % (ctype, a.field, note))
+            else:
+                w("    %s %s = %s;  // %s" % (ctype, a.field, d, note))
+        for ch in c.children:
+            if ch.alias:
+                continue
+            if ch.kind == "elem":
+                w("    std::unique_ptr<%s> %s;  // <%s>" % (ch.cls_obj.cname, ch.field, ch.name))
+                if ch.opts.get("event"):
+                    w("    std::function<void(%s&)> %s;  // called once, when <%s> closes" % (
+                        ch.cls_obj.cname, ch.opts["event"], ch.name))
+            elif ch.kind == "list":
+                w("    %sXpgList %s;  // <%s>, repeating" % (ch.cls_obj.cname, ch.field, ch.name))
+            elif ch.kind == "item":
+                w("    std::unique_ptr<%s> %s;  // <%s>, one object reused for each occurrence" % (
+                    ch.cls_obj.cname, ch.field, ch.name))
+                ev = ch.opts.get("event")
+                if ev and not ev.startswith("doc:"):
+                    w("    std::function<void(%s&)> %s;  // called as each <%s> closes" % (
+                        ch.cls_obj.cname, ev, ch.name))
+            elif ch.kind == "text":
+                w("    std::string %s;  // text of <%s>" % (ch.field, ch.name))
+            elif ch.kind == "textlist":
+                w("    TStringXpgList %s;  // texts of the <%s> children in order" % (
+                    ch.field, ch.name))
+        if c.own_text:
+            w("    std::string Text;  // the element's own text")
+        if c.is_root:
+            w("    TStringXpgList NsList;  // name=\"value\" of each attribute of the document element")
+        w("};")
+        w("")
+    if unit.cpp_namespace:
+        w("}  // namespace %s" % unit.cpp_namespace)
+    return "\n".join(out) + "\n"
+
+
+def gen_cpp(unit):
+    out = []
+    w = out.append
+    w("// U%s.cpp — generated by workbook/xlsx/gen/xpggen.py from %s; do not edit." % (
+        unit.name, unit.table_name))
+    w('#include "U%s.h"' % unit.name)
+    w('#include "%s"' % unit.doc_header)
+    w('#include "UXPGReader.h"')
+    w("")
+    w("#include <array>")
+    w("#include <string_view>")
+    w("")
+    w("namespace {")
+    w("")
+    w("struct TEnumTable {")
+    w("    std::string_view St;")
+    w("    std::string_view Prefix;")
+    w("    const std::string_view* Values;")
+    w("    int Count;")
+    w("};")
+    w("")
+    for e in unit.enums:
+        w("constexpr std::string_view k%s[] = {%s};" % (e.cname, ", ".join(cstr(v) for v in e.values)))
+    w("")
+    w("constexpr TEnumTable kEnums[] = {")
+    for e in unit.enums:
+        w("    {%s, %s, k%s, %d}," % (cstr(e.st), cstr(e.prefix), e.cname, len(e.values)))
+    w("};")
+    w("")
+    for e in unit.enums:
+        w("// The ordinal of `text` among the values of %s, or -1." % e.st)
+        w("[[maybe_unused]] int Lookup%s(std::string_view text) {" % e.cname)
+        w("    return XPGFindEnumValue(k%s, %d, text);" % (e.cname, len(e.values)))
+        w("}")
+        w("")
+    w("}  // namespace")
+    w("")
+    if unit.cpp_namespace:
+        w("namespace %s {" % unit.cpp_namespace)
+        w("")
+    w("uint8_t %sStrToEnum(std::string_view name) {" % unit.name)
+    w("    for (const TEnumTable& e : kEnums) {")
+    w("        if (name.size() < e.Prefix.size() || !XPGSameAscii(name.substr(0, e.Prefix.size()), e.Prefix))")
+    w("            continue;")
+    w("        const int k = XPGFindEnumValue(e.Values, e.Count, name.substr(e.Prefix.size()));")
+    w("        if (k >= 0)")
+    w("            return uint8_t(k);")
+    w("    }")
+    w("    return 0;")
+    w("}")
+    w("")
+    w("std::span<const TXPGNamespace> %sNamespaces() {" % unit.name)
+    w("    static constexpr TXPGNamespace kNamespaces[] = {")
+    for prefix, uri in unit.namespaces:
+        w("        {%s, %s}," % (cstr(uri), cstr(prefix)))
+    w("    };")
+    w("    return kNamespaces;")
+    w("}")
+    w("")
+    w("std::string_view %sEnumName(std::string_view st, uint8_t ordinal) {" % unit.name)
+    w("    for (const TEnumTable& e : kEnums)")
+    w("        if (e.St == st)")
+    w("            return ordinal < e.Count ? e.Values[ordinal] : std::string_view();")
+    w("    return {};")
+    w("}")
+    w("")
+    for c in unit.classes:
+        gen_class_cpp(unit, c, w)
+    if unit.cpp_namespace:
+        w("}  // namespace %s" % unit.cpp_namespace)
+    return "\n".join(out) + "\n"
+
+
+def gen_class_cpp(unit, c, w):
+    n = c.cname
+    # constructor
+    inits = ["TXPGBase(doc)"]
+    for ch in c.children:
+        if ch.alias:
+            continue
+        if ch.kind in ("elem", "item"):
+            inits.append("%s(std::make_unique<%s>(doc))" % (ch.field, ch.cls_obj.cname))
+        elif ch.kind == "list":
+            inits.append("%s(doc)" % ch.field)
+    w("%s::%s(TXPGDocBase* doc)" % (n, n))
+    w("    : " + ",\n      ".join(inits) + " {")
+    w("    FElementCount = %d;" % len([ch for ch in c.children if not ch.alias]))
+    w("    FAttributeCount = %d;" % len(c.attrs))
+    w("}")
+    w("")
+    w("%s::~%s() = default;" % (n, n))
+    w("")
+    # Clear
+    w("void %s::Clear() {" % n)
+    w("    FAssigned = 0;")
+    for a in c.attrs:
+        d = attr_default_expr(a)
+        if d is None:
+            w("    %s.Clear();" % a.field)
+        elif a.kind == "text":
+            w("    %s.clear();" % a.field)
+        else:
+            w("    %s = %s;" % (a.field, d))
+    for ch in c.children:
+        if ch.alias:
+            continue
+        if ch.kind in ("elem", "item"):
+            w("    %s->Clear();" % ch.field)
+        elif ch.kind in ("list", "textlist"):
+            w("    %s.Clear();" % ch.field)
+        elif ch.kind == "text":
+            w("    %s.clear();" % ch.field)
+    if c.own_text:
+        w("    Text.clear();")
+    if c.is_root:
+        w("    NsList.Clear();")
+    w("}")
+    w("")
+    # CheckAssigned
+    w("int %s::CheckAssigned() {" % n)
+    w("    FAssigned = 0;")
+    w("    int n_ = 0;")
+    w("    bool attrs_ = false, members_ = false;")
+    w("    (void)attrs_;")
+    w("    (void)members_;")
+    for a in c.attrs:
+        d = attr_default_expr(a)
+        if d is None:
+            w("    if (%s.GetCount() != 0) { ++n_; attrs_ = true; }" % a.field)
+        elif a.kind == "text":
+            w("    if (!%s.empty()) { ++n_; attrs_ = true; }" % a.field)
+        else:
+            w("    if (%s != %s) { ++n_; attrs_ = true; }" % (a.field, d))
+    for ch in c.children:
+        if ch.alias:
+            continue
+        if ch.kind in ("elem", "item"):
+            w("    if (const int k_ = %s->CheckAssigned()) { n_ += k_; members_ = true; }" % ch.field)
+        elif ch.kind == "list":
+            w("    if (const int k_ = %s.CheckAssigned()) { n_ += k_; members_ = true; }" % ch.field)
+        elif ch.kind == "textlist":
+            w("    if (%s.GetCount() != 0) { ++n_; members_ = true; }" % ch.field)
+        else:
+            w("    if (!%s.empty()) { ++n_; members_ = true; }" % ch.field)
+    w("    if (attrs_) FAssigned |= 2;")
+    w("    if (members_) FAssigned |= 1;")
+    if c.own_text:
+        w("    if (!Text.empty()) { FAssigned |= 4; ++n_; }")
+    w("    return n_;")
+    w("}")
+    w("")
+    if c.children or c.is_root:
+        gen_handle_element(unit, c, w)
+    if c.attrs:
+        gen_handle_attributes(unit, c, w)
+    items = [ch for ch in c.children if ch.kind == "item"]
+    watched = [ch for ch in c.children if ch.kind == "elem" and ch.opts.get("event")]
+    if items or watched:
+        w("void %s::AfterTag() {" % n)
+        for ch in watched:
+            # flag 16 marks the event as fired: the owner becomes current again after each
+            # later child too, and the member keeps its met flag
+            w("    if ((%s->FAssigned & 24) == 8) {" % ch.field)
+            w("        %s->FAssigned |= 16;" % ch.field)
+            w("        if (%s)" % ch.opts["event"])
+            w("            %s(*%s);" % (ch.opts["event"], ch.field))
+            w("    }")
+        for ch in items:
+            ev = ch.opts.get("event")
+            w("    if (%s->FAssigned != 0) {" % ch.field)
+            if ev and ev.startswith("doc:"):
+                w("        %s* d_ = static_cast<%s*>(FDoc);" % (unit.doc_class, unit.doc_class))
+                w("        if (d_ != nullptr && d_->%s)" % ev[4:])
+                w("            d_->%s(*%s);" % (ev[4:], ch.field))
+            elif ev:
+                w("        if (%s) {" % ev)
+                w("            %s(*%s);" % (ev, ch.field))
+                if ch.opts.get("clearafter"):
+                    w("            %s->Clear();" % ch.field)
+                w("        }")
+            w("    }")
+            w("    %s->FAssigned = 0;" % ch.field)
+        w("}")
+        w("")
+
+
+def child_action(unit, ch, w, indent):
+    pad = " " * indent
+    if ch.kind == "text":
+        w(pad + "%s = rd_.Content();" % ch.field)
+        w(pad + "return this;")
+        return
+    if ch.kind == "textlist":
+        w(pad + "%s.Add(rd_.Content());" % ch.field)
+        w(pad + "return this;")
+        return
+    if ch.kind == "list":
+        w(pad + "TXPGBase* x_ = %s.Add();" % ch.field)
+        target = "static_cast<%s*>(x_)" % ch.cls_obj.cname
+    else:
+        w(pad + "%s* x_ = %s.get();" % (ch.cls_obj.cname, ch.field))
+        if ch.kind == "item" and not ch.opts.get("noclear"):
+            w(pad + "x_->Clear();")
+        elif ch.opts.get("clear"):
+            w(pad + "x_->Clear();")
+        target = "x_"
+    for k, v in ch.opts.get("set", []):
+        w(pad + "%s->%s = %s;" % (target, k, set_value_expr(ch.cls_obj, k, v, ch.line)))
+    if ch.cls_obj.own_text:
+        w(pad + "if (rd_.HasContent())")
+        w(pad + "    %s->Text = rd_.Content();" % target)
+    w(pad + "x_->FAssigned = 8;")
+    w(pad + "return x_;")
+
+
+def gen_handle_element(unit, c, w):
+    w("TXPGBase* %s::HandleElement(TXPGReader& rd_) {" % c.cname)
+    if c.is_root:
+        w("    rd_.AppendAttributesAsText(NsList);")
+    first = [ch for ch in c.children if "first" in ch.opts]
+    for ch in first:
+        w("    if (rd_.LocalBeginsWith('%s')) {" % ch.opts["first"])
+        child_action(unit, ch, w, 8)
+        w("    }")
+    named = [ch for ch in c.children if "first" not in ch.opts and not ch.opts.get("unreached")]
+    if named:
+        groups = {}
+        for ch in named:
+            groups.setdefault(byte_sum(ch.name), []).append(ch)
+        w("    switch (rd_.HashA()) {")
+        for h in sorted(groups):
+            w("    case %d:" % h)
+            for ch in groups[h]:
+                w("        if (%s) {" % match_expr(ch.name))
+                child_action(unit, ch, w, 12)
+                w("        }")
+            w("        break;")
+        w("    }")
+    w("    rd_.UnknownElement();")
+    w("    return this;")
+    w("}")
+    w("")
+
+
+def gen_handle_attributes(unit, c, w):
+    w("void %s::HandleAttributes(TXPGReader& rd_) {" % c.cname)
+    w("    for (int i_ = 0; i_ < rd_.AttrCount(); ++i_) {")
+    w("        const TXPGAttr& at_ = rd_.Attr(i_);")
+    groups = {}
+    for a in c.attrs:
+        groups.setdefault(byte_sum(a.name), []).append(a)
+    w("        switch (at_.HashA) {")
+    for h in sorted(groups):
+        w("        case %d:" % h)
+        for a in groups[h]:
+            p, l = split_qname(a.name)
+            w("            if (at_.Is(%s, %s)) {" % (cstr(p), cstr(l)))
+            if a.kind == "enum":
+                e = a.enum_obj
+                w("                const int k_ = Lookup%s(at_.Value);" % e.cname)
+                w("                if (k_ >= 0) {")
+                w("                    %s = uint8_t(k_);" % a.field)
+                w("                } else {")
+                w("                    %s = %d;" % (a.field, a.unknown))
+                w("                    rd_.InvalidValue(at_);")
+                w("                }")
+            elif a.kind == "text":
+                w("                %s = at_.Value;" % a.field)
+            elif a.kind == "strlist":
+                w("                %s.SetDelimitedText(at_.Value);" % a.field)
+            else:
+                w("                %s = %s;" % (a.field, ATTR_KINDS[a.kind][2].format(v="at_.Value")))
+            w("                continue;")
+            w("            }")
+        w("            break;")
+    w("        }")
+    w("        rd_.UnknownAttribute(at_);")
+    w("    }")
+    w("}")
+    w("")
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write("usage: xpggen.py TABLE.xpg OUTDIR\n")
+        return 2
+    table, outdir = argv[1], argv[2]
+    try:
+        unit = parse_table(table)
+        unit.table_name = os.path.basename(table)
+        check_unit(unit)
+        header = gen_header(unit)
+        cpp = gen_cpp(unit)
+    except TableError as e:
+        sys.stderr.write("xpggen: %s\n" % e)
+        return 1
+    os.makedirs(outdir, exist_ok=True)
+    write_if_changed(os.path.join(outdir, "U" + unit.name + ".h"), header)
+    write_if_changed(os.path.join(outdir, "U" + unit.name + ".cpp"), cpp)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

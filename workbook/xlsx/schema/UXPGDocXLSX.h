@@ -1,0 +1,48 @@
+// UXPGDocXLSX.h — one parsed SpreadsheetML part (workbook, worksheet, chartsheet, dialogsheet,
+// style sheet, shared strings, comments): the root holder with one object per root element,
+// the tag reader, and the events through which bulk items leave the parse one at a time.
+// Create one document per part, set the events, call LoadFromStream, then read the roots.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "UXPGBase.h"
+#include "UXPGSml.h"
+
+class TStream;
+class TXPGReader;
+
+class TXPGDocXLSX : public TXPGDocBase {
+public:
+    TXPGDocXLSX();
+    ~TXPGDocXLSX() override;
+
+    // Parses the stream from its position as one part. Raises the XML reader's exceptions;
+    // unknown names and bad values are only reported (OnWarning, Errors).
+    void LoadFromStream(TStream& stream);
+    // The same for a part held in memory.
+    void LoadFromBytes(std::string_view bytes);
+
+    // The root holder; a root whose element the part did not have is not Available.
+    T__ROOT__& Root() { return *root_; }
+    TCT_Stylesheet* GetStylesheet() { return root_->styleSheet.get(); }
+    TCT_Sst* GetSst() { return root_->sst.get(); }
+    TCT_Workbook* GetWorkbook() { return root_->workbook.get(); }
+    TCT_Comments* GetComments() { return root_->comments.get(); }
+    TCT_Chartsheet* GetChartsheet() { return root_->chartsheet.get(); }
+    TCT_Dialogsheet* GetDialogsheet() { return root_->dialogsheet.get(); }
+    TCT_Worksheet* GetWorksheet() { return root_->worksheet.get(); }
+
+    // The root that the part's document element filled, or null when the document element
+    // was none of the roots (or the part was empty). A caller that expects a root and finds
+    // none should fail the part rather than read it as empty.
+    TXPGBase* FilledRoot();
+
+    // Called as each <col> of a worksheet closes, whichever <cols> holds it.
+    std::function<void(TCT_Col&)> OnCol;
+
+private:
+    std::unique_ptr<T__ROOT__> root_;
+    std::unique_ptr<TXPGReader> reader_;
+};

@@ -1,0 +1,93 @@
+// UXPGReader.h — the tag reader that drives the generated element classes: it keeps the
+// current element object and a stack of the open ones, and hands each tag to the current
+// object. Names are matched by namespace: each prefix a file binds is replaced by the prefix
+// that the vocabulary's table uses for that namespace before the name is hashed and compared.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "UXPGBase.h"
+#include "UXpgReadXML.h"
+#include "UXpgValueLists.h"
+
+// One attribute of the current start tag, its name resolved to the table's prefix.
+struct TXPGAttr {
+    std::string Name;         // as written in the file
+    std::string Value;        // decoded
+    std::string_view Prefix;  // the table's prefix of the attribute's namespace ("" for none)
+    size_t LocalAt = 0;       // where the local name starts in Name
+    uint32_t HashA = 0;       // byte sum of Prefix, ":" when Prefix is set, and the local name
+
+    std::string_view Local() const { return std::string_view(Name).substr(LocalAt); }
+    bool Is(std::string_view prefix, std::string_view local) const {
+        return Prefix == prefix && Local() == local;
+    }
+};
+
+class TXPGReader : public TXpgReadXML {
+public:
+    // `root` is the first current element; `namespaces` those of the vocabulary being read.
+    TXPGReader(TXPGDocBase& doc, TXPGBase* root, std::span<const TXPGNamespace> namespaces);
+
+    // Back to the root with an empty stack and no namespace bindings.
+    void Clear() override;
+
+    // The current tag, for HandleElement.
+    uint32_t HashA() const { return hashA_; }
+    // True when the element's namespace has the table prefix `prefix` and its local name is `local`.
+    bool ElementIs(std::string_view prefix, std::string_view local) const {
+        return elementPrefix_ == prefix && LocalName() == local;
+    }
+    bool LocalBeginsWith(char c) const {
+        const std::string_view l = LocalName();
+        return !l.empty() && l[0] == c;
+    }
+    // The text between the start tag and the next tag, decoded; "" when there is none.
+    std::string Content() const { return GetContent(); }
+
+    // The attributes of the current start tag, namespace declarations left out.
+    int AttrCount() const { return attrCount_; }
+    const TXPGAttr& Attr(int index) const { return attrs_[size_t(index)]; }
+    // Appends name="value" of every attribute of the current tag, declarations included.
+    void AppendAttributesAsText(TStringXpgList& out) const;
+
+    // Reports through the document; the parse goes on.
+    void UnknownElement();
+    void UnknownAttribute(const TXPGAttr& attr);
+    void InvalidValue(const TXPGAttr& attr);
+
+    TXPGBase* Current() const { return current_; }
+    // Open elements; 0 between parts of a well-formed document.
+    size_t Depth() const { return stack_.size(); }
+
+protected:
+    void BeginTag() override;
+    void EndTag() override;
+
+private:
+    struct TBinding {
+        std::string Prefix;     // as declared in the file ("" for the default namespace)
+        std::string Canonical;  // the table's prefix, or "?" + Prefix for a foreign namespace
+        size_t Depth;           // element depth of the declaring element
+    };
+
+    void ReadDeclarations();
+    std::string_view Resolve(std::string_view prefix) const;
+    std::string Canonical(std::string_view uri, std::string_view prefix) const;
+
+    TXPGDocBase& doc_;
+    TXPGBase* root_;
+    TXPGBase* current_;
+    std::vector<TXPGBase*> stack_;
+    std::span<const TXPGNamespace> namespaces_;
+    std::vector<TBinding> bindings_;
+    size_t depth_ = 0;
+
+    uint32_t hashA_ = 0;
+    std::string_view elementPrefix_;
+    std::vector<TXPGAttr> attrs_;  // reused; only the first attrCount_ entries are current
+    int attrCount_ = 0;
+};
