@@ -100,7 +100,7 @@ void TBlockTextReader::LoadBlock() {
     size_t complete = std::string::npos;
     size_t searchFrom = 0;
     while (true) {
-        ReadRaw(kBlockSize);
+        ReadRaw(blockSize_);
         const bool atEnd = offset_ >= size_;
         if (wide) {
             // Code units are pairs from the start of the text; LF is 0A 00 or 00 0A.
@@ -115,8 +115,9 @@ void TBlockTextReader::LoadBlock() {
                 }
             }
         } else {
-            const size_t at = carry_.rfind('\n');
-            if (at != std::string::npos && at >= searchFrom) complete = at + 1;
+            // Only the bytes read since the last search: a long line costs no rescans.
+            const size_t at = std::string_view(carry_).substr(searchFrom).rfind('\n');
+            if (at != std::string::npos) complete = searchFrom + at + 1;
         }
         if (atEnd) {
             complete = carry_.size();

@@ -35,6 +35,8 @@ public:
     const std::string& CurrentLine() const { return currentLine_; }
     // Lines read so far.
     int LineNumber() const { return lineNumber_; }
+    // The bytes read per block (tests use small blocks to meet many boundaries).
+    void SetBlockSize(size_t bytes) { blockSize_ = bytes < 2 ? 2 : bytes & ~size_t(1); }
 
 private:
     enum class TDecoder { Ansi, Utf8, Utf16LE, Utf16BE };
@@ -53,6 +55,7 @@ private:
     std::vector<std::string> lines_;
     size_t lineIndex_ = 0;
     TDecoder decoder_ = TDecoder::Ansi;
+    size_t blockSize_ = kBlockSize;
 };
 
 // The count of lines (at most n, trailing blanks removed) from the file's start into `list`.
