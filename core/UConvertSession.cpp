@@ -44,7 +44,7 @@ TConvertSession::~TConvertSession() {
 
 void TConvertSession::LoadFromFile(const std::string& fileName) {
     fileName_ = fileName;
-    recentFiles_.Add(fileName);
+    AddToRecentFiles(fileName);
     if (section_.empty()) section_ = "Convert";
     for (auto& model : models_) {
         model->LoadFromFile(fileName, section_);

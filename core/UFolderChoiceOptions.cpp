@@ -38,11 +38,13 @@ bool TFolderChoiceOptions::SameAs(TDataConvertModel& other) {
 
 void TFolderChoiceOptions::Refresh() {
     scanner_.Clear();
+    itemNames_.Clear();
+    // No folder chosen yet: nothing to scan (never the file system's root).
+    if (DataFolder.empty()) return;
     scanner_.SetFolder(IncludeTrailingPathDelimiter(DataFolder));
     scanner_.SetFilter(Filter);
     scanner_.SetRecursive(Recursive);
     scanner_.Scan();
-    itemNames_.Clear();
     for (const auto& file : scanner_.Files().Items()) itemNames_.Add(GetItemName(file));
 }
 

@@ -1,6 +1,7 @@
 #include "UFolderScanner.h"
 
 #include <fnmatch.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,10 +19,15 @@ void TFolderScanner::Clear() {
 }
 
 void TFolderScanner::Scan() {
+    visited_.clear();
     ScanFolder(folder_);
 }
 
 void TFolderScanner::ScanFolder(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 &&
+        !visited_.insert({uint64_t(info.st_dev), uint64_t(info.st_ino)}).second)
+        return;
     std::vector<std::string> fileNames, folderNames;
     std::error_code ec;
     for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {

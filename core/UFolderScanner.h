@@ -2,7 +2,10 @@
 // one file mask, as the workbook set of an N-to-1 session needs them. Entries are taken in
 // name order, the folder's own files before those of its subfolders.
 #pragma once
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "UStringList.h"
 
@@ -19,7 +22,8 @@ public:
     void Clear();
     // Adds the matching files to what is there: the name matches the mask (letter case
     // ignored) and its extension equals the mask's exactly, or the mask's is ".*"; names
-    // holding "DS_Store" are skipped. FirstFile is the first non-empty file found.
+    // holding "DS_Store" are skipped. FirstFile is the first non-empty file found. Hidden
+    // subfolders are skipped, and a folder reached again through a link is scanned once.
     void Scan();
 
     int Count() const { return count_; }
@@ -29,6 +33,8 @@ public:
 private:
     void ScanFolder(const std::string& folder);
 
+    // Device and inode of the folders scanned by the current Scan.
+    std::set<std::pair<uint64_t, uint64_t>> visited_;
     std::string folder_, filter_;
     bool recursive_ = false;
     int count_ = 0;

@@ -203,3 +203,46 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFieldMapController(con
     if (options.DestType == "TableSet" || options.DestType == "MongoCollectionSet") return nullptr;
     throw Exception(ModeError("NewFieldMapController", options));
 }
+
+void TConvertSessionObjectFactory::CheckMode(const char* operation, const TConvertTypeOptions& options) {
+    if (ModeOf(options) == TMode::None) throw Exception(ModeError(operation, options));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceAreaUIPackage(const TConvertTypeOptions& options) {
+    CheckMode("NewSourceAreaUIPackage", options);
+    return nullptr;
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestAreaUIPackage(const TConvertTypeOptions& options) {
+    CheckMode("NewDestAreaUIPackage", options);
+    return nullptr;
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetController(const TConvertTypeOptions& options) {
+    CheckMode("NewSourceSetController", options);
+    return nullptr;
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetController(const TConvertTypeOptions& options) {
+    CheckMode("NewDestSetController", options);
+    return nullptr;
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExecuteUIPackage(const TConvertTypeOptions& options) {
+    CheckMode("NewExecuteUIPackage", options);
+    return nullptr;
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExcuteController(const TConvertTypeOptions& options) {
+    CheckMode("NewExcuteController", options);
+    return nullptr;
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapUIPackage(const TConvertTypeOptions& options) {
+    CheckMode("NewItemMapUIPackage", options);
+    return nullptr;
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(const TConvertTypeOptions&) {
+    return nullptr;
+}

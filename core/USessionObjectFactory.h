@@ -72,6 +72,19 @@ public:
     std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& options);
     std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions& options);
 
+    // The page parts chosen by mode. The pages come with the user interface, which
+    // overrides these; here they check the mode and give nothing. A pair of types that forms
+    // no mode raises the operation's "… Error ConvertTypeOptions: " text (the item map
+    // controller gives nothing instead).
+    virtual std::unique_ptr<TObject> NewSourceAreaUIPackage(const TConvertTypeOptions& options);
+    virtual std::unique_ptr<TObject> NewDestAreaUIPackage(const TConvertTypeOptions& options);
+    virtual std::unique_ptr<TObject> NewSourceSetController(const TConvertTypeOptions& options);
+    virtual std::unique_ptr<TObject> NewDestSetController(const TConvertTypeOptions& options);
+    virtual std::unique_ptr<TObject> NewExecuteUIPackage(const TConvertTypeOptions& options);
+    virtual std::unique_ptr<TObject> NewExcuteController(const TConvertTypeOptions& options);
+    virtual std::unique_ptr<TObject> NewItemMapUIPackage(const TConvertTypeOptions& options);
+    virtual std::unique_ptr<TObject> NewItemMapController(const TConvertTypeOptions& options);
+
     // A wizard page: "Summary" and "Convert" pages come with the user interface (nothing
     // yet); any other page kind raises "Error ItemType/DlgType: " + type + "/" + kind.
     virtual std::unique_ptr<TObject> NewWizardDlg(const std::string& itemType, const std::string& pageKind);
@@ -91,6 +104,8 @@ protected:
 private:
     enum class TMode { OneToOne, NToOne, NToN, None };
     static TMode ModeOf(const TConvertTypeOptions& options);
+    // Raises the operation's mode error when the options form no mode.
+    static void CheckMode(const char* operation, const TConvertTypeOptions& options);
     static std::string TypeClass(std::map<std::string, TStringList>& roles, const std::string& side,
                                  const std::string& type, const std::string& role);
 

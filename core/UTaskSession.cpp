@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "UException.h"
 #include "UFileUtils.h"
+#include "ULog.h"
 
 void TTaskSession::SaveAs(const std::string& fileName) {
     fileName_ = fileName;
@@ -12,8 +14,17 @@ void TTaskSession::SaveAs(const std::string& fileName) {
         std::filesystem::copy_file(fileName, fileName + ".bak", std::filesystem::copy_options::overwrite_existing,
                                    ec);
     }
-    recentFiles_.Add(fileName);
+    AddToRecentFiles(fileName);
     SaveToFile(fileName);
+}
+
+void TTaskSession::AddToRecentFiles(const std::string& fileName) {
+    // The list is a convenience: a registry that cannot be written never stops a save or a load.
+    try {
+        recentFiles_.Add(fileName);
+    } catch (const Exception& e) {
+        TLog::GlobalLogger().Debug("Recent files not updated: " + e.Message());
+    }
 }
 
 void TTaskSession::ApplyFileSetting(const TSessionFileSetting& setting) {

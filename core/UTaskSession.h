@@ -53,6 +53,9 @@ public:
     TRecentFiles& RecentFiles() { return recentFiles_; }
 
 protected:
+    // Puts the file first in the recent list; a failure is logged, not raised.
+    void AddToRecentFiles(const std::string& fileName);
+
     TRecentFiles recentFiles_;
     std::string filter_, defaultExt_, section_;
     std::string fileName_;

@@ -43,7 +43,7 @@ public:
         width_ = int(names_.size());
         for (const auto& r : rows_) width_ = std::max(width_, int(r.size()));
         if (!hasHeader_)
-            for (int k = 0; k < width_; ++k) names_.push_back("F" + std::to_string(k + 1));
+            for (int k = 0; k < width_; ++k) names_.push_back(std::string(1, 'F').append(std::to_string(k + 1)));
         pos_ = 0;
         recNo_ = 1;
     }

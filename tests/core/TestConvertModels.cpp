@@ -333,3 +333,19 @@ TEST_F(FolderChoice, ConvertedFilesMoveButNeverOverwrite) {
     EXPECT_EQ(ReadTextFile(dir.File("done/C.XLS")), "older");
     EXPECT_TRUE(FileExists(dir.File("in/C.XLS")));
 }
+
+TEST_F(FolderChoice, LinkedFoldersAreScannedOnceAndNoFolderScansNothing) {
+    std::filesystem::create_directory_symlink(dir.File("in"), dir.File("in/sub/loop"));
+    TFolderScanner scanner;
+    scanner.SetFolder(dir.File("in/"));
+    scanner.SetFilter("*.xls");
+    scanner.SetRecursive(true);
+    scanner.Scan();
+    EXPECT_EQ(scanner.Count(), 3);
+    TFolderChoiceOptions options;
+    options.Filter = "*.*";
+    options.Recursive = true;
+    options.Refresh();
+    EXPECT_EQ(options.GetItemCount(), 0);
+    EXPECT_EQ(options.GetFirstItem(), "");
+}

@@ -15,7 +15,7 @@ public:
     void GotoIndex(int index) override { recNo_ = index; }
     bool HasNext() override { return recNo_ >= 1 && recNo_ <= rows_; }
     void Next() override { ++recNo_; }
-    std::string GetFieldName(int index) override { return "C" + std::to_string(index); }
+    std::string GetFieldName(int index) override { return std::string(1, 'C').append(std::to_string(index)); }
     std::string GetValue(int index) override { return std::to_string(recNo_) + ":" + std::to_string(index); }
     int GetRecordCount() override { return total_; }
     int GetFieldCount() override { return 3; }

@@ -138,7 +138,7 @@ TEST_F(Sessions, ChangesShowInSameAsAndIsModified) {
         {[](TConvertSession& s) { s.RowsSelectOptions().SkipRows = 0; }, "rows select"},
         {[](TConvertSession& s) { s.SourceSetOptions().SourceOptions().SelectedNames.Delete(0); }, "columns"},
         {[](TConvertSession& s) { s.DestSetOptions().DestOptions().ClearFields(); }, "destination fields"},
-        {[](TConvertSession& s) { s.TypeOptions().SourceStoreType = "x"; }, "type"},
+        {[](TConvertSession& s) { s.TypeOptions().SourceStoreType.push_back('x'); }, "type"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shows);
@@ -352,6 +352,29 @@ TEST_F(Sessions, FactoryErrorTexts) {
             EXPECT_EQ(e.Message(), c.message);
         }
     }
+    // Every creator by mode refuses a source without "Set" into a set destination.
+    const auto noMode = TConvertTypeOptions::CreateFromConvertType("ExcelToTableSet");
+    const struct { const char* operation; std::function<void()> call; } byMode[] = {
+        {"NewSourceAreaUIPackage", [&] { factory->NewSourceAreaUIPackage(*noMode); }},
+        {"NewDestAreaUIPackage", [&] { factory->NewDestAreaUIPackage(*noMode); }},
+        {"NewSourceSetController", [&] { factory->NewSourceSetController(*noMode); }},
+        {"NewDestSetController", [&] { factory->NewDestSetController(*noMode); }},
+        {"NewExecuteUIPackage", [&] { factory->NewExecuteUIPackage(*noMode); }},
+        {"NewExcuteController", [&] { factory->NewExcuteController(*noMode); }},
+        {"NewItemMapUIPackage", [&] { factory->NewItemMapUIPackage(*noMode); }},
+    };
+    for (const auto& c : byMode) {
+        SCOPED_TRACE(c.operation);
+        try {
+            c.call();
+            FAIL() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), std::string("TConvertSessionObjectFactory.") + c.operation +
+                                       " Error ConvertTypeOptions: " + noMode->GetText());
+        }
+    }
+    EXPECT_EQ(factory->NewItemMapController(*noMode), nullptr);
+    EXPECT_NO_THROW(factory->NewExcuteController(*TConvertTypeOptions::CreateFromConvertType("ExcelSetToTable")));
     factory->RegisterSourceTypeClass("Txt", "SourceOptions", "TxtSourceOptions");
     EXPECT_EQ(factory->GetSourceTypeClass("Csv", "SourceOptions"), "TxtSourceOptions");
     EXPECT_EQ(factory->GetSourceTypeClass("excel", "SourceOptions"), "ExcelSourceOptions");
@@ -379,4 +402,82 @@ TEST_F(Sessions, FactoryKnowsExtensionsWithoutRegardToCase) {
     EXPECT_FALSE(TConvertSessionObjectFactory::IsFileType("Table"));
     EXPECT_EQ(TConvertSessionObjectFactory::GetUnitClassName("FolderChoiceOptions"),
               "UFolderChoiceOptions.TFolderChoiceOptions");
+}
+
+namespace {
+
+// A table destination that refreshes its fields from every later file of an N-to-1 run.
+class TRefreshingTableDestOptions : public TTestTableDestOptions {
+public:
+    int Prepared = 0, Refreshed = 0;
+    bool NeedRefreshAfterNTo1First() override { return true; }
+    void PrepareDataWriter() override {
+        ++Prepared;
+        TTestTableDestOptions::PrepareDataWriter();
+    }
+    void RefreshAfterNTo1First(const TStringList& columnNames) override {
+        ++Refreshed;
+        FieldNames = columnNames;
+        PrepareDataWriter();
+    }
+};
+
+}  // namespace
+
+TEST_F(Sessions, LaterFilesOfAnNToOneRunCanRefreshTheDestination) {
+    TRttiUtil::RegisterClass("URefreshingTableDestOptions.TRefreshingTableDestOptions",
+                             [] { return std::unique_ptr<TObject>(new TRefreshingTableDestOptions()); });
+    factory->RegisterDestTypeClass("Table", "DestOptions", "RefreshingTableDestOptions");
+    Golden("folder_nto1.xln");
+    auto session = Load(Dir("folder_nto1.xln"));
+    auto& dest = dynamic_cast<TRefreshingTableDestOptions&>(session->DestSetOptions().DestOptions());
+    auto& source = session->SourceSetOptions().SourceOptions();
+    for (int i = 0; i < session->GetItemCount(); ++i) {
+        session->ConfigOne(i);
+        source.SelectColumn(0, "ID");  // a later file's selection is widened to all columns
+        session->Item().Prepare();
+        EXPECT_TRUE(session->IsItemEnabled());
+        session->AfterConvertOne(i);
+    }
+    EXPECT_EQ(dest.Prepared, 3);  // the first file's preparation and two refreshes
+    EXPECT_EQ(dest.Refreshed, 2);
+    EXPECT_EQ(source.SelectedIndexes.Count(), 4);
+    dest.LoadType = "Struct Only";
+    EXPECT_FALSE(session->IsItemEnabled());
+}
+
+TEST_F(Sessions, SetsOfOtherKindsReadItemKeysOnlyWhenMapped) {
+    const struct { const char* setType; const char* text; bool read; } cases[] = {
+        {"SetTypeNToN", "[Load]\r\nDataFolder=@\r\nFilter=*.xls\r\nColumns=2\r\n", false},
+        {"SetTypeNToN", "[Load]\r\nDataFolder=@\r\nFilter=*.xls\r\nColumns=2\r\nMapColumns=1\r\n", true},
+        {"SetTypeNTo1", "[Load]\r\nDataFolder=@\r\nFilter=*.xls\r\nColumns=2\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteTestFile(Dir("set.xln"), ReplaceAll(c.text, "@", Dir("in")));
+        TNItemSourceSetOptions set("Excel", c.setType, factory->NewSourceOptions("Excel"),
+                                   factory->NewSourceSetChoiceOptions("Excel"));
+        EXPECT_EQ(set.SourceOptions().SetType, c.setType);
+        set.LoadFromFile(Dir("set.xln"), "Load");
+        EXPECT_EQ(set.SourceOptions().SelectedIndexes.Count(), c.read ? 1 : 0);
+        EXPECT_EQ(set.GetItemCount(), 2);
+        EXPECT_EQ(set.GetItemNames().Items(), (std::vector<std::string>{"a.xls", "b.xls"}));
+        EXPECT_EQ(dynamic_cast<TTestExcelSourceOptions&>(set.SourceOptions()).SourceFile, Dir("in/a.xls"));
+    }
+    // A folder without matching files loads; the set has no items.
+    WriteTestFile(Dir("empty.xln"), "[Load]\r\nDataFolder=" + Dir("in") + "\r\nFilter=*.csv\r\n");
+    TNItemSourceSetOptions set("Excel", "SetTypeNTo1", factory->NewSourceOptions("Excel"),
+                               factory->NewSourceSetChoiceOptions("Excel"));
+    EXPECT_NO_THROW(set.LoadFromFile(Dir("empty.xln"), "Load"));
+    EXPECT_EQ(set.GetItemCount(), 0);
+}
+
+TEST_F(Sessions, AnUnwritableRecentListDoesNotStopSaving) {
+    Golden("payments_1to1.xlf");
+    auto session = Load(Dir("payments_1to1.xlf"));
+    TScopedEnv config("XDG_CONFIG_HOME", Dir("book.xls/config"));  // below a file: cannot exist
+    EXPECT_THROW(session->RecentFiles().Files(), Exception);
+    EXPECT_NO_THROW(session->SaveAs(Dir("saved.xlf")));
+    EXPECT_TRUE(FileExists(Dir("saved.xlf")));
+    EXPECT_NO_THROW(Load(Dir("saved.xlf")));
 }
