@@ -11,11 +11,11 @@
 #include "UBatchOutputer.h"
 #include "UOutputer.h"
 
-enum class TFault { None, Read, SetValue, Write, BatchWrite, AfterWork, Init };
+enum class TFault { None, Read, SetValue, Write, BatchWrite, AfterWork, Init, Start };
 
 struct TFaultPlan {
     TFault Fault = TFault::None;
-    // The file whose reader fails to open (Init).
+    // The file whose reader fails to open (Init) or to go to its first record (Start).
     std::string InitFile;
     std::vector<std::string> Journal;
     // Called after every written record (a test may stop the run from here).
@@ -38,6 +38,11 @@ public:
         if (!sampling_ && FaultPlan().Fault == TFault::Init && FileName == FaultPlan().InitFile)
             throw Exception("Can not open " + ExtractFileName(FileName));
         TTestSheetReader::Open();
+    }
+    void GotoIndex(int index) override {
+        if (FaultPlan().Fault == TFault::Start && FileName == FaultPlan().InitFile)
+            throw Exception("Cannot seek in " + ExtractFileName(FileName));
+        TTestSheetReader::GotoIndex(index);
     }
     std::string FilteredValue(int index) override {
         std::string v = GetValue(index);

@@ -21,14 +21,15 @@ std::string ReadOrEmpty(const std::string& path) {
     return FileExists(path) ? ReadFileBytes(path) : std::string();
 }
 
-// The rows of a CSV file as Python's csv module reads it with encoding "utf-8-sig", cells
-// joined by "|" and rows by "/"; "skip" when no such Python is found.
-std::string ReadWithPythonCsv(const std::string& path) {
+// The rows of each CSV file as Python's csv module reads it with encoding "utf-8-sig": cells
+// joined by "|", rows by "/", one line per file; "skip" when no such Python is found.
+std::string ReadWithPythonCsv(const std::vector<std::string>& paths) {
     if (!FileExists("/usr/bin/python3")) return "skip";
-    const std::string command = "/usr/bin/python3 -c \"import csv,sys\n"
-                                "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
-                                "sys.stdout.write('/'.join('|'.join(r) for r in rows))\" '" +
-                                path + "'";
+    std::string command = "/usr/bin/python3 -c \"import csv,sys\n"
+                          "for p in sys.argv[1:]:\n"
+                          "    rows=list(csv.reader(open(p,encoding='utf-8-sig',newline='')))\n"
+                          "    print('/'.join('|'.join(r) for r in rows))\"";
+    for (const auto& p : paths) command += " '" + p + "'";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -123,6 +124,8 @@ TEST_F(Converter, FailurePointsGiveCountsStatusesBadFilesAndWriterOrder) {
         {TFault::BatchWrite, "single", "a:Partly:2", 2, "B a1 x:a2 a3 A", "Batch of 1 record failed: Insert failed\r\n"},
         {TFault::AfterWork, "single", "a:Failed", 0, "B a1 a2 a3 A", ""},
         {TFault::Init, "single", "a:Failed", 0, "", ""},
+        // Failing after the writer started: the writer still ends once.
+        {TFault::Start, "single", "a:Failed", 0, "B A", ""},
 
         {TFault::Read, "a", "a:Partly:2 b:Success:3 c:Success:3", 8, "B a1 a3 b1 b2 b3 c1 c2 c3 A", ""},
         {TFault::Read, "b", "a:Success:3 b:Partly:2 c:Success:3", 8, "B a1 a2 a3 b1 b3 c1 c2 c3 A", ""},
@@ -150,16 +153,21 @@ TEST_F(Converter, FailurePointsGiveCountsStatusesBadFilesAndWriterOrder) {
         // A failed first item: the next one prepares and starts the writer.
         {TFault::Init, "a", "a:Failed b:Success:3 c:Success:3", 6, "B b1 b2 b3 c1 c2 c3 A", ""},
         {TFault::Init, "b", "a:Success:3 b:Failed c:Success:3", 6, "B a1 a2 a3 c1 c2 c3 A", ""},
+        {TFault::Start, "a", "a:Failed b:Success:3 c:Success:3", 6, "B b1 b2 b3 c1 c2 c3 A", ""},
+        {TFault::Start, "c", "a:Success:3 b:Success:3 c:Failed", 6, "B a1 a2 a3 b1 b2 b3 A", ""},
         // A failed last item: the writer still ends once.
         {TFault::Init, "c", "a:Success:3 b:Success:3 c:Failed", 6, "B a1 a2 a3 b1 b2 b3 A", ""},
     };
+    std::vector<std::string> csvFiles;
+    std::string csvExpected;
     for (const auto& c : cases) {
         const bool single = std::string(c.where) == "single";
         const std::string faulty = single ? "a" : c.where;
         SCOPED_TRACE(std::string(single ? "single item, " : "set, faulty item ") + faulty + ", fault " +
                      std::to_string(int(c.fault)));
         for (const char* name : {"a", "b", "c"}) {
-            WriteSheet(name, name == faulty && c.fault != TFault::Init && c.fault != TFault::AfterWork);
+            WriteSheet(name, name == faulty && c.fault != TFault::Init && c.fault != TFault::Start &&
+                                 c.fault != TFault::AfterWork);
             std::remove(BadFile(name).c_str());
         }
         FaultPlan() = TFaultPlan();
@@ -178,11 +186,16 @@ TEST_F(Converter, FailurePointsGiveCountsStatusesBadFilesAndWriterOrder) {
             EXPECT_EQ(ReadOrEmpty(BadFile(name)), expected) << name;
         }
         if (*c.badFile && c.fault != TFault::BatchWrite) {
-            const std::string rows = ReadWithPythonCsv(BadFile(faulty));
-            if (rows != "skip") {
-                EXPECT_EQ(rows, "ID|Name/" + faulty + "2|BAD");
-            }
+            const std::string kept = Dir("csv/" + std::to_string(csvFiles.size()) + ".csv");
+            WriteTestFile(kept, ReadFileBytes(BadFile(faulty)));
+            csvFiles.push_back(kept);
+            csvExpected += "ID|Name/" + faulty + "2|BAD\n";
         }
+    }
+    const std::string rows = ReadWithPythonCsv(csvFiles);
+    if (rows != "skip") {
+        EXPECT_EQ(csvFiles.size(), 8u);  // set-value and write failures, single and in sets
+        EXPECT_EQ(rows, csvExpected);
     }
 }
 
@@ -251,6 +264,15 @@ TEST_F(Converter, EmptySourceIsSkippedWhenEmptyOutputsAreNotWanted) {
     const TRun run = Run(*session);
     EXPECT_EQ(JoinJournal(FaultPlan().Journal), "");
     EXPECT_EQ(run.items, (std::vector<std::string>{"a:Success:0"}));
+}
+
+TEST_F(Converter, SkippedFirstItemOfASetLeavesTheWriterToTheNext) {
+    WriteTestFile(Dir("in/a.xls"), "ID,Name\r\n");
+    TDBExportSettings::SetNotCreateEmptyExportFile(true);
+    auto session = NewSession(true);
+    const TRun run = Run(*session);
+    EXPECT_EQ(JoinJournal(FaultPlan().Journal), "B b1 b2 b3 c1 c2 c3 A");
+    EXPECT_EQ(run.items, (std::vector<std::string>{"a:Success:0", "b:Success:3", "c:Success:3"}));
 }
 
 TEST_F(Converter, StatusEventsReachTheLogOutputer) {
