@@ -217,6 +217,17 @@ TEST_F(Converter, ExecutorPrintsTheRunAndTheBlockOfTotals) {
     EXPECT_EQ(one.lines.front(), "Start Convert");
     EXPECT_EQ(one.lines[one.lines.size() - 2], "Total Convert Records: 3");
     EXPECT_EQ(one.lines.back(), "End Convert");
+    // Without the window no "recent." copy of the session is left.
+    EXPECT_FALSE(FileExists(home.Dir().File("config/Quillmoor/recent.xlf")));
+}
+
+TEST_F(Converter, DisabledItemGetsAStatusAndNoRows) {
+    auto session = NewSession(false);
+    dynamic_cast<TFaultDestOptions&>(session->DestSetOptions().DestOptions()).LoadType = "Struct Only";
+    const TRun run = Run(*session);
+    EXPECT_EQ(JoinJournal(FaultPlan().Journal), "");
+    EXPECT_EQ(run.items, (std::vector<std::string>{"a:Success:0"}));
+    EXPECT_EQ(run.totalRecords, 0);
 }
 
 TEST_F(Converter, StopDuringTheMiddleItemFinishesTheWriterOnce) {
