@@ -23,7 +23,7 @@ void SetBadFileCreatorMaker(TBadFileCreatorMaker maker) {
 }
 
 std::unique_ptr<TBadFileCreator> NewBadFileCreator() {
-    return Maker() ? Maker()() : nullptr;
+    return Maker() ? Maker()() : std::make_unique<TBadFileCreator>();
 }
 
 TConvertItem::TConvertItem() : badFileCreator_(NewBadFileCreator()) {}

@@ -1,0 +1,210 @@
+#include "USessionExecutor.h"
+
+#include "UApp.h"
+#include "UFileHelpers.h"
+#include "UFormat.h"
+#include "ULog.h"
+#include "URttiUtil.h"
+#include "UStrUtils.h"
+#include "USystemHelpers.h"
+
+namespace {
+
+void LogDebug(const std::string& text) {
+    TLog::GlobalLogger().Debug(text);
+}
+
+}  // namespace
+
+TConvertSessionExecutor::TConvertSessionExecutor() : converter_(std::make_unique<TGridDataConverter>()) {}
+
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TTaskSession* session) {
+    auto* convertSession = dynamic_cast<TConvertSession*>(session);
+    if (session && !convertSession) throw EInvalidCast();
+    TSessionExecutor::SetSession(session);
+    convertSession_ = convertSession;
+    converter_->SetConvertItem(convertSession_ ? &convertSession_->Item() : nullptr);
+}
+
+bool TConvertSessionExecutor::Execute() {
+    DumpRecentSession();
+    bool result = false;
+    try {
+        if (!convertSession_) throw Exception("TConvertSessionExecutor.Execute: no session");
+        itemCount_ = convertSession_->GetItemCount();
+        if (batchOutputer_) {
+            batchOutputer_->Reset();
+            batchOutputer_->SetTotal(itemCount_);
+        }
+        ConnectOutputer();
+        ExecuteItems();
+        result = true;
+    } catch (const std::exception& e) {
+        const std::string message = ExceptionMessage(e);
+        if (outputer_) outputer_->Output(message);
+        TLog::GlobalLogger().Error("In TConvertSessionExecutor.Execute, " + message);
+    }
+    return result;
+}
+
+void TConvertSessionExecutor::ConnectOutputer() {
+    convertOutputer_ = dynamic_cast<TConvertOutputer*>(outputer_);
+    if (!convertOutputer_) throw EInvalidCast();
+    convertOutputer_->SetStatus(&converter_->Status());
+    convertOutputer_->Connect();
+}
+
+void TConvertSessionExecutor::DumpRecentSession() {
+    if (!IsGUIMode() || !convertSession_) return;
+    std::string file;
+    try {
+        file = GetAppDataSubFolder("Quillmoor") + "recent." + convertSession_->DefaultExt();
+    } catch (const std::exception& e) {
+        LogDebug("Cannot dump session file: " + ExceptionMessage(e));
+        return;
+    }
+    const std::string reason = TryCreateFile(file);
+    if (!reason.empty()) {
+        LogDebug("Cannot create template session file \"" + file + "\": " + reason);
+        return;
+    }
+    try {
+        convertSession_->SaveToFile(file);
+        LogDebug(ReadFileText(file));
+    } catch (const std::exception& e) {
+        LogDebug("Cannot dump session file: " + ExceptionMessage(e));
+    }
+}
+
+void TConvertSessionExecutor::ExecuteItems() {
+    const std::string noun = GetSetItemNoun(convertSession_->TypeOptions().SourceType);
+    totalRows_ = 0;
+    TStringList failed, succeeded;
+    OutputLine("Start Convert");
+    converter_->BeginRun();
+    TDestOptions& dest = convertSession_->DestSetOptions().DestOptions();
+    TConvertStatus& status = converter_->Status();
+    // The item whose conversion ran last, blamed when the run's final write fails later.
+    std::string lastStarted;
+
+    int i = 0;
+    for (; i < itemCount_ && !stopped_; ++i) {
+        status.RowsDone = 0;
+        status.ErrorCount = 0;
+        std::string name;
+        try {
+            convertSession_->ConfigOne(i);
+            name = convertSession_->SourceSetOptions().SourceOptions().GetSourceDescription();
+            // In an N-to-1 run the first item that actually starts prepares the writer.
+            if (dest.NTo1Run) dest.FirstItem = !converter_->WriterPending();
+        } catch (const std::exception& e) {
+            ItemFailed(e, Format("ConvertSession.ConfigOne(%d)", i));
+            if (name.empty()) name = "Item on index: " + std::to_string(i);
+            failed.Add(name);
+            continue;
+        }
+        bool itemFailed = false;
+        if (convertSession_->IsItemEnabled()) {
+            lastStarted = name;
+            try {
+                converter_->Execute();
+            } catch (const std::exception& e) {
+                std::string reason = converter_->StepText();
+                if (reason.empty()) reason = ExceptionMessage(e);
+                LogDebug(Format("MaybeExceptReason: %s , DataIndex: %d. ", reason.c_str(), converter_->LoopCount()));
+                ItemFailed(e, "GridDataConverter.Execute");
+                itemFailed = true;
+            }
+        }
+        // The writer of the run is finished once: after a single item, after the last item of
+        // a set, and when the run stops early; a failure there fails the item.
+        if (converter_->WriterPending() && (!dest.NTo1Run || stopped_ || i + 1 == itemCount_)) {
+            try {
+                converter_->FinishWriter();
+            } catch (const std::exception& e) {
+                if (!itemFailed) ItemFailed(e, "DataWriter.AfterWork");
+                itemFailed = true;
+            }
+        }
+        if (itemFailed) {
+            failed.Add(name);
+            continue;
+        }
+        try {
+            convertSession_->AfterConvertOne(i);
+        } catch (const std::exception& e) {
+            LogDebug(Format("ConvertSession.AfterConvertOne(%d): ", i) + ExceptionMessage(e));
+        }
+        totalRows_ += status.RowsDone;
+        std::string word = "Success";
+        if (converter_->IsStopped() || status.ErrorCount > 0) {
+            word = "Partly";
+            failed.Add(name);
+        } else {
+            succeeded.Add(name);
+        }
+        ReportItemStatus(word);
+    }
+    // Items after the last started one failed or were skipped: the writer still ends.
+    if (converter_->WriterPending()) {
+        try {
+            converter_->FinishWriter();
+        } catch (const std::exception& e) {
+            ItemFailed(e, "DataWriter.AfterWork");
+            const int at = succeeded.IndexOf(lastStarted);
+            if (at >= 0) succeeded.Delete(at);
+            if (failed.IndexOf(lastStarted) < 0) failed.Add(lastStarted);
+        }
+    }
+    stopped_ = false;
+
+    OutputLine("Total Convert Records: " + std::to_string(totalRows_));
+    OutputLine("End Convert");
+    if (itemCount_ > 1) {
+        const int n = itemCount_, c = i, f = failed.Count();
+        OutputLine("Total " + std::to_string(n) + " " + noun);
+        OutputLine("Converted " + std::to_string(c) + " " + noun);
+        OutputLine("Succeeded " + std::to_string(c - f) + " " + noun);
+        OutputLine("Failed (partly) " + std::to_string(f) + " " + noun);
+        if (f > 0) {
+            OutputLine("Failed (partly) " + noun + ":");
+            for (const auto& item : failed.Items()) OutputLine(item);
+        }
+    }
+    if (batchOutputer_) batchOutputer_->ShowTotalRecords(totalRows_);
+    convertSession_->SourceSetOptions().AfterConvertItems(succeeded);
+}
+
+void TConvertSessionExecutor::OutputLine(const std::string& text) {
+    if (outputer_) outputer_->Output(text);
+    LogDebug(text);
+}
+
+void TConvertSessionExecutor::ItemFailed(const std::exception& e, const std::string& step) {
+    const std::string message = ExceptionMessage(e);
+    if (outputer_) {
+        outputer_->Output("Convert Failed");
+        outputer_->Output("ConvertSessionExecutor.Convert " + step + " Exception");
+        outputer_->Output(message);
+        if (Trim(message) == "I/O error 32")
+            outputer_->Output("Please close data file if it is opened in other application.");
+    }
+    ReportItemStatus("Failed");
+    TLog::GlobalLogger().Error("In " + step + ", " + message);
+}
+
+void TConvertSessionExecutor::ReportItemStatus(const std::string& word) {
+    if (!batchOutputer_) return;
+    batchOutputer_->BeginItem(convertSession_->GetSourceItemName());
+    batchOutputer_->SetStatus(word);
+    if (word != "Failed") batchOutputer_->SetRows(converter_->Status().RowsDone);
+    batchOutputer_->SetInfo(convertSession_->GetTargetName());
+}
+
+void TConvertSessionExecutor::Stop() {
+    stopped_ = true;
+    converter_->Stop();
+    if (outputer_) outputer_->Output("Stopped");
+}

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "../platform/TestTempDir.h"
+#include "EngineTestModels.h"
+#include "UDBExportSettings.h"
+#include "UItemSetOptions.h"
+#include "USessionExecutor.h"
+
+namespace {
+
+std::string JoinJournal(const std::vector<std::string>& entries) {
+    std::string text;
+    for (const auto& e : entries) text += (text.empty() ? "" : " ") + e;
+    return text;
+}
+
+std::string ReadOrEmpty(const std::string& path) {
+    return FileExists(path) ? ReadFileBytes(path) : std::string();
+}
+
+// The rows of a CSV file as Python's csv module reads it with encoding "utf-8-sig", cells
+// joined by "|" and rows by "/"; "skip" when no such Python is found.
+std::string ReadWithPythonCsv(const std::string& path) {
+    if (!FileExists("/usr/bin/python3")) return "skip";
+    const std::string command = "/usr/bin/python3 -c \"import csv,sys\n"
+                                "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+                                "sys.stdout.write('/'.join('|'.join(r) for r in rows))\" '" +
+                                path + "'";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        if (::pclose(pipe) != 0) return "python failed";
+    }
+    return out;
+}
+
+}  // namespace
+
+class Converter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        factory = TConvertSessionObjectFactory::Create<TFaultSessionObjectFactory>();
+        SetConvertSessionObjectFactory(factory.get());
+        FaultPlan() = TFaultPlan();
+        for (const char* name : {"a", "b", "c"}) WriteSheet(name, false);
+    }
+    void TearDown() override {
+        SetConvertSessionObjectFactory(nullptr);
+        FaultPlan() = TFaultPlan();
+        TDBExportSettings::SetNotCreateEmptyExportFile(false);
+    }
+
+    std::string Dir(const std::string& name) const { return home.Dir().File("work/" + name); }
+    // Rows x1, x2, x3 of the sheet x; with `bad` the second row holds the value "BAD".
+    void WriteSheet(const std::string& name, bool bad) {
+        WriteTestFile(Dir("in/" + name + ".xls"), "ID,Name\r\n" + name + "1,Ann\r\n" + name + "2," +
+                                                      (bad ? "BAD" : "Bob") + "\r\n" + name + "3,Cy\r\n");
+    }
+    std::string BadFile(const std::string& name) const { return Dir("in/" + name + ".xls_bad.csv"); }
+
+    std::unique_ptr<TConvertSession> NewSession(bool set) {
+        auto session = factory->NewSession(TConvertTypeOptions::CreateFromConvertType(set ? "ExcelSetToTable" : "ExcelToTable"));
+        if (set) {
+            auto& choice = dynamic_cast<TFolderChoiceOptions&>(
+                dynamic_cast<TNItemSourceSetOptions&>(session->SourceSetOptions()).Choice());
+            choice.DataFolder = Dir("in").substr(0, Dir("in").size());
+            choice.Filter = "*.xls";
+            choice.Refresh();
+        } else {
+            dynamic_cast<TFaultSourceOptions&>(session->SourceSetOptions().SourceOptions()).SetSourceFile(Dir("in/a.xls"));
+        }
+        TDestOptions& dest = session->DestSetOptions().DestOptions();
+        dest.FieldNames.Add("ID");
+        dest.FieldNames.Add("Name");
+        dynamic_cast<TFaultDestOptions&>(dest).DestTable = "t";
+        return session;
+    }
+
+    struct TRun {
+        bool ok = false;
+        std::vector<std::string> lines;
+        std::vector<std::string> items;
+        int totalRecords = -1;
+    };
+    TRun Run(TConvertSession& session, TConvertSessionExecutor* useExecutor = nullptr) {
+        TConvertSessionExecutor own;
+        TConvertSessionExecutor& executor = useExecutor ? *useExecutor : own;
+        TMemoryConvertOutputer outputer;
+        TMemoryBatchOutputer batch;
+        executor.SetSession(&session);
+        executor.SetOutputer(&outputer);
+        executor.SetBatchOutputer(&batch);
+        TRun run;
+        run.ok = executor.Execute();
+        run.lines = outputer.Lines;
+        run.items = batch.Items;
+        run.totalRecords = batch.TotalRecords;
+        return run;
+    }
+
+    TTestUserHome home;
+    std::unique_ptr<TFaultSessionObjectFactory> factory;
+};
+
+TEST_F(Converter, FailurePointsGiveCountsStatusesBadFilesAndWriterOrder) {
+    const std::string header = "\xEF\xBB\xBF\"ID\",\"Name\"\r\n";
+    const struct {
+        TFault fault;
+        const char* where;  // "single", or the faulty item of the set: "a", "b", "c"
+        const char* statuses;
+        int totalRecords;
+        const char* journal;
+        const char* badFile;  // of the faulty sheet; "" for none
+    } cases[] = {
+        {TFault::Read, "single", "a:Partly:2", 2, "B a1 a3 A", ""},
+        {TFault::SetValue, "single", "a:Partly:2", 2, "B a1 s:a2 a3 A", "\"a2\",\"BAD\"\r\n"},
+        {TFault::Write, "single", "a:Partly:2", 2, "B a1 x:a2 a3 A", "\"a2\",\"BAD\"\r\n"},
+        {TFault::BatchWrite, "single", "a:Partly:2", 2, "B a1 x:a2 a3 A", "Batch of 1 record failed: Insert failed\r\n"},
+        {TFault::AfterWork, "single", "a:Failed", 0, "B a1 a2 a3 A", ""},
+        {TFault::Init, "single", "a:Failed", 0, "", ""},
+
+        {TFault::Read, "a", "a:Partly:2 b:Success:3 c:Success:3", 8, "B a1 a3 b1 b2 b3 c1 c2 c3 A", ""},
+        {TFault::Read, "b", "a:Success:3 b:Partly:2 c:Success:3", 8, "B a1 a2 a3 b1 b3 c1 c2 c3 A", ""},
+        {TFault::Read, "c", "a:Success:3 b:Success:3 c:Partly:2", 8, "B a1 a2 a3 b1 b2 b3 c1 c3 A", ""},
+        {TFault::SetValue, "a", "a:Partly:2 b:Success:3 c:Success:3", 8, "B a1 s:a2 a3 b1 b2 b3 c1 c2 c3 A",
+         "\"a2\",\"BAD\"\r\n"},
+        {TFault::SetValue, "b", "a:Success:3 b:Partly:2 c:Success:3", 8, "B a1 a2 a3 b1 s:b2 b3 c1 c2 c3 A",
+         "\"b2\",\"BAD\"\r\n"},
+        {TFault::SetValue, "c", "a:Success:3 b:Success:3 c:Partly:2", 8, "B a1 a2 a3 b1 b2 b3 c1 s:c2 c3 A",
+         "\"c2\",\"BAD\"\r\n"},
+        {TFault::Write, "a", "a:Partly:2 b:Success:3 c:Success:3", 8, "B a1 x:a2 a3 b1 b2 b3 c1 c2 c3 A",
+         "\"a2\",\"BAD\"\r\n"},
+        {TFault::Write, "b", "a:Success:3 b:Partly:2 c:Success:3", 8, "B a1 a2 a3 b1 x:b2 b3 c1 c2 c3 A",
+         "\"b2\",\"BAD\"\r\n"},
+        {TFault::Write, "c", "a:Success:3 b:Success:3 c:Partly:2", 8, "B a1 a2 a3 b1 b2 b3 c1 x:c2 c3 A",
+         "\"c2\",\"BAD\"\r\n"},
+        {TFault::BatchWrite, "a", "a:Partly:2 b:Success:3 c:Success:3", 8, "B a1 x:a2 a3 b1 b2 b3 c1 c2 c3 A",
+         "Batch of 1 record failed: Insert failed\r\n"},
+        {TFault::BatchWrite, "b", "a:Success:3 b:Partly:2 c:Success:3", 8, "B a1 a2 a3 b1 x:b2 b3 c1 c2 c3 A",
+         "Batch of 1 record failed: Insert failed\r\n"},
+        {TFault::BatchWrite, "c", "a:Success:3 b:Success:3 c:Partly:2", 8, "B a1 a2 a3 b1 b2 b3 c1 x:c2 c3 A",
+         "Batch of 1 record failed: Insert failed\r\n"},
+        // The run's one final write belongs to its last item.
+        {TFault::AfterWork, "c", "a:Success:3 b:Success:3 c:Failed", 6, "B a1 a2 a3 b1 b2 b3 c1 c2 c3 A", ""},
+        // A failed first item: the next one prepares and starts the writer.
+        {TFault::Init, "a", "a:Failed b:Success:3 c:Success:3", 6, "B b1 b2 b3 c1 c2 c3 A", ""},
+        {TFault::Init, "b", "a:Success:3 b:Failed c:Success:3", 6, "B a1 a2 a3 c1 c2 c3 A", ""},
+        // A failed last item: the writer still ends once.
+        {TFault::Init, "c", "a:Success:3 b:Success:3 c:Failed", 6, "B a1 a2 a3 b1 b2 b3 A", ""},
+    };
+    for (const auto& c : cases) {
+        const bool single = std::string(c.where) == "single";
+        const std::string faulty = single ? "a" : c.where;
+        SCOPED_TRACE(std::string(single ? "single item, " : "set, faulty item ") + faulty + ", fault " +
+                     std::to_string(int(c.fault)));
+        for (const char* name : {"a", "b", "c"}) {
+            WriteSheet(name, name == faulty && c.fault != TFault::Init && c.fault != TFault::AfterWork);
+            std::remove(BadFile(name).c_str());
+        }
+        FaultPlan() = TFaultPlan();
+        FaultPlan().Fault = c.fault;
+        FaultPlan().InitFile = Dir("in/" + faulty + ".xls");
+        auto session = NewSession(!single);
+        const TRun run = Run(*session);
+        EXPECT_TRUE(run.ok);
+        std::string statuses;
+        for (const auto& item : run.items) statuses += (statuses.empty() ? "" : " ") + item;
+        EXPECT_EQ(statuses, c.statuses);
+        EXPECT_EQ(run.totalRecords, c.totalRecords);
+        EXPECT_EQ(JoinJournal(FaultPlan().Journal), c.journal);
+        for (const char* name : {"a", "b", "c"}) {
+            const std::string expected = name == faulty && *c.badFile ? header + c.badFile : "";
+            EXPECT_EQ(ReadOrEmpty(BadFile(name)), expected) << name;
+        }
+        if (*c.badFile && c.fault != TFault::BatchWrite) {
+            const std::string rows = ReadWithPythonCsv(BadFile(faulty));
+            if (rows != "skip") EXPECT_EQ(rows, "ID|Name/" + faulty + "2|BAD");
+        }
+    }
+}
+
+TEST_F(Converter, ExecutorPrintsTheRunAndTheBlockOfTotals) {
+    FaultPlan().Fault = TFault::Init;
+    FaultPlan().InitFile = Dir("in/b.xls");
+    auto session = NewSession(true);
+    const TRun run = Run(*session);
+    const std::vector<std::string> tail(run.lines.end() - 8, run.lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Total Convert Records: 6", "End Convert", "Total 3 files",
+                                              "Converted 3 files", "Succeeded 2 files", "Failed (partly) 1 files",
+                                              "Failed (partly) files:", "File: " + Dir("in/b.xls") + ", Sheet: "}));
+    EXPECT_EQ(run.lines.front(), "Start Convert");
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "Convert Failed"), run.lines.end());
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "Can not open b.xls"), run.lines.end());
+
+    auto single = NewSession(false);
+    const TRun one = Run(*single);
+    EXPECT_EQ(one.lines.front(), "Start Convert");
+    EXPECT_EQ(one.lines[one.lines.size() - 2], "Total Convert Records: 3");
+    EXPECT_EQ(one.lines.back(), "End Convert");
+}
+
+TEST_F(Converter, StopDuringTheMiddleItemFinishesTheWriterOnce) {
+    for (const bool failingCommit : {false, true}) {
+        SCOPED_TRACE(failingCommit);
+        FaultPlan() = TFaultPlan();
+        if (failingCommit) FaultPlan().Fault = TFault::AfterWork;
+        TConvertSessionExecutor executor;
+        FaultPlan().AfterWrite = [&](const std::string& first) {
+            if (first == "b2") executor.Stop();
+        };
+        auto session = NewSession(true);
+        const TRun run = Run(*session, &executor);
+        std::string statuses;
+        for (const auto& item : run.items) statuses += (statuses.empty() ? "" : " ") + item;
+        EXPECT_EQ(statuses, failingCommit ? "a:Success:3 b:Failed" : "a:Success:3 b:Partly:2");
+        EXPECT_EQ(JoinJournal(FaultPlan().Journal), "B a1 a2 a3 b1 b2 A");
+        EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "Converted 2 files"), run.lines.end());
+        EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "Stopped"), run.lines.end());
+    }
+}
+
+TEST_F(Converter, ErrorLimitStopsTheItemAfterOneErrorTooMany) {
+    // Every record fails to write; 3 errors are allowed.
+    WriteTestFile(Dir("in/a.xls"), "ID,Name\r\na1,BAD\r\na2,BAD\r\na3,BAD\r\na4,BAD\r\na5,BAD\r\na6,BAD\r\n");
+    FaultPlan().Fault = TFault::Write;
+    auto session = NewSession(false);
+    session->MiscOptions().ErrorsToAllow = 3;
+    TConvertSessionExecutor executor;
+    const TRun run = Run(*session, &executor);
+    EXPECT_EQ(JoinJournal(FaultPlan().Journal), "B x:a1 x:a2 x:a3 x:a4 A");
+    EXPECT_EQ(executor.Converter().Status().ErrorCount, 4);
+    EXPECT_EQ(executor.Converter().Status().NoticeText, "Maxinum error count (3) exceeded. ");
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "Maxinum error count (3) exceeded. "), run.lines.end());
+    // Four rejected rows and the header.
+    TStringList lines;
+    lines.SetText(ReadFileBytes(BadFile("a")));
+    EXPECT_EQ(lines.Count(), 5);
+}
+
+TEST_F(Converter, EmptySourceIsSkippedWhenEmptyOutputsAreNotWanted) {
+    WriteTestFile(Dir("in/a.xls"), "ID,Name\r\n");
+    TDBExportSettings::SetNotCreateEmptyExportFile(true);
+    auto session = NewSession(false);
+    const TRun run = Run(*session);
+    EXPECT_EQ(JoinJournal(FaultPlan().Journal), "");
+    EXPECT_EQ(run.items, (std::vector<std::string>{"a:Success:0"}));
+}
+
+TEST_F(Converter, StatusEventsReachTheLogOutputer) {
+    TTestTempDir dir;
+    WriteSheet("a", true);
+    FaultPlan().Fault = TFault::Write;
+    auto session = NewSession(false);
+    TConvertSessionExecutor executor;
+    TLogConvertOutputer outputer;
+    outputer.SetLogFile(dir.File("run.log"));
+    executor.SetSession(session.get());
+    executor.SetOutputer(&outputer);
+    EXPECT_TRUE(executor.Execute());
+    const std::string log = ReadFileBytes(dir.File("run.log"));
+    for (const char* expected : {"] Start Convert\r\n", "] Write Data Error, at:  Row 2\r\n", "] From File: ",
+                                 "] To Table: journal\r\n", "] 2 records    Elapsed: 00:00:",
+                                 ".  1 rows can not convert.\r\n", "] On record index 4, Please see the Bad File: ", "] End Convert\r\n"})
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+}
