@@ -339,6 +339,12 @@ TEST_F(CmdLine, WithoutARunLogErrorsGoToStandardError) {
     EXPECT_NE(failed.stderrText.find("Convert Failed\n"), std::string::npos) << failed.stderrText;
     EXPECT_NE(failed.stderrText.find("Can not open a.xls\n"), std::string::npos) << failed.stderrText;
 
+    // A run log that cannot be written sends its lines to standard error.
+    const TRunResult unwritable = Run({"session=<w>/none.xlf", "logfile=<w>/no/such/folder/r.log"});
+    EXPECT_EQ(unwritable.outcome, roFailed);
+    EXPECT_NE(unwritable.stderrText.find("session file: " + File("none.xlf") + " not exists."), std::string::npos)
+        << unwritable.stderrText;
+
     // A successful run without a log stays silent.
     FaultPlan() = TFaultPlan();
     EXPECT_EQ(Run({"session=" + Session("s")}).stderrText, "");
@@ -349,4 +355,28 @@ TEST_F(CmdLine, WithoutARunLogErrorsGoToStandardError) {
     EXPECT_EQ(broken.outcome, roFailed);
     EXPECT_NE(broken.stderrText.find("[error]\t"), std::string::npos);
     EXPECT_NE(broken.log.find("[error]\t"), std::string::npos) << broken.log;
+}
+
+TEST_F(CmdLine, AWorkspaceEndsWithItsWorstOutcome) {
+    WriteSheet("bad.xls", true);
+    const std::string good = Session("good"), partly = Session("partly", "bad.xls");
+    const std::string missing = File("missing.xlf");
+    const struct {
+        std::vector<std::string> lines;
+        TRunOutcome outcome;
+    } cases[] = {
+        {{good, good}, roSucceeded},
+        {{good, partly, good}, roPartly},
+        {{partly, missing, good}, roFailed},
+        {{missing, partly}, roFailed},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (const auto& l : c.lines) text += l + "\n";
+        SCOPED_TRACE(text);
+        FaultPlan() = TFaultPlan();
+        FaultPlan().Fault = TFault::Read;
+        WriteTestFile(File("ws.txt"), text);
+        EXPECT_EQ(Run({"workspace=<w>/ws.txt", "logfile=<w>/worst.log"}).outcome, c.outcome);
+    }
 }
