@@ -179,7 +179,9 @@ TEST_F(Converter, FailurePointsGiveCountsStatusesBadFilesAndWriterOrder) {
         }
         if (*c.badFile && c.fault != TFault::BatchWrite) {
             const std::string rows = ReadWithPythonCsv(BadFile(faulty));
-            if (rows != "skip") EXPECT_EQ(rows, "ID|Name/" + faulty + "2|BAD");
+            if (rows != "skip") {
+                EXPECT_EQ(rows, "ID|Name/" + faulty + "2|BAD");
+            }
         }
     }
 }
