@@ -2,6 +2,9 @@
 
 #include "UApp.h"
 #include "UAppHooks.h"
+#include "UCmdLineProcessor.h"
+#include "ULogonBatchFileCreator.h"
+#include "USessionManager.h"
 #include "UProcess.h"
 #include "UQuillmoor.h"
 #include "URavelsandSessionObjectFactory.h"
@@ -9,14 +12,21 @@
 
 namespace {
 
-// Fills AppHooks() (and SetAppUI) with the makers of the libraries above the core that are
-// part of this build. None is yet: the application object runs without those parts, the
-// command line with the processor that runs nothing, the window road with its console
-// stand-in.
+// Fills AppHooks() (and SetAppUI) with the makers of the parts above the core that are in
+// this build: the session object factory, the command-line processor, the session manager
+// and its batch file creator. The database objects are not yet: the application object runs
+// without them, the window road with its console stand-in.
 void InstallProductHooks() {
     TAppHooks& hooks = AppHooks();
     hooks.NewSessionObjectFactory = []() -> std::unique_ptr<TObject> {
         return TConvertSessionObjectFactory::Create<TRavelsandSessionObjectFactory>();
+    };
+    hooks.NewCmdLineProcessor = [] { return std::make_unique<TDBConvertCmdLineProcessor>(); };
+    hooks.NewLogonBatchFileCreator = [](TDBLogonOption* source, TDBLogonOption* target) -> std::unique_ptr<TObject> {
+        return std::make_unique<TLogonBatchFileCreator>(source, target);
+    };
+    hooks.NewSessionManager = [](TObject* creator) -> std::unique_ptr<TObject> {
+        return std::make_unique<TSessionManager>(dynamic_cast<TBatchFileCreator*>(creator));
     };
 }
 

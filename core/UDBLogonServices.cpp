@@ -1,0 +1,6 @@
+#include "UDBLogonServices.h"
+
+TDBLogonServices& DBLogonServices() {
+    static TDBLogonServices services;
+    return services;
+}
