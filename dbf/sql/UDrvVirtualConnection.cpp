@@ -177,6 +177,11 @@ void TDrvVirtualConnection::CreateTablesForStatement() {
 // ---------------------------------------------------------------------------------------
 // Command
 
+void TDrvVirtualCommand::Prepare() {
+    if (auto* c = dynamic_cast<TDrvVirtualConnection*>(connection_)) c->CreateTablesForStatement();
+    TSQLiteCommand::Prepare();
+}
+
 void TDrvVirtualCommand::ExecuteStatements() {
     if (auto* c = dynamic_cast<TDrvVirtualConnection*>(connection_)) c->CreateTablesForStatement();
     TSQLiteCommand::ExecuteStatements();

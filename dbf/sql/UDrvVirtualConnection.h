@@ -93,7 +93,9 @@ private:
 
 class TDrvVirtualCommand : public TSQLiteCommand {
 public:
-    // Creates the connection's missing tables, then runs the statements.
+    // Both create the connection's missing tables first: a statement naming a table can be
+    // prepared only once the table exists.
+    void Prepare() override;
     void ExecuteStatements() override;
 };
 
