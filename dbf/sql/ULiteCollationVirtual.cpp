@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 
 #include "USQLiteConnection.h"
 #include "UUnicode.h"
@@ -52,11 +54,23 @@ int TLiteWideCollationDesc::DoCompare(int length1, const void* text1, int length
     return compare_(ReadText(length1, text1), ReadText(length2, text2));
 }
 
+namespace {
+
+// Upper case of a code point by Unicode's mapping, whatever the process locale: the C.UTF-8
+// locale's tables where the C library has them, else the current locale's.
+char32_t UpperOf(char32_t c) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 32 : c;
+    return char32_t(utf8 ? towupper_l(wint_t(c), utf8) : std::towupper(wint_t(c)));
+}
+
+}  // namespace
+
 int UnicodeNoCaseCompare(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        const auto x = char32_t(std::towupper(wint_t(NextCodePoint(a, i))));
-        const auto y = char32_t(std::towupper(wint_t(NextCodePoint(b, j))));
+        const char32_t x = UpperOf(NextCodePoint(a, i));
+        const char32_t y = UpperOf(NextCodePoint(b, j));
         if (x != y) return x < y ? -1 : 1;
     }
     if (i < a.size()) return 1;
