@@ -269,27 +269,56 @@ void TSQLiteVirtualTable::DeclareTable(sqlite3* db) {
 }
 
 TVirtualValue TSQLiteVirtualTable::ReadValue(sqlite3_value* value, bool numeric, bool condition) const {
+    TVirtualValue v;
+    ReadValueInto(v, value, numeric, condition);
+    return v;
+}
+
+void TSQLiteVirtualTable::ReadValueInto(TVirtualValue& v, sqlite3_value* value, bool numeric, bool condition) const {
     const TSQLiteConnection& conn = module_->Connection();
     const TSQLite3API& api = conn.API();
     int type = api.sqlite3_value_type(value);
     if (numeric && type == SQLITE_TEXT) type = sqlite3_value_numeric_type(value);
+    // The strings of `v` keep their capacity: a reused record costs no allocation for
+    // short texts.
+    v.AnsiValue.clear();
+    v.WideValue.clear();
+    v.IntValue = 0;
+    v.FloatValue = 0;
     switch (type) {
-    case SQLITE_INTEGER: return TVirtualValue::MakeInteger(api.sqlite3_value_int64(value));
-    case SQLITE_FLOAT: return TVirtualValue::MakeFloat(api.sqlite3_value_double(value));
+    case SQLITE_INTEGER:
+        v.ValueType = vvInteger;
+        v.IntValue = api.sqlite3_value_int64(value);
+        v.Value = TFieldVariant::Integer(v.IntValue);
+        return;
+    case SQLITE_FLOAT:
+        v.ValueType = vvFloat;
+        v.FloatValue = api.sqlite3_value_double(value);
+        v.Value = TFieldVariant::Float(v.FloatValue);
+        return;
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(api.sqlite3_value_text(value));
-        std::string text(p ? p : "", size_t(api.sqlite3_value_bytes(value)));
-        if (conn.AnsiEncoding() && !conn.UseUnicode()) text = conn.DecodeText(text);
-        return TVirtualValue::MakeText(std::move(text), conn.UseUnicode() ? vvWideText : vvAnsiText);
+        const int n = api.sqlite3_value_bytes(value);
+        const bool wide = conn.UseUnicode();
+        std::string& text = wide ? v.WideValue : v.AnsiValue;
+        text.assign(p ? p : "", p ? size_t(n) : 0);
+        if (conn.AnsiEncoding() && !wide) text = conn.DecodeText(text);
+        v.ValueType = wide ? vvWideText : vvAnsiText;
+        v.Value = TFieldVariant::Text(text);
+        return;
     }
     case SQLITE_BLOB: {
         const int n = api.sqlite3_value_bytes(value);
-        if (n <= 0) return condition ? TVirtualValue::MakeBytes(std::string()) : TVirtualValue::MakeNull();
+        if (n <= 0 && !condition) break;
         const auto* p = static_cast<const char*>(api.sqlite3_value_blob(value));
-        return TVirtualValue::MakeBytes(std::string(p, size_t(n)));
+        v.ValueType = vvBlob;
+        v.Value = TFieldVariant::Bytes(n > 0 && p ? std::string(p, size_t(n)) : std::string());
+        return;
     }
-    default: return TVirtualValue::MakeNull();
+    default: break;
     }
+    v.ValueType = vvNull;
+    v.Value = TFieldVariant();
 }
 
 int TSQLiteVirtualTable::BestIndex(sqlite3_index_info* info) {
@@ -420,9 +449,10 @@ int TSQLiteVirtualTable::Update(int argc, sqlite3_value** argv, sqlite3_int64* r
         data_->DeleteRecord();
         *rowid = data_->GetBookmark();
     } else {
-        std::vector<TVirtualValue> values;
-        values.reserve(size_t(argc - 2));
-        for (int i = 2; i < argc; ++i) values.push_back(ReadValue(argv[i], false, false));
+        // One array per table, reused from row to row: no allocation of its own per insert.
+        std::vector<TVirtualValue>& values = updateValues_;
+        values.resize(size_t(argc - 2));
+        for (int i = 2; i < argc; ++i) ReadValueInto(values[size_t(i - 2)], argv[i], false, false);
         if (!data_->Active()) data_->Open(nullptr);
         if (insert) {
             data_->InsertRecord(values);

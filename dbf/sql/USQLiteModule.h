@@ -75,6 +75,7 @@ public:
     // value of zero bytes is NULL; a condition value stays an (empty) blob, which SQLite
     // orders above every number and text.
     TVirtualValue ReadValue(sqlite3_value* value, bool numeric, bool condition) const;
+    void ReadValueInto(TVirtualValue& out, sqlite3_value* value, bool numeric, bool condition) const;
 
 private:
     // Positions the record source on the cursor's row when another cursor moved it.
@@ -86,6 +87,7 @@ private:
     std::string schemaName_;
     std::vector<sqlite3_vtab*> records_;
     std::vector<std::unique_ptr<TSQLiteVirtualTableCursor>> cursors_;
+    std::vector<TVirtualValue> updateValues_;
 };
 
 // The registry of record sources: schema and table names compared without regard to case.
