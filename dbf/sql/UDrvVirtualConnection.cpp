@@ -87,7 +87,9 @@ std::unique_ptr<TDrvRecordSet> TDrvVirtualConnection::CreateRecordSet() {
 
 void TDrvVirtualConnection::RegisterFunctions() {
     TSQLiteConnection::RegisterFunctions();
+    // Runs at every connect: the program's functions and collations reach the new database.
     if (functions_) functions_->RegisterAll();
+    if (collations_) collations_->RegisterAll();
 }
 
 void TDrvVirtualConnection::RegisterDefaultCollations(bool on) {

@@ -94,6 +94,10 @@ TEST(LiteCollations, UnicodeNoCase) {
     });
     EXPECT_EQ(Query(*c, "WITH t(v) AS (VALUES ('b'), ('a')) SELECT v FROM t ORDER BY v COLLATE BROKEN"),
               (std::vector<std::string>{"'a'", "'b'"}));
+    c->Disconnect();
+    c->Connect("");
+    EXPECT_EQ(Query(*c, "WITH t(v) AS (VALUES ('a'), ('b')) SELECT v FROM t ORDER BY v COLLATE REVERSE"),
+              (std::vector<std::string>{"'b'", "'a'"}));
     c->CollationManager().UnregisterCollation("BROKEN");
     EXPECT_EQ(Query(*c, "SELECT 'a' < 'b' COLLATE BROKEN").front().rfind("error:", 0), 0u);
     c->SetProp(prDefaultCollations, TDacValue::FromBool(false));

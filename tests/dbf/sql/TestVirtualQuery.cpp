@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "UVirtualLocalIndex.h"
 #include "VirtualTestUtil.h"
 
 namespace {
@@ -236,6 +237,67 @@ TEST(VirtualQuery, ConditionsTheSourceAnswersExactlyAreLeftToIt) {
     Query(*o.c, "SELECT id FROM vt");
     ASSERT_EQ(o.data->Opened.size(), 1u);
     EXPECT_TRUE(o.data->Opened[0].Items.empty());
+}
+
+TEST(VirtualQuery, PlansTravelWithTheirStatements) {
+    TOracle o;
+    o.c->CreateTablesForStatement();
+    sqlite3_stmt* first = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(o.c->Handle(), "SELECT id FROM vt WHERE big > 3 AND name >= 'a'", -1, &first, nullptr),
+              SQLITE_OK);
+    // Many later plans on the same table leave the first statement's plan intact.
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(Query(*o.c, "SELECT count(*) FROM vt WHERE small = " + std::to_string(i % 12)).size(), 1u);
+    std::vector<std::string> ids;
+    while (sqlite3_step(first) == SQLITE_ROW) ids.push_back(ShowValue(first, 0));
+    sqlite3_finalize(first);
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "5"}));
+}
+
+// A source that serves filters from a local index (one dummy index with float keys).
+class TIndexedMemoryData : public TMemoryData {
+public:
+    using TMemoryData::TMemoryData;
+    int GetLocalIndex(TVirtualConstraint&) override {
+        if (localIndexes_.empty()) localIndexes_.emplace_back("f", std::make_unique<TFloatIndex>(this));
+        return 0;
+    }
+
+private:
+    struct TFloatIndex : TVirtualLocalIndex {
+        explicit TFloatIndex(TVirtualData* d) : TVirtualLocalIndex(d, 0) {}
+        int GetFieldNo(int fieldIndex) const override { return fieldIndex; }
+        const void* GetItemBuffer(const void* item) const override { return item; }
+        int CompareItems(const void*, const void*) override { return 0; }
+        bool IsIntegerKey() const override { return false; }
+        bool IsDateKey() const override { return false; }
+        bool IsFloatKey() const override { return true; }
+        bool IsAnsiStringKey() const override { return false; }
+        bool IsWideStringKey() const override { return false; }
+    };
+};
+
+TEST(VirtualQuery, LocalIndexesServeOnlyExactConditions) {
+    auto c = OpenVirtual();
+    auto m = std::make_unique<TIndexedMemoryData>(std::vector<TVirtualFieldDesc>{Field("f", T::Float), Field("s", T::String, 5)});
+    m->SetUseLocalIndexes(true);
+    m->AddRow({V::Float(1.5), V::Text("a")});
+    m->AddRow({V::Float(3), V::Text("b")});
+    TIndexedMemoryData* data = m.get();
+    c->RegisterVirtualTable("", "vt", std::move(m));
+    EXPECT_EQ(Query(*c, "SELECT s FROM vt WHERE f > '2'"), std::vector<std::string>{"'b'"});
+    ASSERT_EQ(data->Opened.size(), 1u);
+    EXPECT_EQ(data->Opened[0].LocalIndex, 0);
+    EXPECT_EQ(data->Opened[0].SortItem, 0);
+    EXPECT_TRUE(data->Opened[0].Items[0].ValueTyped);   // the text became the float key 2
+    EXPECT_EQ(data->Opened[0].Items[0].Value.ValueType, vvFloat);
+    data->Opened.clear();
+    EXPECT_EQ(Query(*c, "SELECT f FROM vt WHERE s = 'A' COLLATE NOCASE"), std::vector<std::string>{"1.5"});
+    ASSERT_EQ(data->Opened.size(), 1u);
+    EXPECT_EQ(data->Opened[0].SortItem, -1);
+    EXPECT_EQ(data->Opened[0].LocalIndex, -1);
+    c->ExecuteSQL("INSERT INTO vt VALUES (4, 'c')");
+    EXPECT_TRUE(data->LocalIndexes().empty());
 }
 
 TEST(VirtualQuery, FailuresInCallbacksBecomeStatementErrors) {
