@@ -444,6 +444,9 @@ int TSQLiteVirtualTable::Update(int argc, sqlite3_value** argv, sqlite3_int64* r
     if (argc < 1) return SQLITE_MISUSE;
     const TSQLite3API& api = module_->Connection().API();
     const bool insert = api.sqlite3_value_type(argv[0]) == SQLITE_NULL;
+    // A source that closed itself opens before it is positioned, so that opening cannot
+    // move it off the row to change.
+    if (!data_->Active()) data_->Open(nullptr);
     if (!insert) data_->GotoBookmark(api.sqlite3_value_int64(argv[0]));
     if (argc == 1) {
         data_->DeleteRecord();
@@ -453,7 +456,6 @@ int TSQLiteVirtualTable::Update(int argc, sqlite3_value** argv, sqlite3_int64* r
         std::vector<TVirtualValue>& values = updateValues_;
         values.resize(size_t(argc - 2));
         for (int i = 2; i < argc; ++i) ReadValueInto(values[size_t(i - 2)], argv[i], false, false);
-        if (!data_->Active()) data_->Open(nullptr);
         if (insert) {
             data_->InsertRecord(values);
             data_->ClearLocalIndexes();

@@ -204,6 +204,25 @@ TEST(VirtualQuery, InsertUpdateDeleteMatchSQLite) {
     EXPECT_EQ(Query(*o.c, "SELECT count(*) FROM vt"), Query(*o.c, "SELECT count(*) FROM p"));
 }
 
+TEST(VirtualQuery, SourcesThatCloseThemselvesStillWriteTheRightRows) {
+    TOracle o;
+    o.data->SetCloseOnLastCursor(true);
+    o.data->SetCloseAfterUpdate(true);
+    const char* statements[] = {
+        "UPDATE {T} SET name = 'changed' WHERE id = 2",
+        "UPDATE {T} SET small = small + 1 WHERE big > 3",
+        "INSERT INTO {T} (id, name) VALUES (10, 'ten')",
+        "DELETE FROM {T} WHERE id = 4",
+        "UPDATE {T} SET memo = 'm' WHERE id = 10",
+    };
+    for (const char* s : statements) {
+        o.c->ExecuteSQL(ReplaceAll(s, "{T}", "vt"));
+        o.c->ExecuteSQL(ReplaceAll(s, "{T}", "p"));
+        EXPECT_FALSE(o.data->Active()) << s;
+        o.Same("SELECT * FROM {T} ORDER BY id", true);
+    }
+}
+
 TEST(VirtualQuery, UnchangedMemosGoBackAsText) {
     TOracle o;
     o.c->ExecuteSQL("UPDATE vt SET small = 11 WHERE id = 1");
