@@ -169,6 +169,8 @@ bool TVirtualData::IsNumericField(int fieldIndex) const {
 bool TVirtualData::IsExactCondition(int fieldIndex, uint8_t operation, bool binaryCollation,
                                     const TVirtualValue* knownValue) const {
     if (fieldIndex < 0 || size_t(fieldIndex) >= fields_.size() || operation > voLessEqual) return false;
+    // A field that is not simple compares converted values, which need not follow SQLite.
+    if (!IsSimpleFieldType(fieldIndex)) return false;
     // Numbers: the value arrives with SQLite's numeric affinity applied, and a number orders
     // against text and bytes by storage class alone, whatever the collation.
     if (IsNumericField(fieldIndex)) return true;

@@ -7,6 +7,7 @@
 #include "USQLiteConnection.h"
 #include "USQLiteTypes.h"
 #include "UStrUtils.h"
+#include "UVirtualLocalIndex.h"
 
 namespace {
 
@@ -397,7 +398,19 @@ void TSQLiteVirtualTable::Filter(TSQLiteVirtualTableCursor& cursor, int planNumb
         if (constraint.SortItem >= int32_t(constraint.Items.size())) constraint.SortItem = constraint.Items.empty() ? -1 : 0;
         if (constraint.SortItem >= 0 && data_->UseLocalIndexes()) constraint.LocalIndex = data_->GetLocalIndex(constraint);
     }
-    if (constraint.LocalIndex >= 0) data_->PrepareConstraintValues(constraint);
+    if (constraint.LocalIndex >= 0) {
+        data_->PrepareConstraintValues(constraint);
+        // The index decides alone which records the sort condition keeps, so it must answer
+        // as SQLite does: a value of the key's own kind, and a key compared exactly (integer
+        // or text keys; float and date keys compare with a tolerance).
+        const auto& index = data_->LocalIndexes();
+        const bool usable = constraint.LocalIndex >= 0 && size_t(constraint.LocalIndex) < index.size() &&
+                            constraint.SortItem >= 0 && constraint.Items[size_t(constraint.SortItem)].ValueTyped &&
+                            (index[size_t(constraint.LocalIndex)].second->IsIntegerKey() ||
+                             index[size_t(constraint.LocalIndex)].second->IsAnsiStringKey() ||
+                             index[size_t(constraint.LocalIndex)].second->IsWideStringKey());
+        if (!usable) constraint.LocalIndex = -1;
+    }
     cursor.Bookmark = data_->Open(&constraint);
 }
 

@@ -273,24 +273,27 @@ TEST(VirtualQuery, PlansTravelWithTheirStatements) {
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "5"}));
 }
 
-// A source that serves filters from a local index (one dummy index with float keys).
+// A source that serves filters from a local index (one dummy index with integer or float
+// keys).
 class TIndexedMemoryData : public TMemoryData {
 public:
     using TMemoryData::TMemoryData;
+    bool FloatKeys = false;
     int GetLocalIndex(TVirtualConstraint&) override {
-        if (localIndexes_.empty()) localIndexes_.emplace_back("f", std::make_unique<TFloatIndex>(this));
+        if (localIndexes_.empty()) localIndexes_.emplace_back("k", std::make_unique<TKeyIndex>(this, FloatKeys));
         return 0;
     }
 
 private:
-    struct TFloatIndex : TVirtualLocalIndex {
-        explicit TFloatIndex(TVirtualData* d) : TVirtualLocalIndex(d, 0) {}
+    struct TKeyIndex : TVirtualLocalIndex {
+        TKeyIndex(TVirtualData* d, bool floatKeys) : TVirtualLocalIndex(d, 0), float_(floatKeys) {}
+        bool float_;
         int GetFieldNo(int fieldIndex) const override { return fieldIndex; }
         const void* GetItemBuffer(const void* item) const override { return item; }
         int CompareItems(const void*, const void*) override { return 0; }
-        bool IsIntegerKey() const override { return false; }
+        bool IsIntegerKey() const override { return !float_; }
         bool IsDateKey() const override { return false; }
-        bool IsFloatKey() const override { return true; }
+        bool IsFloatKey() const override { return float_; }
         bool IsAnsiStringKey() const override { return false; }
         bool IsWideStringKey() const override { return false; }
     };
@@ -298,23 +301,36 @@ private:
 
 TEST(VirtualQuery, LocalIndexesServeOnlyExactConditions) {
     auto c = OpenVirtual();
-    auto m = std::make_unique<TIndexedMemoryData>(std::vector<TVirtualFieldDesc>{Field("f", T::Float), Field("s", T::String, 5)});
+    auto m = std::make_unique<TIndexedMemoryData>(std::vector<TVirtualFieldDesc>{Field("k", T::Int32), Field("s", T::String, 5)});
     m->SetUseLocalIndexes(true);
-    m->AddRow({V::Float(1.5), V::Text("a")});
-    m->AddRow({V::Float(3), V::Text("b")});
+    m->AddRow({V::Integer(1), V::Text("a")});
+    m->AddRow({V::Integer(3), V::Text("b")});
     TIndexedMemoryData* data = m.get();
     c->RegisterVirtualTable("", "vt", std::move(m));
-    EXPECT_EQ(Query(*c, "SELECT s FROM vt WHERE f > '2'"), std::vector<std::string>{"'b'"});
+    // An integer key serves a value that SQLite's numeric affinity made an integer.
+    EXPECT_EQ(Query(*c, "SELECT s FROM vt WHERE k > ' 2 '"), std::vector<std::string>{"'b'"});
     ASSERT_EQ(data->Opened.size(), 1u);
     EXPECT_EQ(data->Opened[0].LocalIndex, 0);
     EXPECT_EQ(data->Opened[0].SortItem, 0);
-    EXPECT_TRUE(data->Opened[0].Items[0].ValueTyped);   // the text became the float key 2
-    EXPECT_EQ(data->Opened[0].Items[0].Value.ValueType, vvFloat);
-    data->Opened.clear();
-    EXPECT_EQ(Query(*c, "SELECT f FROM vt WHERE s = 'A' COLLATE NOCASE"), std::vector<std::string>{"1.5"});
-    ASSERT_EQ(data->Opened.size(), 1u);
-    EXPECT_EQ(data->Opened[0].SortItem, -1);
-    EXPECT_EQ(data->Opened[0].LocalIndex, -1);
+    EXPECT_TRUE(data->Opened[0].Items[0].ValueTyped);
+    EXPECT_EQ(data->Opened[0].Items[0].Value.IntValue, 2);
+    // A value of another kind, a float key or an inexact condition: no local index.
+    const struct { const char* sql; bool floatKeys; const char* row; } cases[] = {
+        {"SELECT s FROM vt WHERE k < 'x'", false, "'a'"},
+        {"SELECT s FROM vt WHERE k = 3.0", true, "'b'"},
+        {"SELECT k FROM vt WHERE s = 'A' COLLATE NOCASE", false, "1"},
+    };
+    for (const auto& k : cases) {
+        data->Opened.clear();
+        data->ClearLocalIndexes();
+        data->FloatKeys = k.floatKeys;
+        EXPECT_EQ(Query(*c, k.sql).front(), k.row) << k.sql;
+        ASSERT_EQ(data->Opened.size(), 1u);
+        EXPECT_EQ(data->Opened[0].LocalIndex, -1) << k.sql;
+    }
+    data->FloatKeys = false;
+    Query(*c, "SELECT s FROM vt WHERE k = 1");
+    EXPECT_FALSE(data->LocalIndexes().empty());
     c->ExecuteSQL("INSERT INTO vt VALUES (4, 'c')");
     EXPECT_TRUE(data->LocalIndexes().empty());
 }
