@@ -342,7 +342,8 @@ int64_t TVirtualData::Open(TVirtualConstraint* filter) {
 
 int64_t TVirtualData::GetNextBookmark(TVirtualConstraint& constraint, int64_t bookmark) {
     if (bookmark == -1) return -1;
-    GotoBookmark(bookmark);
+    // Only when another cursor moved the source: positioning may read the record again.
+    if (GetBookmark() != bookmark) GotoBookmark(bookmark);
     return MoveNext(constraint) ? GetBookmark() : -1;
 }
 

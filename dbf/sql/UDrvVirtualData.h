@@ -119,9 +119,12 @@ public:
     virtual void PrepareConstraints(TVirtualConstraint& filter, double& cost);
     // Brings the values of a local-index filter to the index's key kind.
     virtual void PrepareConstraintValues(TVirtualConstraint& constraint);
-    // The bookmark of the first matching record, or -1. Null: no filter.
+    // The bookmark of the first matching record, or -1. Null: no filter. A descendant opens
+    // its data and stands before its first record, then calls this.
     virtual int64_t Open(TVirtualConstraint* filter);
     virtual void Close() {}
+    // The next matching record after `bookmark` (the source is moved there first when it
+    // stands elsewhere), or -1.
     virtual int64_t GetNextBookmark(TVirtualConstraint& constraint, int64_t bookmark);
     virtual int64_t GetBookmark() = 0;
     // -1 leaves the position.
