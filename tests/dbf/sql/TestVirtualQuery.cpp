@@ -352,6 +352,12 @@ TEST(VirtualQuery, FailuresInCallbacksBecomeStatementErrors) {
         EXPECT_NE(std::string(e.what()).find("cannot write table.dbf"), std::string::npos) << e.what();
     }
     EXPECT_EQ(Query(*o.c, "DELETE FROM vt WHERE id = 1").back(), "error: cannot write table.dbf");
+    o.data->FailOnWrite = nullptr;
+    // A value the filter cannot convert: SQLite's constraint failure; any other failure: its text.
+    o.data->FailOnCompare = [] { throw EConvertError("not a number"); };
+    EXPECT_EQ(Query(*o.c, "SELECT id FROM vt WHERE big > 3").back(), "error: constraint failed");
+    o.data->FailOnCompare = [] { throw Exception("index damaged"); };
+    EXPECT_EQ(Query(*o.c, "SELECT id FROM vt WHERE big > 3").back(), "error: index damaged");
 }
 
 TEST(VirtualQuery, TransactionsReachTheSource) {

@@ -70,8 +70,10 @@ public:
         if (FailOnRead) FailOnRead();
         return Row().at(size_t(i));
     }
+    std::function<void()> FailOnCompare;            // thrown from CompareFieldValue when set
     bool CompareFieldValue(int i, uint8_t op, const TFieldVariant& v) override {
         ++Compares;
+        if (FailOnCompare) FailOnCompare();
         return TVirtualData::CompareFieldValue(i, op, v);
     }
     void EditRecord(const std::vector<TVirtualValue>& values) override {
