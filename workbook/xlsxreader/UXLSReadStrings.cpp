@@ -108,7 +108,7 @@ void TXLSReadStrings::ReadSharedString(TCT_Rst& item) {
 
 std::string TXLSReadStrings::PlainText(const TCT_Rst& item) {
     if (item.r.Count() == 0) return XLSXDecoded(item.t);
-    std::string text;
+    std::string text = item.t;
     for (const auto& run : item.r) text += run->t;
     XLSXDecodeEscapes(text);
     return text;
@@ -116,14 +116,13 @@ std::string TXLSReadStrings::PlainText(const TCT_Rst& item) {
 
 void TXLSReadStrings::ReadRichText(const TCT_Rst& item, std::string& text, TXc12DynFontRunArray& runs) {
     runs.clear();
-    text.clear();
-    if (item.r.Count() == 0) {
-        text = XLSXDecoded(item.t);
-        return;
-    }
+    text = XLSXDecoded(item.t);
+    if (item.r.Count() == 0) return;
+    // A plain text before the runs is kept as their leading text (spreadsheet programs show
+    // it), as is a first run without properties: neither gets a font run.
     int first = 0;
     if (!item.r.GetItems(0).rPr->Available()) {
-        text = XLSXDecoded(item.r.GetItems(0).t);
+        text += XLSXDecoded(item.r.GetItems(0).t);
         first = 1;
     }
     for (int i = first; i < item.r.Count(); ++i) {

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "UException.h"
+#include "UStreams.h"
+#include "UXLSReadXLSX.h"
+#include "UXLSXBookDump.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kPython = "/usr/bin/python3";
+
+fs::path Scratch(const std::string& name) {
+    const auto dir = fs::current_path() / ("scratch_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct TScratch {
+    fs::path dir;
+    explicit TScratch(const std::string& name) : dir(Scratch(name)) {}
+    ~TScratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+bool HavePython() { return ::access(kPython, X_OK) == 0; }
+
+// Writes a zip whose entries are given as a Python dict literal of name: text.
+bool MakeZip(const fs::path& file, const std::string& entries) {
+    const fs::path script = file.string() + ".py";
+    std::ofstream(script) << "import zipfile\nwith zipfile.ZipFile(r'" << file.string()
+                          << "', 'w', zipfile.ZIP_DEFLATED) as z:\n    for k, v in (" << entries
+                          << ").items():\n        z.writestr(k, v)\n";
+    return std::system((std::string(kPython) + " '" + script.string() + "'").c_str()) == 0;
+}
+
+// A package with a workbook of the given sheets (entries of <sheets>), their relationships and
+// parts; `parts` adds entries (Python dict items).
+std::string Package(const std::string& sheets, const std::string& rels, const std::string& parts) {
+    const std::string ns = "http://schemas.openxmlformats.org/";
+    return "{'[Content_Types].xml': '<Types xmlns=\"" + ns + "package/2006/content-types\"/>',"
+           "'_rels/.rels': '<Relationships xmlns=\"" + ns + "package/2006/relationships\"><Relationship Id=\"rId1\" "
+           "Type=\"" + ns + "officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>',"
+           "'xl/workbook.xml': '<workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" + ns +
+           "officeDocument/2006/relationships\"><sheets>" + sheets + "</sheets></workbook>',"
+           "'xl/_rels/workbook.xml.rels': '<Relationships xmlns=\"" + ns + "package/2006/relationships\">" + rels +
+           "</Relationships>'," + parts + "}";
+}
+
+std::string Rel(const char* id, const char* type, const char* target) {
+    return std::string("<Relationship Id=\"") + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+           "relationships/" + type + "\" Target=\"" + target + "\"/>";
+}
+
+const char* kSheetXml =
+    "'<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+    "<row r=\"1\"><c r=\"A1\"><v>42</v></c></row></sheetData><drawing r:id=\"rId9\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/></worksheet>'";
+
+}  // namespace
+
+// Dialog and macro sheets keep their place without cells; a chartsheet likewise; a missing
+// drawing the worksheet names is no failure (nothing reads it yet).
+TEST(ReadXLSX, SheetKindsKeepTheirPlaces) {
+    if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
+    TScratch s("kinds");
+    const fs::path file = s.dir / "kinds.dat";
+    ASSERT_TRUE(MakeZip(file, Package(
+        "<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Dlg\" sheetId=\"2\" r:id=\"rId2\"/>"
+        "<sheet name=\"Chart\" r:id=\"rId3\"/><sheet name=\"More\" sheetId=\"7\" state=\"hidden\" r:id=\"rId4\"/>",
+        Rel("rId1", "worksheet", "worksheets/sheet1.xml") + Rel("rId2", "dialogsheet", "dialogsheets/d1.xml") +
+            Rel("rId3", "chartsheet", "chartsheets/c1.xml") + Rel("rId4", "worksheet", "worksheets/sheet2.xml"),
+        std::string("'xl/worksheets/sheet1.xml': ") + kSheetXml + ", 'xl/worksheets/sheet2.xml': " + kSheetXml +
+            ", 'xl/worksheets/_rels/sheet1.xml.rels': '<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+            "package/2006/relationships\">" + Rel("rId9", "drawing", "../drawings/missing.xml") + "</Relationships>'")));
+    TXLSXBook book;
+    ASSERT_NO_THROW(LoadWorkbookFile(book, file.string()));  // a zip named .dat is read as .xlsx
+    ASSERT_EQ(book.Sheets.size(), 4u);
+    EXPECT_EQ(book.Sheets[0]->Kind, xskWorksheet);
+    EXPECT_EQ(book.Sheets[1]->Kind, xskOther);
+    EXPECT_EQ(book.Sheets[2]->Kind, xskChartsheet);
+    EXPECT_EQ(book.Sheets[2]->SheetId, 3);  // no sheetId: the next number
+    EXPECT_EQ(book.Sheets[3]->State, 1);
+    EXPECT_EQ(book.Sheets[3]->SheetId, 7);
+    for (int i : {0, 3}) {
+        TXLSCellLocator c;
+        ASSERT_TRUE(book.Sheets[size_t(i)]->Cells->LocateCell(0, 0, c));
+        EXPECT_EQ(book.Sheets[size_t(i)]->Cells->GetFloat(c), 42);
+    }
+    EXPECT_EQ(book.Sheets[1]->Cells->GetLastRow(), -1);
+}
+
+TEST(ReadXLSX, BrokenPackagesFailClearly) {
+    if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
+    TScratch s("broken");
+    const struct { const char* name; std::string entries; const char* message; } cases[] = {
+        {"missing_sheet.xlsx", Package("<sheet name=\"A\" sheetId=\"1\" r:id=\"rId5\"/>", "", "'x': ''"),
+         "Can not find worksheet in OPC"},
+        {"no_workbook.xlsx", "{'[Content_Types].xml': '<Types/>'}", "Can not find workbook in OPC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = s.dir / c.name;
+        ASSERT_TRUE(MakeZip(file, c.entries));
+        TXLSXBook book;
+        try {
+            LoadWorkbookFile(book, file.string());
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ReadXLSX, SignaturesDecideTheReader) {
+    TScratch s("sig");
+    const struct { const char* name; std::string bytes; const char* message; } cases[] = {
+        {"book.xlsx", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+         "Reading .xls workbooks is not available in this build"},
+        {"book.xls", "just text", "File is not an Excel workbook"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = s.dir / c.name;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        TXLSXBook book;
+        try {
+            LoadWorkbookFile(book, file.string());
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Every workbook of the corpus loads or fails with a clear message; the values of those that
+// load equal what openpyxl reads.
+TEST(ReadXLSX, CorpusAgreesWithOpenpyxl) {
+    const fs::path corpus = fs::path(QUILLMOOR_CORPUS_DIR) / "xlsx";
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus";
+    TScratch s("corpus");
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(corpus)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::string args;
+    int loaded = 0;
+    for (const fs::path& f : files) {
+        SCOPED_TRACE(f.filename().string());
+        TXLSXBook book;
+        try {
+            LoadWorkbookFile(book, f.string());
+        } catch (const Exception& e) {
+            // A clear message, and only for files that are known to be unreadable.
+            EXPECT_FALSE(std::string(e.what()).empty());
+            const std::string name = f.filename().string();
+            EXPECT_TRUE(name == "issue252.xlsx" || name == "issue_530.xlsx" || name == "pass_protected.xlsx") << e.what();
+            continue;
+        }
+        ++loaded;
+        std::string dump;
+        DumpXLSXBook(book, dump);
+        const fs::path out = s.dir / (f.filename().string() + ".txt");
+        std::ofstream(out, std::ios::binary) << dump;
+        args += " '" + f.string() + "' '" + out.string() + "'";
+    }
+    EXPECT_GE(loaded, 55);
+    if (!HavePython() || std::system((std::string(kPython) + " -c 'import openpyxl' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "openpyxl is missing";
+    const std::string cmd = std::string(kPython) + " " + QUILLMOOR_TEST_SOURCE_DIR + "/xlsx_model_oracle.py" + args;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
