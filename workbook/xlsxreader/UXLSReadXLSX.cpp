@@ -6,21 +6,18 @@
 #include "UFormat.h"
 #include "UOPCContainer.h"
 #include "UStreams.h"
+#include "UXLSFormulaHandler.h"
 #include "UXLSReadStrings.h"
 #include "UXLSReadStyles.h"
 #include "UXPGDocXLSX.h"
-
-// ---- the book ----
-
-TXLSXBook::TXLSXBook() : SST(&StyleSheet) { StyleSheet.SetErrors(&Errors); }
-
-void TXLSXBook::Clear() {
-    Sheets.clear();
-    Names.clear();
-    SST.Clear();
-    StyleSheet.Clear();
-    Date1904 = false;
-}
+#include "UXc12DataComments.h"
+#include "UXc12DataSST.h"
+#include "UXc12DataStyleSheet.h"
+#include "UXc12DataWorkbook.h"
+#include "UXc12DataWorksheet.h"
+#include "UXc12DefinedNames.h"
+#include "UXc12FileData.h"
+#include "UXc12Manager.h"
 
 // ---- signatures ----
 
@@ -46,38 +43,46 @@ bool IsCompoundStream(TStream& stream) {
     return StartsWith(stream, sig, 8);
 }
 
-void LoadWorkbookFile(TXLSXBook& book, const std::string& path) {
-    TFileStream stream(path, TFileMode::OpenRead);
-    if (IsZipStream(stream)) {
-        TXLSReadXLSX reader(book);
-        reader.LoadFromStream(stream);
-        return;
-    }
-    if (IsCompoundStream(stream))
-        throw EFormatError(Format("%s: Reading .xls workbooks is not available in this build", path.c_str()));
-    throw EFormatError(Format("%s: File is not an Excel workbook", path.c_str()));
-}
-
 // ---- the reader ----
 
-TXLSReadXLSX::TXLSReadXLSX(TXLSXBook& book)
-    : book_(book), cells_(book.SST, book.StyleSheet, &book.Errors) {}
+TXLSReadXLSX::TXLSReadXLSX(TXc12Manager& manager, TXLSFormulaHandler* formulas)
+    : manager_(manager), formulas_(formulas), cells_(manager.SST(), manager.StyleSheet(), manager.Errors()) {
+    if (formulas_) {
+        cells_.Hooks().Encode = [this](const std::string& text, int sheet, std::vector<uint8_t>& ptgs) {
+            return formulas_->EncodeFormula(text, ptgs, sheet) > 0;
+        };
+        cells_.Hooks().Relocate = [](std::vector<uint8_t>& ptgs, int dc, int dr) {
+            TXLSFormulaHandler::RelocateFormula(ptgs.data(), ptgs.size(), dc, dr);
+        };
+    }
+}
 
 TXLSReadXLSX::~TXLSReadXLSX() = default;
 
-void TXLSReadXLSX::XMLWarning(const std::string& text) { book_.Errors.Warning(text, XLSERR_XML_READ); }
+void TXLSReadXLSX::XMLWarning(const std::string& text) {
+    if (manager_.Errors()) manager_.Errors()->Warning(text, XLSERR_XML_READ);
+}
 
 void TXLSReadXLSX::LoadFromStream(TStream& stream) {
-    book_.Clear();
-    entries_.clear();
-    opc_ = std::make_unique<TOPC_XLSX>();
-    opc_->OpenRead(stream);
+    TXc12FileData& files = manager_.FileData();
+    files.OpenPackage(stream);
+    opc_ = &files.Package();
+    struct TCloser {
+        TOPC_XLSX* opc;
+        ~TCloser() {
+            try {
+                if (opc->State() != TOPCContainer::ocsClosed) opc->Close();
+            } catch (const Exception&) {
+                // A package that failed half-way may not close cleanly; the load's own error counts.
+            }
+        }
+    } closer{opc_};
     ReadStyles();
     ReadSharedStrings();
+    // The connections part is kept as it is, with the other parts nobody reads.
     ReadWorkbook();
     ReadSheets();
-    book_.SST.AfterLoad();
-    opc_.reset();
+    files.CollectUnreadParts(manager_.Errors());
 }
 
 void TXLSReadXLSX::ReadStyles() {
@@ -86,13 +91,14 @@ void TXLSReadXLSX::ReadStyles() {
     TXPGDocXLSX doc;
     doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
     doc.LoadFromStream(*s);
-    if (doc.GetStylesheet()->Available()) TXLSReadStyles(book_.StyleSheet, &book_.Errors).ReadStyleSheet(*doc.GetStylesheet());
+    if (doc.GetStylesheet()->Available())
+        TXLSReadStyles(manager_.StyleSheet(), manager_.Errors()).ReadStyleSheet(*doc.GetStylesheet());
 }
 
 void TXLSReadXLSX::ReadSharedStrings() {
     std::unique_ptr<TStream> s = opc_->OpenSharedStrings();
     if (!s) return;
-    TXLSReadStrings strings(book_.SST, book_.StyleSheet);
+    TXLSReadStrings strings(manager_.SST(), manager_.StyleSheet());
     TXPGDocXLSX doc;
     doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
     doc.GetSst()->OnStringItem = [&strings](TCT_Rst& item) { strings.ReadSharedString(item); };
@@ -102,79 +108,159 @@ void TXLSReadXLSX::ReadSharedStrings() {
 void TXLSReadXLSX::ReadWorkbook() {
     std::unique_ptr<TStream> s = opc_->OpenWorkbook();
     if (!s) throw EFormatError("Can not find workbook in OPC");
+    TXc12DataWorkbook& wbk = manager_.Workbook();
     TXPGDocXLSX doc;
     doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
-    doc.GetWorkbook()->definedNames->OnDefinedName = [this](TCT_DefinedName& n) {
-        TXLSXDefinedName dn;
-        dn.Name = n.name;
-        dn.LocalSheetId = n.localSheetId;
-        dn.Hidden = n.hidden;
-        dn.Content = n.Text;
-        book_.Names.push_back(std::move(dn));
+    doc.GetWorkbook()->definedNames->OnDefinedName = [&wbk](TCT_DefinedName& n) {
+        TXc12DefinedName* dn = wbk.DefinedNames().Add(n.name, n.localSheetId);
+        dn->SetContent(n.Text);
+        dn->Comment = n.comment;
+        dn->CustomMenu = n.customMenu;
+        dn->Description = n.description;
+        dn->Help = n.help;
+        dn->StatusBar = n.statusBar;
+        dn->LocalSheetId = n.localSheetId;
+        dn->Hidden = n.hidden;
+        dn->Function = n.function;
+        dn->VbProcedure = n.vbProcedure;
+        dn->Xlm = n.xlm;
+        dn->FunctionGroupId = n.functionGroupId;
+        dn->ShortcutKey = n.shortcutKey;
+        dn->PublishToServer = n.publishToServer;
+        dn->WorkbookParameter = n.workbookParameter;
     };
     doc.LoadFromStream(*s);
     TCT_Workbook& wb = *doc.GetWorkbook();
     if (!wb.Available()) throw EFormatError("The workbook part holds no workbook");
-    book_.Date1904 = wb.workbookPr->Available() && wb.workbookPr->date1904;
+    if (wb.fileVersion->Available()) {
+        wbk.FileVersion.SetAppName(wb.fileVersion->appName);
+        wbk.FileVersion.SetLastEdited(wb.fileVersion->lastEdited);
+        wbk.FileVersion.SetLowestEdited(wb.fileVersion->lowestEdited);
+        wbk.FileVersion.SetRupBuild(wb.fileVersion->rupBuild);
+        wbk.FileVersion.SetCodeName(wb.fileVersion->codeName);
+    }
+    if (wb.workbookPr->Available()) wbk.WorkbookPr.Date1904 = wb.workbookPr->date1904;
+    // External links, pivot caches and the remaining workbook settings never reach a cell
+    // value; their parts are kept unread with the others.
     if (wb.sheets->Available())
-        for (const auto& sh : wb.sheets->sheet) entries_.push_back({sh->name, sh->sheetId, sh->state, sh->r_id});
+        for (const auto& sh : wb.sheets->sheet) {
+            TXc12Sheet* e = wbk.Sheets.Add();
+            e->Name = sh->name;
+            e->SheetId = sh->sheetId;
+            e->State = sh->state;
+            e->RId = sh->r_id;
+        }
 }
 
 void TXLSReadXLSX::ReadSheets() {
-    for (const TSheetEntry& e : entries_) {
-        auto sheet = std::make_unique<TXLSXSheet>();
-        sheet->Name = e.Name;
+    TXc12DataWorkbook& wbk = manager_.Workbook();
+    TXc12DataWorksheets& sheets = manager_.Worksheets();
+    const int first = sheets.Count();
+    for (int i = 0; i < wbk.Sheets.Count(); ++i) {
+        const TXc12Sheet& e = wbk.Sheets.GetItems(i);
         // A sheet without an id gets the next one after those added before it.
-        sheet->SheetId = e.SheetId > 0 ? e.SheetId : int(book_.Sheets.size()) + 1;
-        sheet->State = e.State <= 2 ? e.State : 0;
-        sheet->RId = e.RId;
-        book_.Sheets.push_back(std::move(sheet));
+        TXc12DataWorksheet* ws = sheets.Add(e.SheetId > 0 ? e.SheetId : -1);
+        ws->SetName(e.Name);
+        ws->SetState(e.State <= x12vVeryHidden ? TXc12Visibility(e.State) : x12vVisible);
+        ws->SetRId(e.RId);
     }
-    cells_.SetDate1904(book_.Date1904);
-    for (size_t i = 0; i < book_.Sheets.size(); ++i) {
-        TXLSXSheet& sheet = *book_.Sheets[i];
-        sheet.Cells = std::make_unique<TXLSCellMMU>(int(i), &book_.SST, &book_.StyleSheet);
-        TOPCItem* item = opc_->Workbook()->FindById(sheet.RId);
+    cells_.SetDate1904(wbk.WorkbookPr.Date1904);
+    for (int i = first; i < sheets.Count(); ++i) {
+        TXc12DataWorksheet& ws = *sheets.GetItems(i);
+        manager_.FileData().AddSheetId(ws.RId());
+        TOPCItem* item = opc_->Workbook()->FindById(ws.RId());
         if (!item) throw EFormatError("Can not find worksheet in OPC");
-        if (item->Type() == OPCRelType::Chartsheet) {
-            sheet.Kind = xskChartsheet;
-            item->SetUsedAll();
-        } else if (item->Type() == OPCRelType::Worksheet) {
-            sheet.Kind = xskWorksheet;
-            ReadWorksheet(sheet, int(i));
-        } else {
+        ws.SetIsChartSheet(opc_->IsChartsheet(ws.RId()));
+        if (ws.IsChartSheet()) continue;  // kept as a sheet without cells; its part stays unread
+        if (item->Type() != OPCRelType::Worksheet) {
             // Dialog and macro sheets keep their place in the sheet list, without cells.
-            sheet.Kind = xskOther;
-            book_.Errors.Warning(Format("Sheet \"%s\" is not a worksheet (%s); it is kept without cells",
-                                        sheet.Name.c_str(), item->Type().c_str()),
-                                 XLSWARN_CELL_VALUE);
+            if (manager_.Errors())
+                manager_.Errors()->Warning(Format("Sheet \"%s\" is not a worksheet (%s); it is kept without cells",
+                                                  ws.Name().c_str(), item->Type().c_str()),
+                                           XLSWARN_CELL_VALUE);
+            continue;
         }
+        ReadWorksheet(ws, i);
+        ReadComments(ws);
     }
+    wbk.Sheets.Clear();
 }
 
-void TXLSReadXLSX::ReadWorksheet(TXLSXSheet& sheet, int index) {
-    std::unique_ptr<TStream> s = opc_->OpenWorksheet(sheet.RId);
+void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ws, int index) {
+    std::unique_ptr<TStream> s = opc_->OpenWorksheet(ws.RId());
     struct TCloser {
-        TOPC_XLSX& opc;
-        ~TCloser() { opc.CloseSheet(); }
-    } closer{*opc_};
+        TOPC_XLSX* opc;
+        ~TCloser() { opc->CloseSheet(); }
+    } closer{opc_};
     TXPGDocXLSX doc;
     doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
-    cells_.BeginSheet(*sheet.Cells, index);
+    TXc12DataStyleSheet& ss = manager_.StyleSheet();
+    cells_.BeginSheet(ws.Cells(), index);
     cells_.Attach(doc);
-    cells_.OnMergedCell = [&sheet](const TXLSCellArea& a) { sheet.MergedCells.push_back(a); };
-    cells_.OnHyperlink = [this, &sheet](const TCT_Hyperlink& l, const TXLSCellArea& a) {
-        TXLSXHyperlink h;
-        h.Area = a;
-        h.Address = l.r_id.empty() ? l.location : opc_->GetSheetRelTarget(sheet.RId, l.r_id);
-        h.Location = l.location;
-        h.Display = l.display;
-        h.Tooltip = l.tooltip;
-        sheet.Hyperlinks.push_back(std::move(h));
+    cells_.OnMergedCell = [&ws](const TXLSCellArea& a) { ws.MergedCells().Add(a); };
+    cells_.OnHyperlink = [this, &ws](const TCT_Hyperlink& l, const TXLSCellArea& a) {
+        TXc12Hyperlink* h = ws.Hyperlinks().Add();
+        h->Ref = a;
+        h->RId = l.r_id;
+        h->SetAddress(l.r_id.empty() ? l.location : opc_->GetSheetRelTarget(ws.RId(), l.r_id));
+        h->Location = l.location;
+        h->Display = l.display;
+        h->Tooltip = l.tooltip;
+    };
+    cells_.OnCol = [&ws, &ss](int c1, int c2, int xf, const TCT_Col& col) {
+        TXc12XF* x = ss.XFs().Items(xf);
+        TXc12Column* c = ws.Columns().Add(x);
+        ss.XFEditor().AddRefXF(x);
+        c->Min = c1;
+        c->Max = c2;
+        c->Width = col.width;
+        c->OutlineLevel = uint8_t(col.outlineLevel < 0 ? 0 : col.outlineLevel > 7 ? 7 : col.outlineLevel);
+        c->Options = uint8_t((col.hidden ? XLS_COLOPT_HIDDEN : 0) | (col.bestFit ? XLS_COLOPT_BESTFIT : 0) |
+                             (col.customWidth ? XLS_COLOPT_CUSTOMWIDTH : 0) | (col.phonetic ? XLS_COLOPT_PHONETIC : 0) |
+                             (col.collapsed ? XLS_COLOPT_COLLAPSED : 0));
     };
     doc.LoadFromStream(*s);
-    if (doc.GetWorksheet()->Available() && doc.GetWorksheet()->dimension->Available()) {
+    TCT_Worksheet& root = *doc.GetWorksheet();
+    if (root.Available() && root.dimension->Available()) {
         TXLSCellArea dim;
-        if (RefStrToCellArea(doc.GetWorksheet()->dimension->ref, dim)) sheet.Cells->SetDimension(dim);
+        if (RefStrToCellArea(root.dimension->ref, dim)) ws.SetDimension(dim);
+    }
+    // Sheet views, page setup, validations, conditional formats, tables, drawings and pivot
+    // tables never reach a cell value; their parts stay unread and are kept.
+}
+
+void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ws) {
+    std::unique_ptr<TStream> s;
+    try {
+        s = opc_->OpenComments(ws.RId());
+    } catch (const Exception& e) {
+        // A comments part named but missing is no reason to give up the workbook.
+        if (manager_.Errors())
+            manager_.Errors()->Warning(Format("Comments of sheet \"%s\" are left out: %s", ws.Name().c_str(), e.what()),
+                                       XLSWARN_CELL_VALUE);
+        return;
+    }
+    if (!s) return;
+    TXc12Comments& comments = ws.Comments();
+    TXLSReadStrings strings(manager_.SST(), manager_.StyleSheet());
+    TXPGDocXLSX doc;
+    doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+    doc.GetComments()->commentList->OnComment = [&](TCT_Comment& c) {
+        int col, row;
+        if (!RefStrToColRow(c.ref, col, row)) return;
+        TXc12Comment* cm = comments.Add();
+        strings.ReadRichText(*c.text, cm->Text, cm->FontRuns);
+        cm->SetCol(col);
+        cm->SetRow(row);
+        cm->Guid = c.guid;
+        cm->SetAuthorIndex(c.authorId);
+    };
+    doc.LoadFromStream(*s);
+    const TStringXpgList& authors = doc.GetComments()->authors->author;
+    for (int i = 0; i < authors.GetCount(); ++i) comments.Authors().Add(authors.GetItems(i));
+    for (int i = 0; i < comments.Count(); ++i) {
+        TXc12Comment& cm = comments.GetItems(i);
+        const int a = cm.AuthorIndex();
+        if (a >= 0 && a < comments.Authors().Count()) cm.SetAuthor(comments.Authors().Items(a));
     }
 }

@@ -1,35 +1,15 @@
 #include "UXLSXBookDump.h"
 
 #include <charconv>
-#include <cstdarg>
-#include <cstdio>
+#include <variant>
 
-#include "UXLSReadXLSX.h"
+#include "UCorvasse5.h"
+#include "UXc12DataSST.h"
+#include "UXc12DataWorksheet.h"
 
 namespace {
 
-void Append(std::string& out, const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    if (n < 0) return;
-    if (size_t(n) < sizeof buf) {
-        out.append(buf, size_t(n));
-        return;
-    }
-    std::string big(size_t(n) + 1, '\0');
-    va_start(ap, fmt);
-    std::vsnprintf(big.data(), big.size(), fmt, ap);
-    va_end(ap);
-    out.append(big.data(), size_t(n));
-}
-
-
-std::string Escaped(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+void AppendEscaped(std::string& out, std::string_view s) {
     for (char c : s) {
         switch (c) {
         case '\t': out += "\\t"; break;
@@ -39,7 +19,6 @@ std::string Escaped(std::string_view s) {
         default: out += c;
         }
     }
-    return out;
 }
 
 const char* TypeName(TXLSCellType t) {
@@ -66,7 +45,7 @@ std::string NumberText(double v) {
 
 std::string ErrorText(TXc12CellError e) { return e == errUnknown ? "#UNKNOWN" : CellErrorTexts[e]; }
 
-std::string ValueText(TXLSCellMMU& cells, const TXLSCellLocator& c, TXLSCellType t) {
+std::string StoredText(TXLSCellMMU& cells, const TXLSCellLocator& c, TXLSCellType t) {
     switch (t) {
     case xctBoolean: return cells.GetBoolean(c) ? "TRUE" : "FALSE";
     case xctError: return ErrorText(cells.GetError(c));
@@ -80,31 +59,55 @@ std::string ValueText(TXLSCellMMU& cells, const TXLSCellLocator& c, TXLSCellType
     }
 }
 
+std::string VariantText(const TXLSVariant& v) {
+    switch (v.index()) {
+    case 0: return "error:" + std::to_string(int(std::get<uint8_t>(v)));
+    case 1: return std::get<bool>(v) ? "bool:true" : "bool:false";
+    case 2: return "number:" + NumberText(std::get<double>(v));
+    default: return "text:" + std::get<std::string>(v);
+    }
+}
+
 }  // namespace
 
-void DumpXLSXBook(TXLSXBook& book, std::string& out) {
-    static const char* const kinds[] = {"worksheet", "chartsheet", "other"};
+void DumpWorkbook(TCorvasse5& book, std::string& out) {
+    TXc12Manager& m = *book.Manager();
     static const char* const states[] = {"visible", "hidden", "veryHidden"};
-    Append(out, "# sheets %zu, shared strings %d, cell formats %d\n", book.Sheets.size(), book.SST.Count(),
-                book.StyleSheet.XFs().Count());
-    Append(out, "# date1904 %d\n", int(book.Date1904));
-    for (const auto& sh : book.Sheets)
-        Append(out, "# sheet \"%s\" %s %s\n", Escaped(sh->Name).c_str(), kinds[sh->Kind], states[sh->State % 3]);
-    for (const auto& sh : book.Sheets) {
-        TXLSCellMMU& cells = *sh->Cells;
-        const std::string prefix = Escaped(sh->Name) + "!";
+    out += "# sheets " + std::to_string(book.GetCount()) + ", shared strings " + std::to_string(m.SST().Count()) + "\n";
+    out += std::string("# date1904 ") + (m.Date1904() ? "1" : "0") + "\n";
+    for (int i = 0; i < book.GetCount(); ++i) {
+        TXc12DataWorksheet& d = *book[i]->Data();
+        out += "# sheet \"";
+        AppendEscaped(out, d.Name());
+        out += std::string("\" ") + (d.IsChartSheet() ? "chartsheet " : "") + states[d.State() % 3] + "\n";
+    }
+    for (int i = 0; i < book.GetCount(); ++i) {
+        TXLSWorksheet& ws = *book[i];
+        TXLSCellMMU& cells = ws.Data()->Cells();
+        std::string prefix;
+        AppendEscaped(prefix, ws.Data()->Name());
+        prefix += "!";
+        // Positions first: the getters may move the store's iteration.
+        std::vector<std::pair<int, int>> at;
         cells.BeginIterate(0);
-        if (cells.IterRow() < 0) continue;
-        do {
-            while (cells.IterateNextCell()) {
-                const TXLSCellLocator& c = cells.IterCell();
-                const TXLSCellType t = cells.GetCellType(c);
-                const int xf = cells.GetStyle(c);
-                const TXc12XF* x = xf >= 0 && xf < book.StyleSheet.XFs().Count() ? book.StyleSheet.XFs().Items(xf) : nullptr;
-                const std::string fmt = x && x->GetNumberFormat() ? x->GetNumberFormat()->GetFormatString() : "";
-                Append(out, "%s%s\t%s\t%s\t%s\n", prefix.c_str(), ColRowToRefStr(cells.IterCol(), cells.IterRow()).c_str(),
-                            TypeName(t), Escaped(ValueText(cells, c, t)).c_str(), Escaped(fmt).c_str());
-            }
-        } while (cells.IterateNextRow());
+        if (cells.IterRow() >= 0) {
+            do {
+                while (cells.IterateNextCell()) at.emplace_back(cells.IterCol(), cells.IterRow());
+            } while (cells.IterateNextRow());
+        }
+        for (const auto& [col, row] : at) {
+            TXLSCellLocator c;
+            if (!cells.LocateCell(col, row, c)) continue;
+            const TXLSCellType t = cells.GetCellType(c);
+            out += prefix + ColRowToRefStr(col, row) + "\t" + TypeName(t) + "\t";
+            AppendEscaped(out, StoredText(cells, c, t));
+            out += "\t";
+            AppendEscaped(out, ws.GetAsString(col, row));
+            out += "\t";
+            AppendEscaped(out, VariantText(ws.GetAsVariant(col, row)));
+            out += "\t";
+            AppendEscaped(out, ws.GetAsFmtString(col, row));
+            out += "\n";
+        }
     }
 }

@@ -1,11 +1,13 @@
-// UXLSXBookDump.h — a loaded book as text: its sheets and every stored cell, one line per cell
-//   <sheet>!<ref> <tab> <type> <tab> <value text> <tab> <number format of the cell's style>
-// preceded by "# " lines (sheet count, "date1904 0|1", one "sheet" line per sheet). Texts are
-// UTF-8; tabs, line breaks and backslashes in them are written \t, \n, \r and \\.
-// The developer tool xlsdump and the tests print books this way.
+// UXLSXBookDump.h — a loaded workbook as text: its sheets and every stored cell, one line per
+// cell, for the developer tool xlsdump and the tests:
+//   <sheet>!<ref> TAB <type> TAB <stored value> TAB <GetAsString> TAB <GetAsVariant> TAB <GetAsFmtString>
+// preceded by "# " lines (counts, "date1904 0|1", one "sheet" line per sheet). The stored value
+// is the cell store's (numbers in their shortest exact text); the three getter texts are what
+// the conversion sees. Texts are UTF-8; tab, line feed, carriage return and backslash are
+// written \t, \n, \r and \\.
 #pragma once
 #include <string>
 
-class TXLSXBook;
+class TCorvasse5;
 
-void DumpXLSXBook(TXLSXBook& book, std::string& out);
+void DumpWorkbook(TCorvasse5& book, std::string& out);

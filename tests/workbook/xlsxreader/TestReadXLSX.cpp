@@ -10,7 +10,9 @@
 
 #include "UException.h"
 #include "UStreams.h"
-#include "UXLSReadXLSX.h"
+#include "UCorvasse5.h"
+#include "UXc12DataComments.h"
+#include "UXc12DataWorksheet.h"
 #include "UXLSXBookDump.h"
 
 namespace fs = std::filesystem;
@@ -85,21 +87,18 @@ TEST(ReadXLSX, SheetKindsKeepTheirPlaces) {
         std::string("'xl/worksheets/sheet1.xml': ") + kSheetXml + ", 'xl/worksheets/sheet2.xml': " + kSheetXml +
             ", 'xl/worksheets/_rels/sheet1.xml.rels': '<Relationships xmlns=\"http://schemas.openxmlformats.org/"
             "package/2006/relationships\">" + Rel("rId9", "drawing", "../drawings/missing.xml") + "</Relationships>'")));
-    TXLSXBook book;
-    ASSERT_NO_THROW(LoadWorkbookFile(book, file.string()));  // a zip named .dat is read as .xlsx
-    ASSERT_EQ(book.Sheets.size(), 4u);
-    EXPECT_EQ(book.Sheets[0]->Kind, xskWorksheet);
-    EXPECT_EQ(book.Sheets[1]->Kind, xskOther);
-    EXPECT_EQ(book.Sheets[2]->Kind, xskChartsheet);
-    EXPECT_EQ(book.Sheets[2]->SheetId, 3);  // no sheetId: the next number
-    EXPECT_EQ(book.Sheets[3]->State, 1);
-    EXPECT_EQ(book.Sheets[3]->SheetId, 7);
-    for (int i : {0, 3}) {
-        TXLSCellLocator c;
-        ASSERT_TRUE(book.Sheets[size_t(i)]->Cells->LocateCell(0, 0, c));
-        EXPECT_EQ(book.Sheets[size_t(i)]->Cells->GetFloat(c), 42);
-    }
-    EXPECT_EQ(book.Sheets[1]->Cells->GetLastRow(), -1);
+    TCorvasse5 book(TFormatSettings::UsEnglish());
+    ASSERT_NO_THROW(book.LoadFromFile(file.string()));  // a zip named .dat is read as .xlsx
+    ASSERT_EQ(book.GetCount(), 4);
+    EXPECT_FALSE(book[1]->Data()->IsChartSheet());
+    EXPECT_TRUE(book[2]->Data()->IsChartSheet());
+    EXPECT_EQ(book[1]->Data()->Name(), "Dlg");
+    EXPECT_EQ(book[2]->Data()->SheetId(), 3);  // no sheetId: the next number
+    EXPECT_EQ(book[3]->Data()->State(), x12vHidden);
+    EXPECT_EQ(book[3]->Data()->SheetId(), 7);
+    for (int i : {0, 3}) EXPECT_EQ(book[i]->GetAsString(0, 0), "42");
+    EXPECT_EQ(book[1]->Data()->Cells().GetLastRow(), -1);
+    EXPECT_EQ(book[2]->Data()->Cells().GetLastRow(), -1);
 }
 
 TEST(ReadXLSX, BrokenPackagesFailClearly) {
@@ -114,9 +113,9 @@ TEST(ReadXLSX, BrokenPackagesFailClearly) {
         SCOPED_TRACE(c.name);
         const fs::path file = s.dir / c.name;
         ASSERT_TRUE(MakeZip(file, c.entries));
-        TXLSXBook book;
+        TCorvasse5 book(TFormatSettings::UsEnglish());
         try {
-            LoadWorkbookFile(book, file.string());
+            book.LoadFromFile(file.string());
             ADD_FAILURE() << "loaded";
         } catch (const Exception& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -135,9 +134,9 @@ TEST(ReadXLSX, SignaturesDecideTheReader) {
         SCOPED_TRACE(c.name);
         const fs::path file = s.dir / c.name;
         std::ofstream(file, std::ios::binary) << c.bytes;
-        TXLSXBook book;
+        TCorvasse5 book(TFormatSettings::UsEnglish());
         try {
-            LoadWorkbookFile(book, file.string());
+            book.LoadFromFile(file.string());
             ADD_FAILURE() << "loaded";
         } catch (const Exception& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -158,9 +157,9 @@ TEST(ReadXLSX, CorpusAgreesWithOpenpyxl) {
     int loaded = 0;
     for (const fs::path& f : files) {
         SCOPED_TRACE(f.filename().string());
-        TXLSXBook book;
+        TCorvasse5 book(TFormatSettings::UsEnglish());
         try {
-            LoadWorkbookFile(book, f.string());
+            book.LoadFromFile(f.string());
         } catch (const Exception& e) {
             // A clear message, and only for files that are known to be unreadable.
             EXPECT_FALSE(std::string(e.what()).empty());
@@ -170,7 +169,7 @@ TEST(ReadXLSX, CorpusAgreesWithOpenpyxl) {
         }
         ++loaded;
         std::string dump;
-        DumpXLSXBook(book, dump);
+        DumpWorkbook(book, dump);
         const fs::path out = s.dir / (f.filename().string() + ".txt");
         std::ofstream(out, std::ios::binary) << dump;
         args += " '" + f.string() + "' '" + out.string() + "'";
