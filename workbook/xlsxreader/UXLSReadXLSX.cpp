@@ -230,37 +230,36 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ws, int index) {
 }
 
 void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ws) {
-    std::unique_ptr<TStream> s;
+    // Comments never reach a cell value: a comments part that is named but missing or damaged
+    // is a warning, and the workbook loads without those comments.
     try {
-        s = opc_->OpenComments(ws.RId());
+        std::unique_ptr<TStream> s = opc_->OpenComments(ws.RId());
+        if (!s) return;
+        TXc12Comments& comments = ws.Comments();
+        TXLSReadStrings strings(manager_.SST(), manager_.StyleSheet());
+        TXPGDocXLSX doc;
+        doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+        doc.GetComments()->commentList->OnComment = [&](TCT_Comment& c) {
+            int col, row;
+            if (!RefStrToColRow(c.ref, col, row)) return;
+            TXc12Comment* cm = comments.Add();
+            strings.ReadRichText(*c.text, cm->Text, cm->FontRuns);
+            cm->SetCol(col);
+            cm->SetRow(row);
+            cm->Guid = c.guid;
+            cm->SetAuthorIndex(c.authorId);
+        };
+        doc.LoadFromStream(*s);
+        const TStringXpgList& authors = doc.GetComments()->authors->author;
+        for (int i = 0; i < authors.GetCount(); ++i) comments.Authors().Add(authors.GetItems(i));
+        for (int i = 0; i < comments.Count(); ++i) {
+            TXc12Comment& cm = comments.GetItems(i);
+            const int a = cm.AuthorIndex();
+            if (a >= 0 && a < comments.Authors().Count()) cm.SetAuthor(comments.Authors().Items(a));
+        }
     } catch (const Exception& e) {
-        // A comments part named but missing is no reason to give up the workbook.
         if (manager_.Errors())
             manager_.Errors()->Warning(Format("Comments of sheet \"%s\" are left out: %s", ws.Name().c_str(), e.what()),
                                        XLSWARN_CELL_VALUE);
-        return;
-    }
-    if (!s) return;
-    TXc12Comments& comments = ws.Comments();
-    TXLSReadStrings strings(manager_.SST(), manager_.StyleSheet());
-    TXPGDocXLSX doc;
-    doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
-    doc.GetComments()->commentList->OnComment = [&](TCT_Comment& c) {
-        int col, row;
-        if (!RefStrToColRow(c.ref, col, row)) return;
-        TXc12Comment* cm = comments.Add();
-        strings.ReadRichText(*c.text, cm->Text, cm->FontRuns);
-        cm->SetCol(col);
-        cm->SetRow(row);
-        cm->Guid = c.guid;
-        cm->SetAuthorIndex(c.authorId);
-    };
-    doc.LoadFromStream(*s);
-    const TStringXpgList& authors = doc.GetComments()->authors->author;
-    for (int i = 0; i < authors.GetCount(); ++i) comments.Authors().Add(authors.GetItems(i));
-    for (int i = 0; i < comments.Count(); ++i) {
-        TXc12Comment& cm = comments.GetItems(i);
-        const int a = cm.AuthorIndex();
-        if (a >= 0 && a < comments.Authors().Count()) cm.SetAuthor(comments.Authors().Items(a));
     }
 }

@@ -86,7 +86,14 @@ TEST(ReadXLSX, SheetKindsKeepTheirPlaces) {
             Rel("rId3", "chartsheet", "chartsheets/c1.xml") + Rel("rId4", "worksheet", "worksheets/sheet2.xml"),
         std::string("'xl/worksheets/sheet1.xml': ") + kSheetXml + ", 'xl/worksheets/sheet2.xml': " + kSheetXml +
             ", 'xl/worksheets/_rels/sheet1.xml.rels': '<Relationships xmlns=\"http://schemas.openxmlformats.org/"
-            "package/2006/relationships\">" + Rel("rId9", "drawing", "../drawings/missing.xml") + "</Relationships>'")));
+            "package/2006/relationships\">" + Rel("rId9", "drawing", "../drawings/missing.xml") +
+            Rel("rId8", "comments", "../comments1.xml") + "</Relationships>'" +
+            ", 'xl/worksheets/_rels/sheet2.xml.rels': '<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+            "package/2006/relationships\">" + Rel("rId1", "comments", "../missing_comments.xml") + "</Relationships>'" +
+            ", 'xl/comments1.xml': '<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<authors><author>Ann</author><author>Bob</author></authors><commentList><comment ref=\"B2\" authorId=\"1\">"
+            "<text><r><rPr><b/><sz val=\"9\"/><rFont val=\"Unheard Of\"/></rPr><t>Bob:</t></r><r><t> hi</t></r></text>"
+            "</comment></commentList></comments>'")));
     TCorvasse5 book(TFormatSettings::UsEnglish());
     ASSERT_NO_THROW(book.LoadFromFile(file.string()));  // a zip named .dat is read as .xlsx
     ASSERT_EQ(book.GetCount(), 4);
@@ -99,6 +106,17 @@ TEST(ReadXLSX, SheetKindsKeepTheirPlaces) {
     for (int i : {0, 3}) EXPECT_EQ(book[i]->GetAsString(0, 0), "42");
     EXPECT_EQ(book[1]->Data()->Cells().GetLastRow(), -1);
     EXPECT_EQ(book[2]->Data()->Cells().GetLastRow(), -1);
+    // Comments: rich text whose font the style sheet lacks; a missing comments part is a warning.
+    TXc12Comments& comments = book[0]->Data()->Comments();
+    ASSERT_EQ(comments.Count(), 1);
+    EXPECT_EQ(comments.GetItems(0).Text, "Bob: hi");
+    EXPECT_EQ(comments.GetItems(0).Col(), 1);
+    EXPECT_EQ(comments.GetItems(0).Row(), 1);
+    ASSERT_NE(comments.GetItems(0).GetAuthor(), nullptr);
+    EXPECT_EQ(comments.GetItems(0).GetAuthor()->Name, "Bob");
+    EXPECT_EQ(comments.GetItems(0).FontRuns.size(), 2u);
+    EXPECT_EQ(book[3]->Data()->Comments().Count(), 0);
+    EXPECT_GE(book.Errors().WarningCount(), 2);  // the dialog sheet and the missing comments
 }
 
 TEST(ReadXLSX, BrokenPackagesFailClearly) {
