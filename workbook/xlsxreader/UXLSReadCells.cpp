@@ -252,7 +252,7 @@ void TXLSReadCells::StoreValue(const TCT_Cell& cell, int col, int row, int xf) {
         break;
     }
     case ctStr:
-        if (v.find("_x") == std::string::npos)
+        if (!XLSXNeedsDecoding(v))
             c.StoreString(col, row, v, xf);
         else
             c.StoreString(col, row, XLSXDecoded(v), xf);

@@ -38,7 +38,26 @@ int32_t Utf16Units(std::string_view s) {
 
 }  // namespace
 
+bool XLSXNeedsDecoding(std::string_view text) {
+    return text.find('\r') != std::string_view::npos || text.find("_x") != std::string_view::npos;
+}
+
 void XLSXDecodeEscapes(std::string& text) {
+    // Line ends as an XML processor hands them over: CR LF and a lone CR become LF. This comes
+    // first, so that a CR written as _x000D_ stays.
+    if (text.find('\r') != std::string::npos) {
+        std::string lf;
+        lf.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r') {
+                lf += text[i];
+            } else {
+                lf += '\n';
+                if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            }
+        }
+        text.swap(lf);
+    }
     size_t at = text.find("_x");
     if (at == std::string::npos) return;
     std::string out(text, 0, at);
@@ -90,7 +109,7 @@ void TXLSReadStrings::ReadSharedStringsBytes(std::string_view bytes) {
 
 void TXLSReadStrings::ReadSharedString(TCT_Rst& item) {
     if (item.r.Count() == 0) {
-        if (item.t.find("_x") == std::string::npos)
+        if (!XLSXNeedsDecoding(item.t))
             sst_.AppendString(item.t);
         else
             sst_.AppendString(XLSXDecoded(item.t));

@@ -12,10 +12,13 @@
 
 class TStream;
 
-// Replaces every _xHHHH_ escape (four hexadecimal digits, either case) by the UTF-16 unit it
-// names (a pair of escapes may form a surrogate pair; a lone surrogate becomes U+FFFD);
-// "_x005F_" gives "_". Text without escapes is left as it is.
+// Makes a text value of the file the text of the cell: line ends become LF (CR LF and a lone
+// CR, as an XML processor hands them over), then every _xHHHH_ escape (four hexadecimal
+// digits, either case) becomes the UTF-16 unit it names (a pair of escapes may form a
+// surrogate pair; a lone surrogate becomes U+FFFD); "_x005F_" gives "_".
 void XLSXDecodeEscapes(std::string& text);
+// True when XLSXDecodeEscapes would change the text.
+bool XLSXNeedsDecoding(std::string_view text);
 std::string XLSXDecoded(std::string_view text);
 
 class TXLSReadStrings {

@@ -16,6 +16,8 @@ TEST(ReadStrings, DecodesEscapes) {
     const struct { const char* in; const char* out; } cases[] = {
         {"plain", "plain"},
         {"A_x000D_B", "A\rB"},
+        {"A\r\nB\rC", "A\nB\nC"},               // line ends as an XML processor gives them
+        {"A_x000D_\r\nB", "A\r\nB"},             // an escaped CR stays
         {"_x005F_x000D_", "_x000D_"},          // an escaped underscore keeps the rest literal
         {"_x00e9_t_x00C9_", "\xC3\xA9t\xC3\x89"},  // either case of hex digits
         {"_xD83D__xDE00_", "\xF0\x9F\x98\x80"},  // a surrogate pair

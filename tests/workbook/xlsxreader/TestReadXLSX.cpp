@@ -196,5 +196,5 @@ TEST(ReadXLSX, CorpusAgreesWithOpenpyxl) {
     if (!HavePython() || std::system((std::string(kPython) + " -c 'import openpyxl' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "openpyxl is missing";
     const std::string cmd = std::string(kPython) + " " + QUILLMOOR_TEST_SOURCE_DIR + "/xlsx_model_oracle.py" + args;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "the oracle printed the differences above";
 }

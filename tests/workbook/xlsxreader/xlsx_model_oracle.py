@@ -27,11 +27,8 @@ def unescape(s):
 
 
 def xml_text(s):
-    # openpyxl leaves _xHHHH_ escapes as written; ours are decoded. Carriage returns are left
-    # out on both sides: an XML processor turns line ends into line feeds, our reader keeps
-    # them as the file wrote them.
-    s = re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), s)
-    return s.replace("\r", "")
+    # openpyxl leaves _xHHHH_ escapes as written; ours are decoded.
+    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), s)
 
 
 def serial_to_datetime(serial, date1904):
@@ -94,7 +91,7 @@ def compare(path, ours_path):
             value = theirs[ref].value
             kind = t.replace("formula-", "")
             if kind == "string":
-                ok = isinstance(value, str) and xml_text(value) == xml_text(v)
+                ok = isinstance(value, str) and xml_text(value) == v
             elif kind == "boolean":
                 ok = isinstance(value, bool) and value == (v == "TRUE")
             elif kind == "error":
