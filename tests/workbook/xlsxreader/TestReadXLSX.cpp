@@ -198,3 +198,34 @@ TEST(ReadXLSX, CorpusAgreesWithOpenpyxl) {
     const std::string cmd = std::string(kPython) + " " + QUILLMOOR_TEST_SOURCE_DIR + "/xlsx_model_oracle.py" + args;
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "the oracle printed the differences above";
 }
+
+TEST(ReadXLSX, NewComponentHasOneSheet) {
+    TCorvasse5 book(TFormatSettings::UsEnglish());
+    ASSERT_EQ(book.GetCount(), 1);
+    EXPECT_EQ(book[0]->GetName(), "Sheet1");
+    EXPECT_EQ(book.Version(), xvExcel2007);
+}
+
+// Merged cells and hyperlinks of real files reach the worksheets; a hyperlink's address is
+// its relationship's target, else its location.
+TEST(ReadXLSX, MergedCellsAndHyperlinksOfCorpusFiles) {
+    const fs::path corpus = fs::path(QUILLMOOR_CORPUS_DIR) / "xlsx";
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus";
+    TCorvasse5 merged(TFormatSettings::UsEnglish());
+    merged.LoadFromFile((corpus / "merge_cells.xlsx").string());
+    TXc12MergedCells& m = merged[0]->Data()->MergedCells();
+    ASSERT_EQ(m.Count(), 3);
+    EXPECT_EQ(m.GetItems(1)->GetCol1(), 0);
+    EXPECT_EQ(m.GetItems(1)->GetRow1(), 1);
+    EXPECT_EQ(m.GetItems(1)->GetRow2(), 3);
+
+    TCorvasse5 links(TFormatSettings::UsEnglish());
+    links.LoadFromFile((corpus / "hyperlinks.xlsx").string());
+    TXc12Hyperlinks& h = links[0]->Data()->Hyperlinks();
+    ASSERT_GE(h.Count(), 4);
+    EXPECT_EQ(h.GetItems(0).Address, "https://github.com/tafia/calamine");
+    EXPECT_EQ(h.GetItems(1).Tooltip, "Email Foo");
+    EXPECT_EQ(h.GetItems(1).Ref, MakeCellArea(1, 0, 2, 1));
+    EXPECT_EQ(h.GetItems(2).Display, "Rust Programming Language");
+    EXPECT_EQ(h.GetItems(3).Address, "'Sheet2'!B5");
+}
