@@ -139,9 +139,98 @@ void TXLSReadXLSX::ReadWorkbook() {
         wbk.FileVersion.SetRupBuild(wb.fileVersion->rupBuild);
         wbk.FileVersion.SetCodeName(wb.fileVersion->codeName);
     }
-    if (wb.workbookPr->Available()) wbk.WorkbookPr.Date1904 = wb.workbookPr->date1904;
-    // External links, pivot caches and the remaining workbook settings never reach a cell
-    // value; their parts are kept unread with the others.
+    if (wb.fileSharing->Available()) {
+        wbk.FileSharing.ReadOnlyRecommended = wb.fileSharing->readOnlyRecommended;
+        wbk.FileSharing.UserName = wb.fileSharing->userName;
+        wbk.FileSharing.ReservationPassword = uint32_t(wb.fileSharing->reservationPassword);
+    }
+    if (wb.workbookPr->Available()) {
+        const TCT_WorkbookPr& p = *wb.workbookPr;
+        TXc12WorkbookPr& w = wbk.WorkbookPr;
+        w.Date1904 = p.date1904;
+        w.ShowObjects = p.showObjects;
+        w.ShowBorderUnselectedTables = p.showBorderUnselectedTables;
+        w.FilterPrivacy = p.filterPrivacy;
+        w.PromptedSolutions = p.promptedSolutions;
+        w.ShowInkAnnotation = p.showInkAnnotation;
+        w.BackupFile = p.backupFile;
+        w.SaveExternalLinkValues = p.saveExternalLinkValues;
+        w.UpdateLinks = p.updateLinks;
+        w.CodeName = p.codeName;
+        w.HidePivotFieldList = p.hidePivotFieldList;
+        w.ShowPivotChartFilter = p.showPivotChartFilter;
+        w.AllowRefreshQuery = p.allowRefreshQuery;
+        w.PublishItems = p.publishItems;
+        w.CheckCompatibility = p.checkCompatibility;
+        w.AutoCompressPictures = p.autoCompressPictures;
+        w.RefreshAllConnections = p.refreshAllConnections;
+        if (p.defaultThemeVersion > 0) w.DefaultThemeVersion = uint32_t(p.defaultThemeVersion);
+    }
+    if (wb.workbookProtection->Available()) {
+        const TCT_WorkbookProtection& p = *wb.workbookProtection;
+        wbk.WorkbookProtection.WorkbookPassword = uint32_t(p.workbookPassword);
+        wbk.WorkbookProtection.RevisionsPassword = uint32_t(p.revisionsPassword);
+        wbk.WorkbookProtection.LockStructure = p.lockStructure;
+        wbk.WorkbookProtection.LockWindows = p.lockWindows;
+        wbk.WorkbookProtection.LockRevision = p.lockRevision;
+    }
+    if (wb.bookViews->Available() && wb.bookViews->workbookView.Count() > 0) {
+        wbk.BookViews.Reset(false);
+        for (const auto& v : wb.bookViews->workbookView) {
+            TXc12BookView* b = wbk.BookViews.Add();
+            b->Visibility = v->visibility;
+            b->Minimized = v->minimized;
+            b->ShowHorizontalScroll = v->showHorizontalScroll;
+            b->ShowVerticalScroll = v->showVerticalScroll;
+            b->ShowSheetTabs = v->showSheetTabs;
+            b->XWindow = v->xWindow;
+            b->YWindow = v->yWindow;
+            b->WindowWidth = v->windowWidth;
+            b->WindowHeight = v->windowHeight;
+            b->TabRatio = v->tabRatio;
+            b->FirstSheet = v->firstSheet;
+            b->ActiveTab = v->activeTab;
+            b->AutoFilterDateGrouping = v->autoFilterDateGrouping;
+        }
+    }
+    if (wb.functionGroups->Available()) {
+        wbk.FunctionGroups.BuiltInGroupCount = wb.functionGroups->builtInGroupCount;
+        for (const auto& g : wb.functionGroups->functionGroup) wbk.FunctionGroups.Add(g->name);
+    }
+    // External links are not read yet: their parts stay unread (and are kept) and cells keep
+    // the values the file cached for them.
+    if (wb.externalReferences->Available() && wb.externalReferences->externalReference.Count() > 0 &&
+        manager_.Errors())
+        manager_.Errors()->Warning(Format("%d external links are not read; formulas keep their cached values",
+                                          wb.externalReferences->externalReference.Count()),
+                                   XLSWARN_CELL_VALUE);
+    if (wb.calcPr->Available()) {
+        const TCT_CalcPr& p = *wb.calcPr;
+        TXc12CalcPr& c = wbk.CalcPr;
+        c.CalcId = p.calcId;
+        c.CalcMode = p.calcMode;
+        c.FullCalcOnLoad = p.fullCalcOnLoad;
+        c.RefMode = p.refMode;
+        c.Iterate = p.iterate;
+        c.IterateCount = p.iterateCount;
+        c.IterateDelta = p.iterateDelta;
+        c.FullPrecision = p.fullPrecision;
+        c.CalcCompleted = p.calcCompleted;
+        c.CalcOnSave = p.calcOnSave;
+        c.ConcurrentCalc = p.concurrentCalc;
+        c.ConcurrentManualCount = p.concurrentManualCount;
+        c.ForceFullCalc = p.forceFullCalc;
+    }
+    if (wb.oleSize->Available()) RefStrToCellArea(wb.oleSize->ref, wbk.OleSize);
+    for (const auto& r : wb.fileRecoveryPr) {
+        TXc12FileRecoveryPr* f = wbk.FileRecoveryPrs.Add();
+        f->AutoRecover = r->autoRecover;
+        f->CrashSave = r->crashSave;
+        f->DataExtractLoad = r->dataExtractLoad;
+        f->RepairLoad = r->repairLoad;
+    }
+    // Pivot caches, custom views, smart tags and web publishing never reach a cell value;
+    // their parts are kept unread with the others.
     if (wb.sheets->Available())
         for (const auto& sh : wb.sheets->sheet) {
             TXc12Sheet* e = wbk.Sheets.Add();

@@ -12,6 +12,8 @@
 #include "UStreams.h"
 #include "UCorvasse5.h"
 #include "UXc12DataComments.h"
+#include "UXc12DataWorkbook.h"
+#include "UXc12DefinedNames.h"
 #include "UXc12DataWorksheet.h"
 #include "UXLSXBookDump.h"
 
@@ -228,4 +230,42 @@ TEST(ReadXLSX, MergedCellsAndHyperlinksOfCorpusFiles) {
     EXPECT_EQ(h.GetItems(1).Ref, MakeCellArea(1, 0, 2, 1));
     EXPECT_EQ(h.GetItems(2).Display, "Rust Programming Language");
     EXPECT_EQ(h.GetItems(3).Address, "'Sheet2'!B5");
+}
+
+TEST(ReadXLSX, WorkbookPartSettingsNamesAnd1904Dates) {
+    if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
+    TScratch s("wbpart");
+    const fs::path file = s.dir / "wb.xlsx";
+    std::string pkg = Package("<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>", Rel("rId1", "worksheet", "worksheets/sheet1.xml"),
+                              "'xl/worksheets/sheet1.xml': '<worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                              "spreadsheetml/2006/main\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>2021-01-01</v>"
+                              "</c></row></sheetData></worksheet>'");
+    // The workbook element of Package() gets the settings before its sheets.
+    const std::string at = "<sheets>";
+    pkg.replace(pkg.find(at), at.size(),
+                "<workbookPr date1904=\"1\"/><bookViews><workbookView activeTab=\"0\"/><workbookView xWindow=\"5\"/>"
+                "</bookViews><sheets>");
+    const std::string end = "</sheets>";
+    pkg.replace(pkg.find(end), end.size(),
+                "</sheets><definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Data!$A$1:$B$2"
+                "</definedName><definedName name=\"Total\">Data!$A$1</definedName></definedNames>"
+                "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/>");
+    ASSERT_TRUE(MakeZip(file, pkg));
+    TCorvasse5 book(TFormatSettings::UsEnglish());
+    ASSERT_NO_THROW(book.LoadFromFile(file.string()));
+    TXc12DataWorkbook& wb = book.Manager()->Workbook();
+    EXPECT_TRUE(wb.WorkbookPr.Date1904);
+    ASSERT_EQ(wb.BookViews.Count(), 2);
+    EXPECT_EQ(wb.BookViews.GetItems(1).XWindow, 5);
+    EXPECT_EQ(wb.CalcPr.CalcId, 191029);
+    EXPECT_TRUE(wb.CalcPr.FullCalcOnLoad);
+    TXLSNames& names = wb.DefinedNames();
+    ASSERT_EQ(names.Count(), 2);
+    EXPECT_EQ(names.GetItems(0).BuiltIn, bnPrintArea);
+    EXPECT_EQ(names.GetItems(0).LocalSheetId, 0);
+    EXPECT_EQ(names.GetItems(0).ContentText(), "Data!$A$1:$B$2");
+    EXPECT_EQ(names.GetItems(1).Name, "Total");
+    // A date cell of a 1904 workbook is the serial of that date system.
+    EXPECT_EQ(book[0]->GetAsString(0, 0), "42735");
+    EXPECT_EQ(wb.Sheets.Count(), 0);  // the sheet entries became worksheets
 }
