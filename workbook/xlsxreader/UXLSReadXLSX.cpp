@@ -65,6 +65,8 @@ void TXLSReadXLSX::XMLWarning(const std::string& text) {
 
 void TXLSReadXLSX::LoadFromStream(TStream& stream) {
     TXc12FileData& files = manager_.FileData();
+    // Every part read through the package is marked used; the rest is kept at the end.
+    files.Package().SetMarkUsed(true);
     files.OpenPackage(stream);
     opc_ = &files.Package();
     struct TCloser {

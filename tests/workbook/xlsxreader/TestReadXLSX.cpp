@@ -12,6 +12,7 @@
 #include "UStreams.h"
 #include "UCorvasse5.h"
 #include "UXc12DataComments.h"
+#include "UXc12FileData.h"
 #include "UXc12DataWorkbook.h"
 #include "UXc12DefinedNames.h"
 #include "UXc12DataWorksheet.h"
@@ -119,6 +120,14 @@ TEST(ReadXLSX, SheetKindsKeepTheirPlaces) {
     EXPECT_EQ(comments.GetItems(0).FontRuns.size(), 2u);
     EXPECT_EQ(book[3]->Data()->Comments().Count(), 0);
     EXPECT_GE(book.Errors().WarningCount(), 2);  // the dialog sheet and the missing comments
+    // Parts that were read are not kept again; the dialog sheet, which was not, is.
+    TXc12FileData& files = book.Manager()->FileData();
+    std::vector<std::string> kept;
+    for (TXLSSavedFileDataList* l : {&files.PackageParts(), &files.WorkbookParts()})
+        for (int i = 0; i < l->Count(); ++i) kept.push_back(l->GetItems(i).PartName);
+    for (const std::string& k : kept) EXPECT_EQ(k.find("worksheets/sheet"), std::string::npos) << k;
+    EXPECT_NE(std::find_if(kept.begin(), kept.end(), [](const std::string& k) { return k.find("d1.xml") != std::string::npos; }),
+              kept.end());
 }
 
 TEST(ReadXLSX, BrokenPackagesFailClearly) {
