@@ -159,6 +159,14 @@ TEST(ReadXLSX, SignaturesDecideTheReader) {
          "Reading .xls workbooks is not available in this build"},
         {"book.xls", "just text", "File is not an Excel workbook"},
     };
+    // A zip package named .xls is read as .xlsx.
+    const fs::path corpusBook = fs::path(QUILLMOOR_CORPUS_DIR) / "xlsx" / "date.xlsx";
+    if (fs::exists(corpusBook)) {
+        fs::copy_file(corpusBook, s.dir / "really_xlsx.xls");
+        TCorvasse5 book(TFormatSettings::UsEnglish());
+        ASSERT_NO_THROW(book.LoadFromFile((s.dir / "really_xlsx.xls").string()));
+        EXPECT_EQ(book[0]->GetAsFmtString(0, 0), "2021-01-01");
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = s.dir / c.name;
