@@ -50,9 +50,19 @@ public:
     std::string DecodeFormula(const uint8_t* ptgs, int size, int sheetIndex) override {
         return h_.DecodeFormula(nullptr, sheetIndex, 0, ptgs, size_t(std::max(size, 0)));
     }
-    // Names keep their compiled tokens as a formula; the reference classification of names
-    // is not needed by anything that reads cell values.
-    TXLSNameRefKind GetFormulaRefArea(const uint8_t*, int, TXLSNameRef&) override { return xnrkFormula; }
+    // One 3-D cell or area reference: its sheet and corners. The compiled tokens keep the
+    // absolute marks in bit 15 of a column and bit 31 of a row.
+    TXLSNameRefKind GetFormulaRefArea(const uint8_t* ptgs, int size, TXLSNameRef& ref) override {
+        TXLSFormulaRefArea a;
+        const int kind = size > 0 ? ::GetFormulaRefArea(ptgs, size_t(size), a) : 0;
+        if (kind == 0) return xnrkFormula;
+        ref.SheetIndex = a.SheetIndex;
+        ref.Col1 = a.Col1 & 0x3FFF, ref.Col2 = a.Col2 & 0x3FFF;
+        ref.Row1 = int(uint32_t(a.Row1) & 0x7FFFFFFF), ref.Row2 = int(uint32_t(a.Row2) & 0x7FFFFFFF);
+        ref.Col1Abs = (a.Col1 & 0x8000) != 0, ref.Col2Abs = (a.Col2 & 0x8000) != 0;
+        ref.Row1Abs = (uint32_t(a.Row1) & 0x80000000u) != 0, ref.Row2Abs = (uint32_t(a.Row2) & 0x80000000u) != 0;
+        return kind == 1 ? xnrkCell : xnrkArea;
+    }
 
 private:
     TXLSFormulaHandler& h_;

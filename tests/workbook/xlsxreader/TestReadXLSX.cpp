@@ -282,6 +282,12 @@ TEST(ReadXLSX, WorkbookPartSettingsNamesAnd1904Dates) {
     EXPECT_EQ(names.GetItems(0).LocalSheetId, 0);
     EXPECT_EQ(names.GetItems(0).ContentText(), "Data!$A$1:$B$2");
     EXPECT_EQ(names.GetItems(1).Name, "Total");
+    // Names are compiled after the load: the print area is an area of the first sheet.
+    EXPECT_EQ(names.GetItems(0).RefKind, xnrkArea);
+    EXPECT_EQ(names.GetItems(0).Ref.SheetIndex, 0);
+    EXPECT_EQ(names.GetItems(0).Ref.Col2, 1);
+    EXPECT_EQ(names.GetItems(0).Ref.Row2, 1);
+    EXPECT_EQ(names.GetItems(1).RefKind, xnrkCell);
     // A date cell of a 1904 workbook is the serial of that date system.
     EXPECT_EQ(book[0]->GetAsString(0, 0), "42735");
     EXPECT_EQ(wb.Sheets.Count(), 0);  // the sheet entries became worksheets
