@@ -17,6 +17,7 @@
 #include "UXc12DataWorksheet.h"
 #include "UXc12DefinedNames.h"
 #include "UXc12FileData.h"
+#include "UXpgSimpleDOM.h"
 #include "UXc12Manager.h"
 
 // ---- signatures ----
@@ -231,8 +232,9 @@ void TXLSReadXLSX::ReadWorkbook() {
         f->DataExtractLoad = r->dataExtractLoad;
         f->RepairLoad = r->repairLoad;
     }
-    // Pivot caches, custom views, smart tags and web publishing never reach a cell value;
-    // their parts are kept unread with the others.
+    if (wb.pivotCaches->Available())
+        for (const auto& pc : wb.pivotCaches->pivotCache) ReadPivotCache(pc->cacheId, pc->r_id);
+    // Custom views, smart tags and web publishing never reach a cell value.
     if (wb.sheets->Available())
         for (const auto& sh : wb.sheets->sheet) {
             TXc12Sheet* e = wbk.Sheets.Add();
@@ -241,6 +243,29 @@ void TXLSReadXLSX::ReadWorkbook() {
             e->State = sh->state;
             e->RId = sh->r_id;
         }
+}
+
+void TXLSReadXLSX::ReadPivotCache(int cacheId, const std::string& rId) {
+    // A pivot cache never reaches a cell value: a part that is missing or damaged is a
+    // warning, and the definition stays empty.
+    TXLSPivotCacheDefinition* def = manager_.Workbook().PivotCaches().Add();
+    def->CacheId = cacheId;
+    try {
+        std::unique_ptr<TStream> s = opc_->OpenPivotCacheDefinition(rId);
+        if (!s) throw EFormatError(Format("Can not find pivotCacheDefintion %s in OPC", rId.c_str()));
+        def->XML().LoadFromStream(*s);
+        TXpgDOMNode& root = def->XML().Root();
+        if (root.GetCount() == 0) return;
+        const std::string recordsId = root.GetItems(0).Attributes().GetValue("r:id");
+        if (recordsId.empty()) return;
+        std::unique_ptr<TStream> r = opc_->OpenPivotCacheRecords(rId, recordsId);
+        if (!r) return;
+        char buf[65536];
+        for (size_t n; (n = r->Read(buf, sizeof buf)) > 0;) def->Records.append(buf, n);
+    } catch (const Exception& e) {
+        if (manager_.Errors())
+            manager_.Errors()->Warning(Format("Pivot cache %d is left out: %s", cacheId, e.what()), XLSWARN_CELL_VALUE);
+    }
 }
 
 void TXLSReadXLSX::ReadSheets() {

@@ -36,6 +36,8 @@ private:
     void ReadStyles();
     void ReadSharedStrings();
     void ReadWorkbook();
+    // One pivot cache definition (kept as a node tree) and its records (kept as bytes).
+    void ReadPivotCache(int cacheId, const std::string& rId);
     void ReadSheets();
     void ReadWorksheet(TXc12DataWorksheet& ws, int index);
     void ReadComments(TXc12DataWorksheet& ws);

@@ -13,6 +13,7 @@
 #include "UCorvasse5.h"
 #include "UXc12DataComments.h"
 #include "UXc12FileData.h"
+#include "UXpgSimpleDOM.h"
 #include "UXc12DataWorkbook.h"
 #include "UXc12DefinedNames.h"
 #include "UXc12DataWorksheet.h"
@@ -291,4 +292,17 @@ TEST(ReadXLSX, WorkbookPartSettingsNamesAnd1904Dates) {
     // A date cell of a 1904 workbook is the serial of that date system.
     EXPECT_EQ(book[0]->GetAsString(0, 0), "42735");
     EXPECT_EQ(wb.Sheets.Count(), 0);  // the sheet entries became worksheets
+}
+
+// Pivot caches of the workbook part are kept: the definition as a node tree, the records
+// as bytes.
+TEST(ReadXLSX, PivotCachesAreKept) {
+    const fs::path file = fs::path(QUILLMOOR_CORPUS_DIR) / "xlsx" / "pivots.xlsx";
+    if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
+    TCorvasse5 book(TFormatSettings::UsEnglish());
+    book.LoadFromFile(file.string());
+    TXLSPivotCacheDefinitions& caches = book.Manager()->Workbook().PivotCaches();
+    ASSERT_GT(caches.Count(), 0);
+    EXPECT_GT(caches.GetItems(0)->XML().Root().GetCount(), 0);
+    EXPECT_NE(caches.GetItems(0)->Records.find("pivotCacheRecords"), std::string::npos);
 }
