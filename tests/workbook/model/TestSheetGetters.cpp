@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
 #include <memory>
 
 #include "UDateTime.h"
@@ -128,21 +131,23 @@ TEST(SheetGetters, GetAsStringUnderBothSettings) {
 }
 
 TEST(SheetGetters, GetAsVariantKeepsTypes) {
-    TBook b(Us());
-    Fill(b);
-    TXLSWorksheet& s = *b.sheet;
-    EXPECT_EQ(std::get<double>(s.GetAsVariant(0, rNum125)), 12.5);
-    EXPECT_TRUE(std::signbit(std::get<double>(s.GetAsVariant(0, rNegZero))));
-    EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rTrue)), true);
-    EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rFalse)), false);
-    EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rErrNA)), "#N/A");
-    EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rText)), "Straße _x0041_");
-    EXPECT_EQ(std::get<uint8_t>(s.GetAsVariant(0, rBlank)), 0);    // not empty, not null
-    EXPECT_EQ(std::get<uint8_t>(s.GetAsVariant(0, rMissing)), 0);
-    EXPECT_EQ(std::get<double>(s.GetAsVariant(0, rFmlNum)), 1234.5);
-    EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rFmlText)), "cached");
-    EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rFmlBool)), true);
-    EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rFmlErr)), "#N/A");
+    for (const TFormatSettings& fs : {Us(), German()}) {
+        TBook b(fs);
+        Fill(b);
+        TXLSWorksheet& s = *b.sheet;
+        EXPECT_EQ(std::get<double>(s.GetAsVariant(0, rNum125)), 12.5);
+        EXPECT_TRUE(std::signbit(std::get<double>(s.GetAsVariant(0, rNegZero))));
+        EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rTrue)), true);
+        EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rFalse)), false);
+        EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rErrNA)), "#N/A");
+        EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rText)), "Straße _x0041_");
+        EXPECT_EQ(std::get<uint8_t>(s.GetAsVariant(0, rBlank)), 0);    // not empty, not null
+        EXPECT_EQ(std::get<uint8_t>(s.GetAsVariant(0, rMissing)), 0);
+        EXPECT_EQ(std::get<double>(s.GetAsVariant(0, rFmlNum)), 1234.5);
+        EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rFmlText)), "cached");
+        EXPECT_EQ(std::get<bool>(s.GetAsVariant(0, rFmlBool)), true);
+        EXPECT_EQ(std::get<std::string>(s.GetAsVariant(0, rFmlErr)), "#N/A");
+    }
 }
 
 TEST(SheetGetters, GetAsFmtStringUnderBothSettings) {
@@ -255,4 +260,57 @@ TEST(SheetGetters, SheetNamesAndPaperSize) {
     const struct { int h, w; uint8_t code; } papers[] = {
         {279, 216, 1}, {356, 216, 5}, {420, 297, 8}, {297, 210, 9}, {250, 176, 9}, {216, 279, 1}};
     for (const auto& p : papers) EXPECT_EQ(PaperSizeFromDimensions(p.h, p.w), p.code) << p.h << "x" << p.w;
+    // The C locale's paper is A4.
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(ReadDefaultPaperSize(), 9);
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
+TEST(SheetGetters, WrappersFollowTheDataWorksheets) {
+    TBook b(Us());
+    TXc12DataWorksheet* data = b.manager->Worksheets().GetItems(0);
+    data->RowBreaks().Add(5, 0, 16383);
+    data->PageSetup().PaperSize = 8;
+    b.workbook->AfterLoad();
+    ASSERT_EQ(b.workbook->GetCount(), 1);
+    TXLSWorksheet* s = b.workbook->GetItems(0);
+    ASSERT_EQ(s->PrintSettings().HorizPagebreaks().Count(), 1);
+    EXPECT_TRUE(data->RowBreaks().GetItems(0).Man);  // a wrapped break is manual
+    EXPECT_EQ(s->PrintSettings().PaperSize(), 8);   // a paper size of the file stays
+    EXPECT_EQ(s->Pane().Record(), &data->SheetViews().GetItems(0).Pane);
+    b.workbook->Clear();
+    EXPECT_EQ(b.workbook->GetCount(), 0);
+}
+
+// Formatted texts checked against LibreOffice's CSV export of the same cells (a committed
+// table; tests never run LibreOffice). The table lists the known differences with ours.
+TEST(SheetGetters, FormattedTextsAgreeWithLibreOffice) {
+    std::ifstream in(std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/data/formatted_cells.tsv");
+    ASSERT_TRUE(in.good());
+    TBook b(Us());
+    std::string line;
+    int row = 0, id = 164, differences = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            f.push_back(line.substr(start, tab - start));
+        f.push_back(line.substr(start));
+        ASSERT_GE(f.size(), 3u) << line;
+        const double value = std::strtod(f[0].c_str(), nullptr);
+        const int xf = f[1] == "General" ? 0 : b.XF(id++, f[1]);
+        b.Cells().StoreFloat(0, row, value, xf);
+        const std::string expected = f.size() >= 4 ? f[3] : f[2];
+        if (f.size() >= 4) ++differences;
+        EXPECT_EQ(b.sheet->GetAsFmtString(0, row), expected) << f[0] << " / " << f[1];
+        ++row;
+    }
+    EXPECT_GT(row, 30);
+    EXPECT_EQ(differences, 4);
 }
