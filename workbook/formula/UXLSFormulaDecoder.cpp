@@ -87,7 +87,7 @@ std::string PackedCellToRefStr(uint16_t col, uint32_t row) {
 TXLSFormulaDecoder::TXLSFormulaDecoder(const IFormulaNameResolver* names, const TFormatSettings& settings)
     : names_(names), settings_(settings) {
     listSep_ = std::string(1, settings.ListSeparator);
-    arrayColSep_ = settings.DecimalSeparator == ',' ? "\\" : ",";
+    arrayColSep_.assign(1, settings.DecimalSeparator == ',' ? '\\' : ',');
 }
 
 std::string TXLSFormulaDecoder::SheetPrefix(int sheet1, int sheet2) const {

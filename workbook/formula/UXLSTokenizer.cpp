@@ -247,6 +247,16 @@ bool TXLSTokenizer::ReadErrorConst() {
         if (!e[i]) {
             Add(uint8_t(xttErrNull + k), pos_, pos_ + i - 1);
             pos_ += i;
+            if (k == 3) {
+                // Files write a reference into a deleted sheet as "#REF!A1" (or "#REF!A1:B2"):
+                // the reference part has no meaning left, the error stands for all of it.
+                const int n = list_->Count();
+                if (ReadA1(true) || ReadRowRange()) {
+                    const size_t colon = pos_;
+                    if (Cur() == ':' && (++pos_, !ReadA1(false))) pos_ = colon;
+                }
+                list_->Truncate(n);
+            }
             return true;
         }
     }

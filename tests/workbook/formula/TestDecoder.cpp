@@ -74,7 +74,9 @@ TEST(Decoder, DecodedTextCompilesToTheSameTokens) {
         "'[1]Data:Other Sheet'!A1", "LOG10(2)", "_xlfn.STDEV.S(A1:A3)", "_xlws.SORT(A1:A3)", "sum(a1:b2)",
         "Table1[@Item]", "Table1[@]", "Table1[@[Qty '[pcs']]]", "Table1[ [#This Row] , [Item] ]", "1.5E-7", "0.1+0.2", "123456789012345678",
         "Rate", "[0]!Price", "IF(A1>0,\"pos\",IF(A1<0,\"neg\",\"zero\"))", "A1 B1 C1", "(A1:B2,C3) D4",
-        "-(-1)", "+A1", "1%%", "SUM((A1,B1),C1)", "'Bob''s'!A1:B2",
+        "-(-1)", "+A1", "1%%", "SUM((A1,B1),C1)", "'Bob''s'!A1:B2", "Sheet1!A1:Sheet2!B2",
+        "'My Sheet'!A1 'My Sheet'!B1", "SUM(A1:A3 )", "1.", "IFERROR(#REF!,1)", "A1:INDEX(B:B,3)",
+        "-{1,2}", "\"\"\"\"", "SUM(Sheet1!1:3)", "#REF!A1+1", "a1*$b$2", "Price%",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

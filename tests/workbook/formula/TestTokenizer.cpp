@@ -76,11 +76,13 @@ TEST(Tokenizer, TokenKindsAndValues) {
         {"Sheet1!1:1", "54'Sheet1' 6 46:0 3 46:0"},
         {"\"a\"\"b\"", "23'a\"b'"},
         {"#N/A", "19"},
+        {"#REF!A1+#REF!$B$2:C3", "16 30 16"},  // a reference into a deleted sheet
         {"TRUE", "21"},
         {"TRUEX", "52'TRUEX'"},               // a name, not TRUE followed by X
         {"TRUE()", "53'TRUE' 8"},
         {"  A1", "1:2 44:0 46:0"},
-        {"A1  ", "44:0 46:0"},
+        {"A1  ", "44:0 46:0"},                // trailing blanks no shorter than the rest
+        {"SUM(A1) ", "53'SUM' 44:0 46:0 8 12:1"},
         {"Größe*2", "52'Größe' 28 26=2"},
         {"Лист!B2", "54'Лист' 6 44:1 46:1"},
         {"-A1%", "32 44:0 46:0 41"},
