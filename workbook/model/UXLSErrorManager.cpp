@@ -25,6 +25,8 @@ const TMessage kMessages[] = {
     {3008, "Image error"},
     {3009, "Can not change part of a merged cell"},
     {3010, "Number format id %s is out of range and was ignored"},
+    {3011, "Package part not kept: %s"},
+    {3012, "Defined name does not compile and is kept as text: %s"},
     {3101, "Can not edit this shape as Text box"},
     {3102, "Can not edit this shape"},
     {4001, "Unknown error constant \"%s\""},

@@ -31,6 +31,10 @@ constexpr int XLSERR_XML_READ = 2001;
 constexpr int XLSERR_INVALID_CELL_REF = 3004;
 // Our own: a number-format id from a file outside 0..65535 was ignored.
 constexpr int XLSWARN_NUMFMT_ID = 3010;
+// Our own: a part the reader left unread could not be kept.
+constexpr int XLSWARN_KEPT_PART = 3011;
+// Our own: a defined name whose definition does not compile (kept as text).
+constexpr int XLSWARN_NAME_NOT_COMPILED = 3012;
 
 class TXLSErrorManager {
 public:

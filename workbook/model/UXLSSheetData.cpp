@@ -1,0 +1,226 @@
+// UXLSSheetData.cpp — worksheet wrappers and the cell getters.
+#include "UXLSSheetData.h"
+
+#include <climits>
+
+#include "UDateTime.h"
+#include "UStrUtils.h"
+#include "UXLSHolders.h"
+#include "UXc12DataSST.h"
+#include "UXc12DataStyleSheet.h"
+#include "UXc12DataWorkbook.h"
+#include "UXc12DataWorksheet.h"
+#include "UXc12DataXLinks.h"
+#include "UXc12DefinedNames.h"
+#include "UXc12Manager.h"
+
+namespace {
+
+// Days between the 1900 and the 1904 date systems' day 0.
+constexpr double kDate1904Offset = 1462.0;
+
+}  // namespace
+
+uint8_t TXLSPrintSettings::PaperSize() const { return setup_->PaperSize; }
+
+void TXLSPrintSettings::SetPaperSize(uint8_t v) { setup_->PaperSize = v & 0x7F; }
+
+TXLSWorksheet::TXLSWorksheet(TXc12Manager* manager, TXc12DataWorksheet* data, TXLSWorkbook* workbook)
+    : manager_(manager), workbook_(workbook), data_(data), cells_(&data->Cells()) {
+    comments_ = std::make_unique<TXLSComments>(manager, &data->Comments());
+    drawing_ = std::make_unique<TXLSDrawing>();
+    printSettings_ = std::make_unique<TXLSPrintSettings>(&data->PageSetup());
+    if (data->PageSetup().PaperSize == 0) printSettings_->SetPaperSize(manager->DefaultPaperSize());
+    if (data->SheetViews().Count() > 0) {
+        sheetView_ = &data->SheetViews().GetItems(0);
+    } else {
+        ownSheetView_ = std::make_unique<TXc12SheetView>();
+        sheetView_ = ownSheetView_.get();
+    }
+    SetIndex(data->Index());
+}
+
+TXLSWorksheet::~TXLSWorksheet() = default;
+
+const std::string& TXLSWorksheet::GetName() const { return data_->Name(); }
+
+void TXLSWorksheet::CalcDimensions() {
+    int c1 = INT_MAX, r1 = INT_MAX, c2 = -INT_MAX + 1, r2 = -INT_MAX + 1;
+    cells_->SetIterateRow(-1);
+    while (cells_->IterateNextRow()) {
+        while (cells_->IterateNextCell()) {
+            if (cells_->GetCellType(cells_->IterCell()) == xctBlank) continue;
+            const int c = cells_->IterCol(), r = cells_->IterRow();
+            c1 = std::min(c1, c);
+            c2 = std::max(c2, c);
+            r1 = std::min(r1, r);
+            r2 = std::max(r2, r);
+        }
+    }
+    data_->SetDimension(MakeCellArea(c1, r1, c2, r2));
+}
+
+int TXLSWorksheet::GetLastRow() const { return data_->GetDimension().Row2; }
+
+int TXLSWorksheet::GetLastCol() const { return data_->GetDimension().Col2; }
+
+bool TXLSWorksheet::IsEmpty() {
+    cells_->SetIterateRow(-1);
+    if (!cells_->IterateNextRow()) return true;
+    return !cells_->IterateNextCell();
+}
+
+std::string TXLSWorksheet::ErrorText(int e) const {
+    return e >= 0 && e <= 8 ? CellErrorTexts[size_t(e)] : CellErrorTexts[0];
+}
+
+std::string TXLSWorksheet::GetAsString(int col, int row) {
+    TXLSCellLocator l;
+    if (!cells_->LocateCell(col, row, l)) return std::string();
+    const TXLSCellType t = cells_->GetCellType(l);
+    if (workbook_ && workbook_->ShowFormulas && t >= xctFloatFormula) return GetAsFormula(col, row);
+    const TFormatSettings& fs = manager_->FormatSettings();
+    switch (t) {
+        case xctBoolean: return cells_->GetBoolean(l) ? TrueText : FalseText;
+        case xctError: return ErrorText(cells_->GetError(l));
+        case xctString: return cells_->GetString(l);
+        case xctFloat: return XLSFloatToGeneralText(cells_->GetFloat(l), fs);
+        case xctFloatFormula: return XLSFloatToGeneralText(cells_->GetFormulaFloat(l), fs);
+        case xctStringFormula: return cells_->GetFormulaString(l);
+        case xctBooleanFormula: return cells_->GetFormulaBoolean(l) ? TrueText : FalseText;
+        case xctErrorFormula: return ErrorText(cells_->GetFormulaError(l));
+        default: return std::string();
+    }
+}
+
+TXLSVariant TXLSWorksheet::GetAsVariant(int col, int row) {
+    TXLSCellLocator l;
+    if (!cells_->LocateCell(col, row, l)) return uint8_t(0);
+    switch (cells_->GetCellType(l)) {
+        case xctBoolean: return cells_->GetBoolean(l);
+        case xctError: return ErrorText(cells_->GetError(l));
+        case xctString: return cells_->GetString(l);
+        case xctFloat: return cells_->GetFloat(l);
+        case xctFloatFormula: return cells_->GetFormulaFloat(l);
+        case xctStringFormula: return cells_->GetFormulaString(l);
+        case xctBooleanFormula: return cells_->GetFormulaBoolean(l);
+        case xctErrorFormula: return ErrorText(cells_->GetFormulaError(l));
+        default: return uint8_t(0);
+    }
+}
+
+std::string TXLSWorksheet::FormatNumber(double value, int xf) {
+    const TFormatSettings& fs = manager_->FormatSettings();
+    TXc12XFs& xfs = manager_->StyleSheet().XFs();
+    const TXc12NumberFormat* nf = xf >= 0 && xf < xfs.Count() ? xfs.Items(xf)->GetNumberFormat() : nullptr;
+    if (!nf) return XLSFloatToGeneralText(value, fs);
+    const bool date1904 = manager_->Date1904();
+    const double dateValue = value + (date1904 ? kDate1904Offset : 0.0);
+    switch (nf->Index()) {
+        case 14: return DateToStr(dateValue, fs);
+        case 20: return TimeToStr(dateValue, fs);
+        case 22: return DateTimeToStr(dateValue, fs);
+        default: break;
+    }
+    const std::string& text = nf->GetFormatString();
+    if (text.empty()) return XLSFloatToGeneralText(value, fs);
+    TExcelMask& mask = workbook_->MaskFor(text);
+    mask.SetDate1904(date1904);
+    return mask.Format(value);
+}
+
+std::string TXLSWorksheet::GetAsFmtString(int col, int row) {
+    TXLSCellLocator l;
+    if (!cells_->LocateCell(col, row, l)) return std::string();
+    const TXLSCellType t = cells_->GetCellType(l);
+    if (t == xctFloat) return FormatNumber(cells_->GetFloat(l), cells_->GetStyle(l));
+    if (t == xctFloatFormula && !(workbook_ && workbook_->ShowFormulas))
+        return FormatNumber(cells_->GetFormulaFloat(l), cells_->GetStyle(l));
+    return GetAsString(col, row);
+}
+
+std::string TXLSWorksheet::GetAsFormula(int col, int row) {
+    TXLSCellLocator l;
+    if (!cells_->LocateCell(col, row, l) || cells_->GetCellType(l) < xctFloatFormula)
+        throw EXLSError("Cell is missing/is of wrong type");
+    if (cells_->IsFormulaCompiled(l)) {
+        int size = 0;
+        const uint8_t* p = cells_->GetFormulaPtgs(l, size);
+        TXLSFormulaServices* services = manager_->FormulaServices();
+        if (!services) throw EXLSError("Formula is compiled");
+        // The block starts with its form byte; the tokens follow.
+        return services->DecodeFormula(p + 1, size - 1, data_->Index());
+    }
+    const std::string text = cells_->GetFormulaText(l);
+    if (text.empty() || text[0] != '[') return text;
+    const size_t close = text.find(']');
+    if (close == std::string::npos) return text;
+    int n = 0;
+    if (!TryStrToInt(std::string_view(text).substr(1, close - 1), n) || n <= 0) return text;
+    return "[" + manager_->XLinks().GetItems(n - 1).Book.Target + "]" + text.substr(close + 1);
+}
+
+TXLSWorkbook::TXLSWorkbook(TXc12Manager* manager) : manager_(manager) {}
+
+TXLSWorkbook::~TXLSWorkbook() { wrappers_.Clear(); }
+
+void TXLSWorkbook::CreateMembers() {
+    prefix_ = "Sheet";
+    ShowFormulas = false;
+    names_ = manager_->WorkbookPtr() ? &manager_->Workbook().DefinedNames() : nullptr;
+    const uint8_t paper = ReadDefaultPaperSize();
+    defaultPaperSize_ = paper == 0 ? 9 : paper;
+}
+
+void TXLSWorkbook::Clear() {
+    wrappers_.Clear();
+    options_.Clear();
+    ActiveSheet = 0;
+    masks_.clear();
+}
+
+void TXLSWorkbook::AddWrapper(TXc12DataWorksheet* data) {
+    wrappers_.Add(std::make_unique<TXLSWorksheet>(manager_, data, this));
+}
+
+void TXLSWorkbook::AfterLoad() {
+    ActiveSheet = 0;
+    wrappers_.Clear();
+    masks_.clear();
+    TXc12DataWorksheets& sheets = manager_->Worksheets();
+    for (int i = 0; i < sheets.Count(); ++i) AddWrapper(sheets.GetItems(i));
+    if (names_) names_->CompileAll();
+}
+
+TXLSWorksheet* TXLSWorkbook::Add() {
+    TXc12DataWorksheet* data = manager_->Worksheets().Add(-1);
+    data->SetName(GetUniqueSheetName());
+    AddWrapper(data);
+    return GetItems(GetCount() - 1);
+}
+
+std::string TXLSWorkbook::GetUniqueSheetName() const {
+    const int count = manager_->Worksheets().Count();
+    for (int n = count; n <= count + 1000; ++n) {
+        const std::string name = prefix_ + std::to_string(n);
+        if (!FindSheet(name)) return name;
+    }
+    throw EXLSError("Can not create unique worksheet name");
+}
+
+TXLSWorksheet* TXLSWorkbook::FindSheet(std::string_view name) const {
+    const std::string u = UpperCase(name);
+    for (int i = 0; i < GetCount(); ++i)
+        if (UpperCase(GetItems(i)->GetName()) == u) return GetItems(i);
+    return nullptr;
+}
+
+TExcelMask& TXLSWorkbook::MaskFor(const std::string& format) {
+    auto& slot = masks_[format];
+    if (!slot) {
+        auto mask = std::make_unique<TExcelMask>(manager_->FormatSettings());
+        mask->Parse(format);
+        slot = std::move(mask);
+    }
+    return *slot;
+}

@@ -1,0 +1,158 @@
+// UXLSSheetData.h — the programmer-facing side of a loaded workbook: TXLSWorkbook with its
+// worksheet wrappers, and TXLSWorksheet with the cell getters through which every value of a
+// conversion leaves the model (GetAsString, GetAsVariant, GetAsFmtString). Columns and rows
+// are 0-based here; the conversion's workbook objects subtract 1 from theirs.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "UXLSMask.h"
+#include "UXLSUtils.h"
+#include "UXc12CellAreas.h"
+
+class TXc12Manager;
+class TXc12DataWorksheet;
+class TXc12PageSetup;
+class TXLSCellMMU;
+class TXLSComments;
+class TXLSDrawing;
+class TXLSNames;
+class TXLSWorkbook;
+struct TXc12SheetView;
+
+// A cell value as a variant: a missing or blank cell is the one-byte unsigned integer 0 (not
+// empty); booleans, numbers and texts (error texts too) as themselves.
+using TXLSVariant = std::variant<uint8_t, bool, double, std::string>;
+
+// The selected areas of a sheet: one area, cell A1, at creation.
+class TXLSSelectedAreas : public TCellAreas {
+public:
+    TXLSSelectedAreas() { AddCell(0, 0); }
+};
+
+class TXLSPrintSettings {
+public:
+    explicit TXLSPrintSettings(TXc12PageSetup* setup) : setup_(setup) {}
+    uint8_t PaperSize() const;
+    // Keeps the low 7 bits.
+    void SetPaperSize(uint8_t v);
+
+private:
+    TXc12PageSetup* setup_;
+};
+
+class TXLSOptionsDialog {
+public:
+    void Clear() { Option1 = Option2 = Option3 = false; }
+    bool Option1 = false, Option2 = false, Option3 = false;
+};
+
+class TXLSWorksheet : public TIndexObject {
+public:
+    TXLSWorksheet(TXc12Manager* manager, TXc12DataWorksheet* data, TXLSWorkbook* workbook);
+    ~TXLSWorksheet() override;
+    TXLSWorksheet(const TXLSWorksheet&) = delete;
+    TXLSWorksheet& operator=(const TXLSWorksheet&) = delete;
+
+    const std::string& GetName() const;
+    // Walks every non-blank cell and stores the used area in the data worksheet; a sheet
+    // without one gets first 2147483647 and last -2147483646.
+    void CalcDimensions();
+    // The last row and column of the stored dimension (current after CalcDimensions).
+    int GetLastRow() const;
+    int GetLastCol() const;
+    // True when the first row that has a record holds no cell.
+    bool IsEmpty();
+
+    // The cell as text: the shared string, the general number text, "TRUE"/"FALSE", the error
+    // text; "" for a missing or blank cell.
+    std::string GetAsString(int col, int row);
+    TXLSVariant GetAsVariant(int col, int row);
+    // As GetAsString, numbers through their cell format's number format.
+    std::string GetAsFmtString(int col, int row);
+    // The formula of a formula cell; EXLSError("Cell is missing/is of wrong type") otherwise.
+    std::string GetAsFormula(int col, int row);
+    // A number as the cell format `xf` shows it.
+    std::string FormatNumber(double value, int xf);
+
+    TXc12DataWorksheet* Data() const { return data_; }
+    TXLSComments& Comments() { return *comments_; }
+    TXLSPrintSettings& PrintSettings() { return *printSettings_; }
+    TXc12SheetView& SheetView() { return *sheetView_; }
+    TXLSSelectedAreas& SelectedAreas() { return selectedAreas_; }
+    TCellAreas& CellAreas() { return cellAreas_; }
+    TXLSDrawing& Drawing() { return *drawing_; }
+
+private:
+    std::string ErrorText(int e) const;
+
+    TXc12Manager* manager_;
+    TXLSWorkbook* workbook_;
+    TXc12DataWorksheet* data_;
+    TXc12SheetView* sheetView_;
+    std::unique_ptr<TXc12SheetView> ownSheetView_;
+    TXLSCellMMU* cells_;
+    std::unique_ptr<TXLSComments> comments_;
+    TXLSSelectedAreas selectedAreas_;
+    TCellAreas cellAreas_;
+    std::unique_ptr<TXLSDrawing> drawing_;
+    std::unique_ptr<TXLSPrintSettings> printSettings_;
+};
+
+class TXLSWorkbook {
+public:
+    // `manager` belongs to the workbook component and outlives the workbook object.
+    explicit TXLSWorkbook(TXc12Manager* manager);
+    virtual ~TXLSWorkbook();
+    TXLSWorkbook(const TXLSWorkbook&) = delete;
+    TXLSWorkbook& operator=(const TXLSWorkbook&) = delete;
+
+    // Prefix "Sheet", the names list, the default paper size (9 unless the locale tells).
+    void CreateMembers();
+    // No wrappers, calculation options off, active sheet 0.
+    void Clear();
+    // One wrapper per data worksheet; every defined name compiled.
+    void AfterLoad();
+    // A new data worksheet with a unique name at the end, and its wrapper.
+    TXLSWorksheet* Add();
+    // Prefix + the first free number from the sheet count on; EXLSError("Can not create unique
+    // worksheet name") when 1001 numbers are taken.
+    std::string GetUniqueSheetName() const;
+    // The wrapper of that name (ASCII case ignored); null when none.
+    TXLSWorksheet* FindSheet(std::string_view name) const;
+    TXLSWorksheet* GetItems(int index) const { return static_cast<TXLSWorksheet*>(wrappers_.Get(index)); }
+    TXLSWorksheet* operator[](int index) const { return GetItems(index); }
+    int GetCount() const { return wrappers_.Count(); }
+    // Adds a picture to an .xls sheet; false here (no .xls container).
+    virtual bool InsertBiffPicture(const std::string& /*image*/, int /*sheetIndex*/, double /*offsets*/[4]) {
+        return false;
+    }
+
+    TXc12Manager* Manager() const { return manager_; }
+    TXLSNames* Names() const { return names_; }
+    uint8_t DefaultPaperSize() const { return defaultPaperSize_; }
+    TXLSOptionsDialog& OptionsDialog() { return options_; }
+    int ActiveSheet = 0;
+    // Formula cells give their formulas instead of their results (nothing turns it on).
+    bool ShowFormulas = false;
+
+    // The parsed mask of a format text, kept for the next cell of the same format.
+    TExcelMask& MaskFor(const std::string& format);
+
+protected:
+    void AddWrapper(TXc12DataWorksheet* data);
+
+private:
+    TXc12Manager* manager_;
+    TIndexObjectList wrappers_;
+    std::string prefix_ = "Sheet";
+    TXLSNames* names_ = nullptr;
+    TXLSOptionsDialog options_;
+    uint8_t defaultPaperSize_ = 9;
+    std::unordered_map<std::string, std::unique_ptr<TExcelMask>> masks_;
+};
