@@ -689,7 +689,7 @@ void TXLSReadII::OldWorksheetRoad(uint16_t firstBof) {
             case 0x00D6: RecRString(); break;
             case 0x0231: RecFontOld(); break;
             case 0x041E: case 0x001E: RecFormatOld(); break;
-            case 0x0002: case 0x0003: case 0x0004: RecBIFF2Cell(); break;
+            case 0x0001: case 0x0002: case 0x0003: case 0x0004: case 0x0005: RecBIFF2Cell(); break;
             case 0x0006: case 0x0206: case 0x0406: RecOldFormula(); break;
             case 0x0042: RecCodePage(); break;
             case 0x0022: manager_.Workbook().WorkbookPr.Date1904 = W(0) == 1; break;
@@ -1147,8 +1147,17 @@ void TXLSReadII::RecBoolErr() {
 void TXLSReadII::RecBIFF2Cell() {
     const int row = W(0), col = B(2);
     switch (header_.recId) {
+        case 0x0001:
+            if (cells_) cells_->StoreBlank(col, row, 0);
+            break;
         case 0x0002: StoreNumber(col, row, 0, W(7)); break;
         case 0x0003: StoreNumber(col, row, 0, F(7)); break;
+        case 0x0005:
+            if (B(8))
+                StoreErrorCode(col, row, 0, B(7));
+            else
+                StoreBoolean(col, row, 0, B(7) != 0);
+            break;
         default: {
             const int n = B(7);
             Need(8 + n);

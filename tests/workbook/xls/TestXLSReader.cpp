@@ -390,3 +390,63 @@ TEST(XLSReader, CorpusAgainstXlrd) {
     if (WIFEXITED(rc) && WEXITSTATUS(rc) == 3) GTEST_SKIP() << "python3-xlrd is not installed";
     EXPECT_EQ(rc, 0) << "cells differ from xlrd (see the output above)";
 }
+
+// Plain BIFF2 and BIFF4 worksheet files give one sheet "Sheet1" with their cells; a BIFF4
+// workbook (several sheets in a workspace) is refused.
+TEST(XLSReader, OldWorksheetFiles) {
+    auto oldBof = [](uint16_t id, uint16_t version, uint16_t type) {
+        Record r{id, {}};
+        Put16(r.data, version), Put16(r.data, type), Put16(r.data, 0);
+        return r;
+    };
+    auto biff2Cell = [](uint16_t id, int col, int row) {
+        Record r{id, {}};
+        Put16(r.data, uint16_t(row)), Put16(r.data, uint16_t(col));
+        r.data.insert(r.data.end(), {0, 0, 0});
+        return r;
+    };
+    Record integer = biff2Cell(0x0002, 0, 0);
+    Put16(integer.data, 321);
+    Record number = biff2Cell(0x0003, 1, 0);
+    PutDouble(number.data, 2.25);
+    Record label = biff2Cell(0x0004, 2, 0);
+    label.data.push_back(3), label.data.insert(label.data.end(), {'a', 'b', 'c'});
+    Record boolean = biff2Cell(0x0005, 3, 0);
+    boolean.data.insert(boolean.data.end(), {1, 0});
+    {
+        Book book;
+        book.LoadBytes(xlstest::JoinRecords({oldBof(0x0009, 2, 0x0010), integer, number, label, boolean, Eof()}));
+        ASSERT_EQ(book.manager->Worksheets().Count(), 1);
+        EXPECT_EQ(book.manager->Worksheets().GetItems(0)->Name(), "Sheet1");
+        EXPECT_EQ(book.Cell(0, 0, 0), "n:321");
+        EXPECT_EQ(book.Cell(0, 1, 0), "n:2.25");
+        EXPECT_EQ(book.Cell(0, 2, 0), "s:abc");
+        EXPECT_EQ(book.Cell(0, 3, 0), "b:1");
+    }
+    Record format{0x041E, {0, 0, 5}};
+    for (char c : std::string("dd.mm")) format.data.push_back(uint8_t(c));
+    Record xf{0x0443, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    Record formula{0x0406, CellHead(1, 1, 0)};
+    formula.data.insert(formula.data.end(), {0, 0, 0, 0, 0, 0, 0xFF, 0xFF});
+    Put16(formula.data, 0), Put16(formula.data, 3), formula.data.insert(formula.data.end(), {0x17, 1, 'x'});
+    Record str{0x0207, {}};
+    Put16(str.data, 2), str.data.insert(str.data.end(), {'o', 'k'});
+    Record label4{0x0204, CellHead(0, 1, 0)};
+    Put16(label4.data, 4), label4.data.insert(label4.data.end(), {'t', 'e', 'x', 't'});
+    {
+        Book book;
+        book.LoadBytes(xlstest::JoinRecords(
+            {oldBof(0x0409, 0, 0x0010), format, xf, Number(0, 0, 45000), label4, formula, str, Eof()}));
+        EXPECT_EQ(book.biff->Version(), xvExcel50);
+        EXPECT_EQ(book.biff->GetSheet(0)->GetName(), "Sheet1");
+        EXPECT_EQ(book.Cell(0, 0, 0), "n:45000");
+        EXPECT_EQ(book.Cell(0, 0, 1), "s:text");
+        EXPECT_EQ(book.Cell(0, 1, 1), "s:ok");
+        TXc12DataStyleSheet& ss = book.manager->StyleSheet();
+        ASSERT_EQ(ss.XFs().Count(), 2);
+        EXPECT_EQ(ss.XFs().Items(1)->GetNumberFormat()->GetFormatString(), "dd.mm");
+    }
+    Book book;
+    EXPECT_NE(LoadError(book, xlstest::JoinRecords({oldBof(0x0409, 0, 0x0100), Eof()})).find("BIFF4 Workbook unhandled"),
+              std::string::npos);
+}
