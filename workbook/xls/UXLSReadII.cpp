@@ -249,10 +249,17 @@ void TXLSReadII::SkipSubstream() {
 
 void TXLSReadII::RecordLoop() {
     bool ended = false;
+    const int64_t size = stream_->Size();
+    int lastPercent = 0;
+    if (container_.OnProgress) container_.OnProgress(container_, 0);
     while (!ended) {
         TBIFFHeader h;
         if (stream_->ReadHeader(h) < 4) break;
         header_ = h;
+        if (container_.OnProgress && size > 0) {
+            const int percent = int(std::nearbyint(double(stream_->GetPosition() + h.length) / double(size) * 100));
+            if (percent > lastPercent) container_.OnProgress(container_, lastPercent = percent);
+        }
         try {
             if (h.recId & 0x8000) throw EFormatError("Bad record in file");
             if (!IsBOF(h.recId) && h.recId != 0x00FC) ReadData();
@@ -287,6 +294,7 @@ void TXLSReadII::RecordLoop() {
         }
         ++recordCount_;
     }
+    if (container_.OnProgress) container_.OnProgress(container_, 100);
 }
 
 void TXLSReadII::RecBOF() {

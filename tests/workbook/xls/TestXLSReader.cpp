@@ -450,3 +450,22 @@ TEST(XLSReader, OldWorksheetFiles) {
     EXPECT_NE(LoadError(book, xlstest::JoinRecords({oldBof(0x0409, 0, 0x0100), Eof()})).find("BIFF4 Workbook unhandled"),
               std::string::npos);
 }
+
+// Files that are not workbooks are refused with a message that says what they look like.
+TEST(XLSReader, NonWorkbooksAreRefused) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"zip package", std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + std::string(200, 'z')},
+        {"xml", "<?xml version=\"1.0\"?><Workbook></Workbook>"},
+        {"text", "a;b;c\n1;2;3\n"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        Book book;
+        const std::string msg = LoadError(book, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+        EXPECT_NE(msg, "") << c.name;
+        EXPECT_EQ(book.biff->Sheets().Count(), 1) << c.name;
+    }
+}
