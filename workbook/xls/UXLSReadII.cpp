@@ -20,7 +20,9 @@
 #include "UXc12DataStyleSheet.h"
 #include "UXc12DataWorkbook.h"
 #include "UXc12DataWorksheet.h"
+#include "UXc12Borders.h"
 #include "UXc12DefinedNames.h"
+#include "UXc12Fills.h"
 #include "UXc12Fonts.h"
 #include "UXc12Manager.h"
 #include "UXc12NumberFormats.h"
@@ -914,6 +916,28 @@ void TXLSReadII::RecXF() {
         const uint16_t ind = W(8);
         a->SetIndent(ind & 0x0F);
         a->SetOptions(uint8_t((align & 8 ? 1 : 0) | (ind & 0x10 ? 2 : 0)));
+        const uint16_t lines = W(10), sideColors = W(12), fillColors = W(18);
+        const uint32_t more = DW(14);
+        TXc12Fill* fill = ss.Fills().Add();
+        TXc12Color color;
+        IndexToXc12Color(fillColors & 0x7F, color);
+        fill->SetFgColor(color);
+        IndexToXc12Color(std::min((fillColors >> 7) & 0x7F, 64), color);
+        fill->SetBgColor(color);
+        const uint32_t pattern = more >> 26;
+        fill->SetPatternType(TXc12FillPattern(pattern <= 18 ? pattern : 0));
+        xf->SetFill(fill);
+        TXc12Border* border = ss.Borders().Add();
+        auto side = [](TXc12BorderPr& pr, int colorIndex, int style) {
+            IndexToXc12Color(colorIndex, pr.Color);
+            pr.Style = TXc12CellBorderStyle(style <= 13 ? style : 0);
+        };
+        side(border->Left, sideColors & 0x7F, lines & 0x0F);
+        side(border->Right, (sideColors >> 7) & 0x7F, (lines >> 4) & 0x0F);
+        side(border->Top, int(more & 0x7F), (lines >> 8) & 0x0F);
+        side(border->Bottom, int((more >> 7) & 0x7F), (lines >> 12) & 0x0F);
+        border->SetOptions(uint8_t(sideColors >> 14));
+        xf->SetBorder(border);
     }
     TXc12XF* added = ss.XFs().Items(ss.XFs().AddXF(std::move(xf)));
     if (ss.XFs().Count() <= 22) added->SetLocked(true);

@@ -12,7 +12,9 @@
 
 #include "UBIFFFormulaFixup.h"
 #include "UException.h"
+#include "UXc12Borders.h"
 #include "UXc12DataSST.h"
+#include "UXc12Fills.h"
 #include "UXc12DataStyleSheet.h"
 #include "UXc12DataWorkbook.h"
 #include "UXc12Fonts.h"
@@ -188,7 +190,11 @@ TEST(XLSReader, GlobalRecordsReachTheModel) {
     globals.push_back(format);
     Record xf{0x00E0, {}};
     Put16(xf.data, 5), Put16(xf.data, 170), Put16(xf.data, 1);
-    xf.data.resize(20);
+    xf.data.resize(10);
+    Put16(xf.data, 0x2001);                  // left thin, bottom medium
+    Put16(xf.data, 0x4000 | (10 << 7) | 8);  // left black, right red, diagonal down
+    Put32(xf.data, (1u << 26) | (12 << 7));  // bottom blue, solid fill
+    Put16(xf.data, 13 | (64 << 7));          // fill yellow on automatic
     globals.push_back(xf);
     Book book;
     book.LoadBytes(Workbook(globals, {"G"}, {{Number(0, 0, 1)}}));
@@ -203,6 +209,16 @@ TEST(XLSReader, GlobalRecordsReachTheModel) {
     EXPECT_EQ(ss.XFs().Items(1)->GetFont(), ss.Fonts().Items(6));
     EXPECT_EQ(ss.XFs().Items(1)->NumFmtId(), 170);
     EXPECT_EQ(ss.NumFmts().ItemOrDefault(170)->Index(), 170);
+    const TXc12XF& x = *ss.XFs().Items(1);
+    EXPECT_EQ(x.GetBorder()->Left.Style, cbsThin);
+    EXPECT_EQ(x.GetBorder()->Left.Color.Index, 8);
+    EXPECT_EQ(x.GetBorder()->Bottom.Style, cbsMedium);
+    EXPECT_EQ(x.GetBorder()->Bottom.Color.Index, 12);
+    EXPECT_EQ(x.GetBorder()->Right.Color.Index, 10);
+    EXPECT_EQ(x.GetBorder()->GetOptions(), 1);
+    EXPECT_EQ(x.GetFill()->GetPatternType(), TXc12FillPattern(1));
+    EXPECT_EQ(x.GetFill()->GetFgColor().Index, 13);
+    EXPECT_EQ(x.GetFill()->GetBgColor().Index, 64);
 }
 
 // Sheet names that are also another sheet's placeholder name; a chart sheet; an embedded
