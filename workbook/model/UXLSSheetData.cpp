@@ -21,6 +21,27 @@ constexpr double kDate1904Offset = 1462.0;
 
 }  // namespace
 
+TXLSPagebreak::TXLSPagebreak(TXc12Break* brk) : brk_(brk) { brk_->Man = true; }
+
+void TXLSPagebreak::SetValues(int id, int min, int max) {
+    brk_->Id = id;
+    brk_->Min = min;
+    brk_->Max = max;
+}
+
+template <class T>
+TXLSPagebreaks<T>::TXLSPagebreaks(TXc12PageBreaks* breaks) {
+    for (int i = 0; i < breaks->Count(); ++i) items_.push_back(std::make_unique<T>(&breaks->GetItems(i)));
+}
+
+TXLSPrintSettings::TXLSPrintSettings(TXc12DataWorksheet* data)
+    : setup_(&data->PageSetup()),
+      headerFooter_(std::make_unique<TXLSHeaderFooter>(&data->HeaderFooter())),
+      horiz_(std::make_unique<TXLSHorizPagebreaks>(&data->RowBreaks())),
+      vert_(std::make_unique<TXLSVertPagebreaks>(&data->ColBreaks())) {}
+
+TXLSPrintSettings::~TXLSPrintSettings() = default;
+
 uint8_t TXLSPrintSettings::PaperSize() const { return setup_->PaperSize; }
 
 void TXLSPrintSettings::SetPaperSize(uint8_t v) { setup_->PaperSize = v & 0x7F; }
@@ -29,7 +50,7 @@ TXLSWorksheet::TXLSWorksheet(TXc12Manager* manager, TXc12DataWorksheet* data, TX
     : manager_(manager), workbook_(workbook), data_(data), cells_(&data->Cells()) {
     comments_ = std::make_unique<TXLSComments>(manager, &data->Comments());
     drawing_ = std::make_unique<TXLSDrawing>();
-    printSettings_ = std::make_unique<TXLSPrintSettings>(&data->PageSetup());
+    printSettings_ = std::make_unique<TXLSPrintSettings>(data);
     if (data->PageSetup().PaperSize == 0) printSettings_->SetPaperSize(manager->DefaultPaperSize());
     if (data->SheetViews().Count() > 0) {
         sheetView_ = &data->SheetViews().GetItems(0);
@@ -37,6 +58,8 @@ TXLSWorksheet::TXLSWorksheet(TXc12Manager* manager, TXc12DataWorksheet* data, TX
         ownSheetView_ = std::make_unique<TXc12SheetView>();
         sheetView_ = ownSheetView_.get();
     }
+    pane_ = std::make_unique<TXLSPane>(&sheetView_->Pane);
+    protection_ = std::make_unique<TXLSSheetProtection>(&data->SheetProtection());
     SetIndex(data->Index());
 }
 
@@ -168,6 +191,7 @@ void TXLSWorkbook::CreateMembers() {
     prefix_ = "Sheet";
     ShowFormulas = false;
     names_ = manager_->WorkbookPtr() ? &manager_->Workbook().DefinedNames() : nullptr;
+    bookViews_ = std::make_unique<TXLSWorkbookData>(manager_->WorkbookPtr() ? &manager_->Workbook().BookViews : nullptr);
     const uint8_t paper = ReadDefaultPaperSize();
     defaultPaperSize_ = paper == 0 ? 9 : paper;
 }

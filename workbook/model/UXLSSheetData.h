@@ -16,8 +16,8 @@
 #include "UXc12CellAreas.h"
 
 class TXc12Manager;
-class TXc12DataWorksheet;
-class TXc12PageSetup;
+#include "UXc12DataWorkbook.h"
+#include "UXc12DataWorksheet.h"
 class TXLSCellMMU;
 class TXLSComments;
 class TXLSDrawing;
@@ -35,15 +35,73 @@ public:
     TXLSSelectedAreas() { AddCell(0, 0); }
 };
 
+
+// A page break of the sheet API; made manual at creation.
+class TXLSPagebreak {
+public:
+    explicit TXLSPagebreak(TXc12Break* brk);
+    // Position, first and last cell of the break.
+    void SetValues(int id, int min, int max);
+    TXc12Break* Break() const { return brk_; }
+
+private:
+    TXc12Break* brk_;
+};
+class TXLSHorizPagebreak : public TXLSPagebreak {
+public:
+    using TXLSPagebreak::TXLSPagebreak;
+};
+class TXLSVertPagebreak : public TXLSPagebreak {
+public:
+    using TXLSPagebreak::TXLSPagebreak;
+};
+
+// One wrapper per break of a break list, made at creation.
+template <class T>
+class TXLSPagebreaks {
+public:
+    explicit TXLSPagebreaks(TXc12PageBreaks* breaks);
+    int Count() const { return int(items_.size()); }
+    T& GetItems(int i) const { return *items_.at(size_t(i)); }
+
+private:
+    std::vector<std::unique_ptr<T>> items_;
+};
+using TXLSHorizPagebreaks = TXLSPagebreaks<TXLSHorizPagebreak>;
+using TXLSVertPagebreaks = TXLSPagebreaks<TXLSVertPagebreak>;
+
+// Thin wrappers over model records.
+template <class R>
+class TXLSRecordWrapper {
+public:
+    explicit TXLSRecordWrapper(R* record) : record_(record) {}
+    R* Record() const { return record_; }
+
+private:
+    R* record_;
+};
+using TXLSPane = TXLSRecordWrapper<TXc12Pane>;
+using TXLSHeaderFooter = TXLSRecordWrapper<TXc12HeaderFooter>;
+using TXLSSheetProtection = TXLSRecordWrapper<TXc12SheetProtection>;
+using TXLSWorkbookData = TXLSRecordWrapper<TXc12BookViews>;
+
 class TXLSPrintSettings {
 public:
-    explicit TXLSPrintSettings(TXc12PageSetup* setup) : setup_(setup) {}
+    // Over the data worksheet's page setup, header and footer, and breaks.
+    explicit TXLSPrintSettings(TXc12DataWorksheet* data);
+    ~TXLSPrintSettings();
     uint8_t PaperSize() const;
     // Keeps the low 7 bits.
     void SetPaperSize(uint8_t v);
+    TXLSHeaderFooter& HeaderFooter() { return *headerFooter_; }
+    TXLSHorizPagebreaks& HorizPagebreaks() { return *horiz_; }
+    TXLSVertPagebreaks& VertPagebreaks() { return *vert_; }
 
 private:
     TXc12PageSetup* setup_;
+    std::unique_ptr<TXLSHeaderFooter> headerFooter_;
+    std::unique_ptr<TXLSHorizPagebreaks> horiz_;
+    std::unique_ptr<TXLSVertPagebreaks> vert_;
 };
 
 class TXLSOptionsDialog {
@@ -87,9 +145,13 @@ public:
     TXLSSelectedAreas& SelectedAreas() { return selectedAreas_; }
     TCellAreas& CellAreas() { return cellAreas_; }
     TXLSDrawing& Drawing() { return *drawing_; }
+    TXLSPane& Pane() { return *pane_; }
+    TXLSSheetProtection& Protection() { return *protection_; }
 
 private:
     std::string ErrorText(int e) const;
+    std::unique_ptr<TXLSPane> pane_;
+    std::unique_ptr<TXLSSheetProtection> protection_;
 
     TXc12Manager* manager_;
     TXLSWorkbook* workbook_;
@@ -137,6 +199,7 @@ public:
     TXLSNames* Names() const { return names_; }
     uint8_t DefaultPaperSize() const { return defaultPaperSize_; }
     TXLSOptionsDialog& OptionsDialog() { return options_; }
+    TXLSWorkbookData& WorkbookData() { return *bookViews_; }
     int ActiveSheet = 0;
     // Formula cells give their formulas instead of their results (nothing turns it on).
     bool ShowFormulas = false;
@@ -153,6 +216,7 @@ private:
     std::string prefix_ = "Sheet";
     TXLSNames* names_ = nullptr;
     TXLSOptionsDialog options_;
+    std::unique_ptr<TXLSWorkbookData> bookViews_;
     uint8_t defaultPaperSize_ = 9;
     std::unordered_map<std::string, std::unique_ptr<TExcelMask>> masks_;
 };

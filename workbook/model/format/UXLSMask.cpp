@@ -1,6 +1,7 @@
 // UXLSMask.cpp — number-format interpreter and the general number text.
 #include "UXLSMask.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,9 @@ TDecDigits Digits15(double ax) {
     TDecDigits r;
     if (ax == 0 || !std::isfinite(ax)) return r;
     char buf[64];
-    // 18 significant digits, rounded to nearest by the C library.
-    std::snprintf(buf, sizeof buf, "%.17e", ax);
+    // 18 significant digits of the exact binary value, rounded to nearest.
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::scientific, 17);
+    *res.ptr = '\0';
     std::string d;
     d.push_back(buf[0]);
     for (int i = 2; i <= 18; ++i) d.push_back(buf[i]);
@@ -151,6 +153,12 @@ std::string XLSFloatToGeneralText(double value, const TFormatSettings& fs) {
     if (value == 0) return "0";
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        // Whole numbers of up to 15 digits are their own digits.
+        char buf[32];
+        const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        return std::string(buf, res.ptr);
+    }
     const TDecDigits d = Digits15(std::fabs(value));
     const std::string& dg = d.Digits;
     const int n = int(dg.size());
@@ -574,11 +582,29 @@ std::string TExcelMask::FormatExponent(const TMaskSection& sec, double ax) {
         else if (point >= 0 && q > point)
             ++mantDec;
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", mantDec, ax);
-    const char* e = std::strchr(buf, 'e');
-    const int exp = e ? std::atoi(e + 1) : 0;
-    const std::string mant(buf, e ? size_t(e - buf) : std::strlen(buf));
+    int intPh = 0;
+    for (int q = 0; q < (point >= 0 ? point : mark); ++q)
+        if (IsPlaceholder(it[size_t(q)].Kind)) ++intPh;
+    char buf[400];
+    int exp = 0;
+    std::string mant;
+    if (intPh > 1 && ax > 0 && std::isfinite(ax)) {
+        // Several integer placeholders: the exponent is a multiple of their count ("##0.0E+0"
+        // shows 12345 as 12.3E+3).
+        const int e10 = int(std::floor(std::log10(ax)));
+        exp = e10 >= 0 ? e10 / intPh * intPh : -((-e10 + intPh - 1) / intPh * intPh);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::snprintf(buf, sizeof buf, "%.*f", mantDec, ax / std::pow(10.0, exp));
+            if (std::atof(buf) < std::pow(10.0, intPh)) break;
+            exp += intPh;
+        }
+        mant = buf;
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*e", mantDec, ax);
+        const char* e = std::strchr(buf, 'e');
+        exp = e ? std::atoi(e + 1) : 0;
+        mant.assign(buf, e ? size_t(e - buf) : std::strlen(buf));
+    }
     const size_t dot = mant.find('.');
     const std::string mInt = mant.substr(0, dot);
     const std::string mFrac = dot == std::string::npos ? std::string() : mant.substr(dot + 1);
@@ -649,6 +675,7 @@ std::string TExcelMask::FormatFraction(const TMaskSection& sec, double ax, size_
             ++denEnd;
         }
     if (denPh == 0 && fixedDen == 0) return FormatNumber(sec, ax);
+    if (!std::isfinite(ax) || ax >= 1e15) return XLSFloatToGeneralText(ax, fs_);
     double ip = hasInt ? std::floor(ax) : 0;
     const double fr = ax - ip;
     long long num = 0, den = 1;
@@ -724,6 +751,11 @@ std::string TExcelMask::FormatDate(const TMaskSection& sec, double x) {
             if (n > 0) fracDigits = n;
         }
     }
+    // Outside the calendar (or a duration too long to count in milliseconds) the number stays
+    // a number.
+    const double limit = elapsed ? 1e9 : 2958466.0;
+    const double lower = elapsed ? -1e9 : -693593.0;
+    if (!std::isfinite(x) || x > limit || x < lower) return XLSFloatToGeneralText(x, fs_);
     // One millisecond count for every part; rounded to the shown precision, except that
     // elapsed units are truncated (a duration of 59.6 seconds is not yet a minute).
     long long ms = std::llround(x * 86400000.0);

@@ -5,13 +5,7 @@
 #include "UXc12FileData.h"
 #include "UXpgSimpleDOM.h"
 
-void TXc12FileVersion::Reset() {
-    appName_ = "xl";
-    lastEdited_ = "4";
-    lowestEdited_ = "4";
-    rupBuild_ = "5246";
-    codeName_.clear();
-}
+void TXc12FileVersion::Reset() { *this = TXc12FileVersion(); }
 
 void TXc12WorkbookPr::Reset() {
     const bool date1904 = Date1904;

@@ -17,7 +17,6 @@ class TXpgSimpleDOM;
 
 class TXc12FileVersion {
 public:
-    TXc12FileVersion() { Reset(); }
     void Reset();
     // An empty value keeps the current one (attributes missing from a file keep the defaults).
     void SetAppName(const std::string& v) { if (!v.empty()) appName_ = v; }
@@ -32,7 +31,11 @@ public:
     const std::string& CodeName() const { return codeName_; }
 
 private:
-    std::string appName_, lastEdited_, lowestEdited_, rupBuild_, codeName_;
+    std::string appName_ = "xl";
+    std::string lastEdited_ = "4";
+    std::string lowestEdited_ = "4";
+    std::string rupBuild_ = "5246";
+    std::string codeName_;
 };
 
 struct TXc12FileSharing {

@@ -106,7 +106,13 @@ std::string TXc12DataWorksheet::GetQuotedName() const {
     for (const char c : name_)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) plain = false;
     if (plain) return name_;
-    return "'" + ReplaceAll(name_, "'", "''") + "'";
+    std::string r(1, '\'');
+    for (const char c : name_) {
+        r.push_back(c);
+        if (c == '\'') r.push_back(c);
+    }
+    r.push_back('\'');
+    return r;
 }
 
 TXc12DataWorksheet* TXc12DataWorksheets::Add(int sheetId) {
