@@ -14,6 +14,7 @@
 #include "UException.h"
 #include "UXc12Borders.h"
 #include "UXc12DataSST.h"
+#include "UXc12DefinedNames.h"
 #include "UXc12Fills.h"
 #include "UXc12DataStyleSheet.h"
 #include "UXc12DataWorkbook.h"
@@ -394,6 +395,7 @@ TEST(XLSReader, CorpusAgainstXlrd) {
             continue;
         }
         ++loaded;
+        for (const auto& w : book.biff->Warnings) std::printf("%s: warning: %s\n", f.filename().c_str(), w.c_str());
         const fs::path dump = out / (f.filename().string() + ".txt");
         DumpCells(book, dump.string());
         args += " '" + f.string() + "' '" + dump.string() + "'";
@@ -484,4 +486,40 @@ TEST(XLSReader, NonWorkbooksAreRefused) {
         EXPECT_NE(msg, "") << c.name;
         EXPECT_EQ(book.biff->Sheets().Count(), 1) << c.name;
     }
+}
+
+TEST(XLSReader, DefinedNamesAndDirectRead) {
+    auto name = [](const std::string& text, uint16_t options, uint16_t itab, std::vector<uint8_t> ptgs) {
+        Record r{0x0018, {}};
+        Put16(r.data, options), r.data.push_back(0), r.data.push_back(uint8_t(text.size()));
+        Put16(r.data, uint16_t(ptgs.size())), Put16(r.data, 0), Put16(r.data, itab);
+        r.data.insert(r.data.end(), {0, 0, 0, 0, 0});  // four text lengths, option byte
+        r.data.insert(r.data.end(), text.begin(), text.end());
+        r.data.insert(r.data.end(), ptgs.begin(), ptgs.end());
+        return r;
+    };
+    const std::vector<uint8_t> ref = {0x3A, 0, 0, 1, 0, 0x02, 0x00};  // 3-D reference
+    std::vector<Record> globals{name("Total", 0, 0, ref), name(std::string(1, '\x0D'), 0x21, 1, ref)};
+    Book book;
+    book.LoadBytes(Workbook(globals, {"N"}, {{Number(0, 0, 1)}}));
+    TXLSNames& names = book.manager->Workbook().DefinedNames();
+    ASSERT_EQ(names.Count(), 2);
+    EXPECT_EQ(names.GetItems(0).Name, "Total");
+    EXPECT_EQ(names.GetItems(0).LocalSheetId, -1);
+    EXPECT_EQ(names.GetItems(0).Ptgs, (std::vector<uint8_t>{0xFF, 0x3A, 0, 0, 1, 0, 0x02, 0x00}));
+    EXPECT_EQ(names.GetItems(1).BuiltIn, 4);
+    EXPECT_EQ(names.GetItems(1).OtherBuiltIn, 13);
+    EXPECT_EQ(names.GetItems(1).LocalSheetId, 0);
+    EXPECT_TRUE(names.GetItems(1).Hidden);
+
+    // Direct read: cells go to the manager's event instead of the store.
+    Book direct;
+    std::vector<std::string> seen;
+    direct.manager->DirectRead = true;
+    direct.manager->OnReadCell = [&](TXLSEventCell& c) {
+        seen.push_back(Format("%s!%d,%d=%g", c.SheetName.c_str(), c.Col(), c.Row(), c.AsFloat()));
+    };
+    direct.LoadBytes(Workbook({}, {"D"}, {{Number(2, 3, 4.5)}}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"D!2,3=4.5"}));
+    EXPECT_EQ(direct.Cell(0, 2, 3), "none");
 }
