@@ -1237,7 +1237,8 @@ void TXLSReadII::RecFormula() {
     const uint8_t resultType = B(6), resultByte = B(8);
     const double number = special ? 0 : F(6);
     const bool expToken = header_.length > 22 && B(22) == 0x01;
-    std::vector<uint8_t> ptgs;
+    std::vector<uint8_t>& ptgs = scratch_;  // reused: no allocation per cell
+    ptgs.clear();
     size_t extra = 0;
     TXLSFormulaHelper* f = cells_ && !manager_.DirectRead ? &cells_->FormulaHelper() : nullptr;
     enum { kNormal, kMaster, kMember } kind = kNormal;
@@ -1257,11 +1258,13 @@ void TXLSReadII::RecFormula() {
             sf.Ptgs.assign(buffer_.begin() + 10, buffer_.begin() + 10 + n);
             sharedFormulas_.push_back(std::move(sf));
         }
+        // Ranges of a sheet's shared formulas do not overlap, and a cell mostly belongs to one
+        // of the latest: the search runs from the end so that it stays short.
         const TSharedFormula* found = nullptr;
-        for (const auto& sf : sharedFormulas_)
-            if (anchorRow >= sf.FirstRow && anchorRow <= sf.LastRow && anchorCol >= sf.FirstCol &&
-                anchorCol <= sf.LastCol) {
-                found = &sf;
+        for (auto it = sharedFormulas_.rbegin(); it != sharedFormulas_.rend(); ++it)
+            if (anchorRow >= it->FirstRow && anchorRow <= it->LastRow && anchorCol >= it->FirstCol &&
+                anchorCol <= it->LastCol) {
+                found = &*it;
                 break;
             }
         std::string problem;

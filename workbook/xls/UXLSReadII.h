@@ -133,5 +133,5 @@ private:
     int oldFormatCount_ = 0;
     std::vector<std::string> oldFormats_;
     bool oldFormatsStored_ = false;
-    std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> scratch_;  // the tokens of the formula cell being read
 };
