@@ -256,7 +256,16 @@ void TXLSReadII::RecordLoop() {
     if (container_.OnProgress) container_.OnProgress(container_, 0);
     while (!ended) {
         TBIFFHeader h;
-        if (stream_->ReadHeader(h) < 4) break;
+        const int got = stream_->ReadHeader(h);
+        if (got < 4) {
+            // A stream that stops inside a header or a sheet was cut short: what was read is
+            // not the whole workbook.
+            if (got > 0 || inSubstream_)
+                throw EFormatError(Format("The workbook is truncated: it ends at offset %lld inside %s",
+                                          (long long)stream_->GetPosition(),
+                                          got > 0 ? "a record header" : "a sheet"));
+            break;
+        }
         header_ = h;
         if (container_.OnProgress && size > 0) {
             const int percent = int(std::nearbyint(double(stream_->GetPosition() + h.length) / double(size) * 100));
@@ -667,7 +676,9 @@ void TXLSReadII::OldWorksheetRoad(uint16_t firstBof) {
     bool first = true;
     for (;;) {
         TBIFFHeader h;
-        if (stream_->ReadHeader(h) < 4) break;
+        if (stream_->ReadHeader(h) < 4)
+            throw EFormatError(Format("The workbook is truncated: it ends at offset %lld before its EOF record",
+                                      (long long)stream_->GetPosition()));
         if (h.length > container_.MaxRecordLength()) break;
         header_ = h;
         ReadData();

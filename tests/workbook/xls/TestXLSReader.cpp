@@ -266,6 +266,9 @@ TEST(XLSReader, FailuresAreClearErrors) {
     std::vector<uint8_t> cut(good.begin(), good.end() - 10);
     EXPECT_NE(LoadError(book, cut), "");
     EXPECT_EQ(book.biff->Sheets().Count(), 1);
+    // Cut at a record boundary inside the sheet, and inside a record header.
+    EXPECT_NE(LoadError(book, std::vector<uint8_t>(good.begin(), good.end() - 4)).find("truncated"), std::string::npos);
+    EXPECT_NE(LoadError(book, std::vector<uint8_t>(good.begin(), good.end() - 2)).find("truncated"), std::string::npos);
     // A record too short for its fields reports the record number and id.
     std::vector<Record> all{Bof(0x0005), BoundSheet("A"), Eof(), Bof(0x0010), Raw(0x0203, {0, 0, 0}), Eof()};
     const std::string msg = LoadError(book, xlstest::JoinRecords(all));
