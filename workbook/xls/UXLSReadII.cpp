@@ -141,6 +141,7 @@ std::string TXLSReadII::Text8(const uint8_t* p, size_t n) const {
 }
 
 std::string TXLSReadII::UnicodeText(int at, int count) const {
+    if (count == 0) return std::string();  // the option byte may be left out then
     const bool wide = B(at) & 1;
     Need(at + 1 + count * (wide ? 2 : 1));
     const uint8_t* p = buffer_.data() + at + 1;
