@@ -526,3 +526,17 @@ TEST(XLSReader, DefinedNamesAndDirectRead) {
     EXPECT_EQ(seen, (std::vector<std::string>{"D!2,3=4.5"}));
     EXPECT_EQ(direct.Cell(0, 2, 3), "none");
 }
+
+// A record longer than the BIFF8 maximum is read whole; records of a custom view are dropped.
+TEST(XLSReader, LongRecordsAndCustomViews) {
+    const std::string text(8990, 'q');
+    std::vector<Record> sheet{Label(0, 0, text), Raw(0x01AA, {0, 0}), Number(1, 0, 5), Raw(0x4321, {1}),
+                              Raw(0x01AB, {}), Raw(0x4322, {2})};
+    Book book;
+    book.LoadBytes(Workbook({}, {"L"}, {sheet}));
+    EXPECT_EQ(book.Cell(0, 0, 0), "s:" + text);
+    EXPECT_EQ(book.Cell(0, 1, 0), "none");
+    TRecordStorageSheet& st = book.biff->GetSheet(0)->Storage();
+    EXPECT_EQ(st.FindRec(0x4321), -1);
+    EXPECT_GE(st.FindRec(0x4322), 0);
+}
