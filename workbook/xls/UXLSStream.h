@@ -12,18 +12,8 @@
 
 #include "UCompoundFile.h"
 #include "UXLSCipher.h"
+#include "UXc12Utils.h"  // TExcelVersion, the BIFF version of a workbook
 
-// BIFF version of a workbook (ordinals are part of the interface).
-enum TExcelVersion : uint8_t {
-    xvNone,
-    xvExcelUnknown,
-    xvExcel21,
-    xvExcel30,
-    xvExcel40,
-    xvExcel50,
-    xvExcel97,
-    xvExcel2007
-};
 
 // Record ids the stream itself needs.
 constexpr uint16_t BIFFRECID_CONTINUE = 0x003C;

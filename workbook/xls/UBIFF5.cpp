@@ -1,0 +1,196 @@
+// UBIFF5.cpp — the .xls workbook container and its sheets.
+#include "UBIFF5.h"
+
+#include "UBIFFUtils.h"
+#include "UException.h"
+#include "UFormat.h"
+#include "UXLSReadII.h"
+#include "UXc12Utils.h"
+
+namespace {
+
+uint16_t WordAt(const TRecordData* r, size_t at) {
+    return r && r->Data.size() >= at + 2 ? uint16_t(r->Data[at] | r->Data[at + 1] << 8) : 0;
+}
+uint32_t DWordAt(const TRecordData* r, size_t at) {
+    return r && r->Data.size() >= at + 4 ? uint32_t(WordAt(r, at) | uint32_t(WordAt(r, at + 2)) << 16) : 0;
+}
+
+}  // namespace
+
+TBasicSheet::TBasicSheet(TSheets* owner, int id) : owner_(owner), name_(Format("Sheet%d", id + 1)), id_(id) {}
+
+void TBasicSheet::SetName(const std::string& name) {
+    const std::string upper = UnicodeUpperCase(name);
+    if (UnicodeUpperCase(name_) == upper) return;
+    for (int i = 0; i < owner_->Count(); ++i) {
+        const TSheet* other = owner_->GetSheet(i);
+        if (other != this && other->Named() && UnicodeUpperCase(other->GetName()) == upper)
+            throw Exception("Sheet name \"" + name + "\" allready exists");
+    }
+    name_ = name;
+    named_ = true;
+}
+
+int TBasicSheet::GetIndex() const { return owner_->IndexOf(this); }
+
+TSheet::TSheet(TSheets* owner, int id) : TBasicSheet(owner, id) {}
+
+void TSheet::Clear() {
+    TabColorIndex = 64;
+    SheetProtection = 0x7FFF;
+    storage_.SetDefaultData();
+    storage2_.Clear();
+    read_ = false;
+    firstRow_ = lastRow_ = firstCol_ = lastCol_ = 0;
+}
+
+void TSheet::AfterLoad(TExcelVersion version) {
+    if (version > xvExcel97) return;
+    const TRecordData* d = storage_.Dimensions();
+    firstCol_ = WordAt(d, 8);
+    firstRow_ = int(DWordAt(d, 0));
+    const int lastCol = WordAt(d, 10);
+    lastCol_ = lastCol == 0 ? 0 : lastCol - 1;
+    const int64_t lastRow = int64_t(DWordAt(d, 4));
+    lastRow_ = lastRow > 0 ? int(lastRow - 1) : 0;
+}
+
+uint16_t TSheet::Zoom() const { return WordAt(storage_.Window2(), 12); }
+uint16_t TSheet::ZoomPreview() const { return WordAt(storage_.Window2(), 10); }
+
+TSheetOptions TSheet::Options() const {
+    const uint16_t w = WordAt(storage_.Window2(), 0);
+    TSheetOptions o = 0;
+    if (w & 0x02) o |= 1 << soGridlines;
+    if (w & 0x04) o |= 1 << soRowColHeadings;
+    if (w & 0x01) o |= 1 << soShowFormulas;
+    if (w & 0x08) o |= 1 << soFrozenPanes;
+    if (w & 0x10) o |= 1 << soShowZeros;
+    return o;
+}
+
+void TSheet::SetOptions(TSheetOptions v) {
+    TRecordData* r = const_cast<TRecordData*>(storage_.Window2());
+    if (!r || r->Data.size() < 2) return;
+    uint16_t w = 0x04A0;
+    if (v & (1 << soShowFormulas)) w |= 0x01;
+    if (v & (1 << soGridlines)) w |= 0x02;
+    if (v & (1 << soRowColHeadings)) w |= 0x04;
+    if (v & (1 << soFrozenPanes)) w |= 0x08;
+    if (v & (1 << soShowZeros)) w |= 0x10;
+    r->Data[0] = uint8_t(w), r->Data[1] = uint8_t(w >> 8);
+}
+
+namespace {
+constexpr int WorkspaceBits[] = {0, 5, 6, 7, 8, 10};  // by TWorkspaceOption
+}
+
+TWorkspaceOptions TSheet::WorkspaceOptions() const {
+    const uint16_t w = storage_.WSBool();
+    TWorkspaceOptions o = 0;
+    for (int i = 0; i < 6; ++i)
+        if (w & (1 << WorkspaceBits[i])) o |= TWorkspaceOptions(1 << i);
+    return o;
+}
+
+void TSheet::SetWorkspaceOptions(TWorkspaceOptions v) {
+    uint16_t w = 0;
+    for (int i = 0; i < 6; ++i)
+        if (v & (1 << i)) w |= uint16_t(1 << WorkspaceBits[i]);
+    storage_.SetWSBool(w);
+}
+
+TSheet* TSheets::Add(uint8_t tag) {
+    items_.push_back(std::make_unique<TSheet>(this, nextId_++));
+    items_.back()->Tag = tag;
+    return items_.back().get();
+}
+
+void TSheets::Clear() {
+    for (auto& s : items_) s->Clear();
+    items_.clear();
+}
+
+void TSheets::Reset() {
+    Clear();
+    Add(0);
+}
+
+TSheet* TSheets::FindByName(const std::string& name) const {
+    const std::string upper = UnicodeUpperCase(name);
+    for (const auto& s : items_)
+        if (UnicodeUpperCase(s->GetName()) == upper) return s.get();
+    return nullptr;
+}
+
+int TSheets::IndexOf(const TBasicSheet* sheet) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == sheet) return int(i);
+    return -1;
+}
+
+TBIFF5::TBIFF5(TXc12Manager* manager) : manager_(manager), sheets_(this) {
+    ResetPaletteFull();
+    SetTrueText("TRUE");
+    SetFalseText("FALSE");
+    sheets_.Add(0);
+    SetVersion(xvExcel97);
+}
+
+TBIFF5::~TBIFF5() = default;
+
+void TBIFF5::Clear() {
+    globals_.SetDefaultData();
+    sheets_.Reset();
+    styles_.clear();
+    extras_.Clear();
+    fileSharing_.clear();
+    versionFound_ = xvNone;
+    Warnings.clear();
+}
+
+void TBIFF5::SetVersion(TExcelVersion v) {
+    version_ = v;
+    maxRecordLength_ = v < xvExcel97 ? 2080 : MAXRECSZ_97;
+}
+
+void TBIFF5::LoadFromFile() {
+    LoadFromStream(nullptr);
+    versionFound_ = version_;
+}
+
+void TBIFF5::LoadFromStream(std::istream* stream) {
+    Clear();
+    sheets_.Clear();
+    auto finish = [this] {
+        if (sheets_.Count() == 0) {
+            Clear();
+            sheets_.Reset();
+        }
+        globals_.Finish();
+        for (int i = 0; i < sheets_.Count(); ++i) sheets_.GetSheet(i)->AfterLoad(version_);
+    };
+    try {
+        TXLSReadII reader(*this);
+        reader.Read(stream);
+        if (OnAfterRead) OnAfterRead(*this);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TBIFF5::SetTrueText(const std::string& text) { TrueText = text; }
+void TBIFF5::SetFalseText(const std::string& text) { FalseText = text; }
+
+int TBIFF5::FindSheet(const std::string& name, int& count) const {
+    const TSheet* s = sheets_.FindByName(name);
+    if (!s) {
+        count = 0;
+        return -1;
+    }
+    count = sheets_.Count();
+    return s->GetIndex();
+}

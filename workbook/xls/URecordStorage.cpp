@@ -1,0 +1,294 @@
+// URecordStorage.cpp — raw record lists with templates and markers.
+#include "URecordStorage.h"
+
+#include <cstring>
+
+#include "UException.h"
+#include "UFormat.h"
+#include "UUnicode.h"
+#include "UXLSStream.h"
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& d, size_t at, uint16_t v) {
+    d.at(at) = uint8_t(v), d.at(at + 1) = uint8_t(v >> 8);
+}
+void PutDWord(std::vector<uint8_t>& d, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) d.at(at + size_t(i)) = uint8_t(v >> (8 * i));
+}
+void PutDouble(std::vector<uint8_t>& d, size_t at, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) d.at(at + size_t(i)) = uint8_t(bits >> (8 * i));
+}
+
+void FillBOF(TRecordData& r, uint16_t type) {
+    PutWord(r.Data, 0, 0x0600);
+    PutWord(r.Data, 2, type);
+    PutWord(r.Data, 4, 6319);
+    PutWord(r.Data, 6, 1997);
+    PutDWord(r.Data, 8, 0x80C9);
+    PutDWord(r.Data, 12, 0x0106);
+}
+
+// WRITEACCESS body: UTF-16 name of at most 104 characters over spaces, ending "5246" and 0.
+void FillWriteAccess(TRecordData& r, const std::u16string& name) {
+    std::fill(r.Data.begin(), r.Data.end(), uint8_t(0x20));
+    const size_t n = std::min<size_t>(name.size(), 104);
+    PutWord(r.Data, 0, uint16_t(n));
+    r.Data[2] = 1;
+    for (size_t i = 0; i < n && 3 + 2 * i + 1 < 107; ++i) PutWord(r.Data, 3 + 2 * i, name[i]);
+    std::memcpy(r.Data.data() + 107, "5246", 4);
+    r.Data[111] = 0;
+}
+
+}  // namespace
+
+TRecordData* TBaseRecordStorage::AddRec(uint16_t recId, uint16_t length, const uint8_t* data) {
+    auto rec = std::make_unique<TRecordData>();
+    rec->RecId = recId;
+    if (data)
+        rec->Data.assign(data, data + length);
+    else
+        rec->Data.assign(length, 0);
+    items_.push_back(std::move(rec));
+    return items_.back().get();
+}
+
+int TBaseRecordStorage::FindRec(uint16_t recId) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] && items_[i]->RecId == recId) return int(i);
+    return -1;
+}
+
+void TBaseRecordStorage::UpdateRec(int index, uint16_t length, const uint8_t* data) {
+    TRecordData* rec = items_.at(size_t(index)).get();
+    if (!rec) throw Exception("Record storage: no record at that index");
+    if (data)
+        rec->Data.assign(data, data + length);
+    else
+        rec->Data.assign(length, 0);
+}
+
+void TBaseRecordStorage::CopyTo(TBaseRecordStorage& dest) const {
+    for (const auto& r : items_)
+        if (r)
+            dest.AddRec(r->RecId, r->Length(), r->Data.data());
+        else
+            dest.items_.push_back(nullptr);
+}
+
+int64_t TBaseRecordStorage::TotalSize() const {
+    int64_t total = 0;
+    for (const auto& r : items_)
+        if (r) total += int64_t(r->Data.size()) + 4;
+    return total;
+}
+
+void TBaseRecordStorage::WriteRec(int index, TXLSStream& stream) const {
+    const TRecordData* r = items_.at(size_t(index)).get();
+    if (!r) return;
+    stream.WriteHeader(r->RecId, r->Length());
+    if (!r->Data.empty()) stream.Write(r->Data.data(), int(r->Data.size()));
+}
+
+void TBaseRecordStorage::SaveToStream(TXLSStream& stream) const {
+    for (int i = 0; i < Count(); ++i) WriteRec(i, stream);
+}
+
+void TRecordStorageDefault::Clear() {
+    TBaseRecordStorage::Clear();
+    templates_.Clear();
+}
+
+TRecordData* TRecordStorageDefault::AddDefault(uint16_t recId, uint16_t length) {
+    return templates_.AddRec(recId, length, nullptr);
+}
+
+TRecordData* TRecordStorageDefault::AddDefaultWord(uint16_t recId, uint16_t value) {
+    TRecordData* r = AddDefault(recId, 2);
+    PutWord(r->Data, 0, value);
+    return r;
+}
+
+TRecordData* TRecordStorageDefault::RecordOf(uint16_t recId) const {
+    const int i = FindRec(recId);
+    if (i >= 0) return GetItems(i);
+    const int t = templates_.FindRec(recId);
+    return t >= 0 ? templates_.GetItems(t) : nullptr;
+}
+
+// A record of a template's id: overwrite the placed record (same length only), or place every
+// unplaced template up to this one, this one with the given data.
+void TRecordStorageDefault::UpdateDefaultRec(uint16_t recId, uint16_t length, const uint8_t* data) {
+    const int placed = FindRec(recId);
+    if (placed >= 0) {
+        TRecordData* r = GetItems(placed);
+        if (r->Length() != length) throw Exception(Format("Size missmatch on default record %.4X", recId));
+        if (data && length) std::memcpy(r->Data.data(), data, length);
+        return;
+    }
+    const int t = templates_.FindRec(recId);
+    if (t < 0) throw Exception(Format("Excpected default record %.4X not found.", recId));
+    for (int i = 0; i <= t; ++i) {
+        std::unique_ptr<TRecordData>& tpl = templates_.items_[size_t(i)];
+        if (!tpl) continue;
+        if (i == t)
+            AddRec(recId, length, data);
+        else
+            items_.push_back(std::move(tpl));
+        tpl.reset();
+    }
+}
+
+void TRecordStorageGlobals::SetDefaultData() {
+    Clear();
+    FillBOF(*AddDefault(0x0809, 16), 0x0005);
+    FillWriteAccess(*AddDefault(0x005C, 112), u"");
+    AddDefaultWord(0x0042, 1200);
+    AddDefaultWord(0x0161, 0);
+    AddDefault(0x013D, 0);
+    AddDefaultWord(0x009C, 14);
+    AddDefaultWord(0x0019, 0);
+    AddDefaultWord(0x0012, 0);
+    AddDefaultWord(0x0013, 0);
+    AddDefaultWord(0x01AF, 0);
+    TRecordData* w1 = AddDefault(0x003D, 18);
+    PutWord(w1->Data, 0, 100);
+    PutWord(w1->Data, 2, 100);
+    PutWord(w1->Data, 4, 10000);
+    PutWord(w1->Data, 6, 7000);
+    PutWord(w1->Data, 8, 0x0038);
+    PutWord(w1->Data, 10, 0);
+    PutWord(w1->Data, 12, 0);
+    PutWord(w1->Data, 14, 1);
+    PutWord(w1->Data, 16, 600);
+    AddDefaultWord(0x0040, 0);
+    AddDefaultWord(0x008D, 0);
+    AddDefaultWord(0x0022, 0);
+    AddDefaultWord(0x000E, 1);
+    AddDefaultWord(0x01B7, 0);
+    AddDefaultWord(0x00DA, 0);
+    AddDefault(0x8001, 0);
+    AddDefault(0x8002, 0);
+    TRecordData* country = AddDefault(0x008C, 4);
+    PutWord(country->Data, 0, 1);
+    PutWord(country->Data, 2, 46);
+    TRecordData* recalc = AddDefault(0x01C1, 8);
+    PutWord(recalc->Data, 0, 0x01C1);
+    PutWord(recalc->Data, 2, 0);
+    PutDWord(recalc->Data, 4, 0xFFFFFF);
+    AddDefault(0x8003, 0);
+    AddDefault(0x8004, 0);
+    AddDefault(0x8005, 0);
+    AddDefault(0x000A, 0);
+}
+
+void TRecordStorageGlobals::UpdateDefault(uint16_t recId, uint16_t length, const uint8_t* data) {
+    switch (recId) {
+        case 0x0809: case 0x005C: case 0x0042: case 0x0161: case 0x013D: case 0x009C: case 0x0019:
+        case 0x0012: case 0x0013: case 0x01AF: case 0x003D: case 0x0040: case 0x008D: case 0x0022:
+        case 0x000E: case 0x01B7: case 0x00DA: case 0x008C: case 0x01C1: case 0x000A:
+            UpdateDefaultRec(recId, length, data);
+            break;
+        default:
+            break;
+    }
+}
+
+void TRecordStorageGlobals::PlaceMarker(uint16_t marker) {
+    if (marker >= 0x8001 && marker <= 0x8005) UpdateDefaultRec(marker, 0, nullptr);
+}
+
+void TRecordStorageGlobals::SetUserName(const std::string& name) {
+    TRecordData* r = RecordOf(0x005C);
+    if (!r || r->Data.size() < 112) return;
+    FillWriteAccess(*r, Utf8ToUtf16(name));
+}
+
+void TRecordStorageSheet::SetDefaultData() {
+    Clear();
+    FillBOF(*AddDefault(0x0809, 16), 0x0010);
+    AddDefaultWord(0x000D, 1);
+    AddDefaultWord(0x000C, 100);
+    AddDefaultWord(0x000F, 1);
+    AddDefaultWord(0x0011, 0);
+    PutDouble(AddDefault(0x0010, 8)->Data, 0, 0.001);
+    AddDefaultWord(0x005F, 1);
+    AddDefaultWord(0x002B, 0);
+    AddDefaultWord(0x002A, 0);
+    AddDefaultWord(0x0082, 1);
+    AddDefault(0x0080, 8);
+    TRecordData* drh = AddDefault(0x0225, 4);
+    PutWord(drh->Data, 2, 255);
+    AddDefaultWord(0x0081, 0x04C1);
+    AddDefault(0x8101, 0);
+    AddDefault(0x8102, 0);
+    AddDefault(0x8103, 0);
+    AddDefaultWord(0x0083, 0);
+    AddDefaultWord(0x0084, 0);
+    TRecordData* setup = AddDefault(0x00A1, 34);
+    PutWord(setup->Data, 0, 0);
+    PutWord(setup->Data, 2, 100);
+    PutWord(setup->Data, 4, 1);
+    PutWord(setup->Data, 6, 1);
+    PutWord(setup->Data, 8, 1);
+    PutWord(setup->Data, 10, 0x06B6);
+    PutWord(setup->Data, 12, 600);
+    PutWord(setup->Data, 14, 600);
+    PutDouble(setup->Data, 16, 0.5);
+    PutDouble(setup->Data, 24, 0.5);
+    PutWord(setup->Data, 32, 0);
+    AddDefaultWord(0x0012, 0);
+    AddDefaultWord(0x0055, 8);
+    AddDefault(0x0200, 14);  // all zero, the two trailing bytes included
+    AddDefault(0x8104, 0);
+    AddDefault(0x8105, 0);
+    TRecordData* w2 = AddDefault(0x023E, 18);
+    PutWord(w2->Data, 0, 0x04B6);
+    PutDWord(w2->Data, 6, 64);
+    AddDefault(0x8106, 0);
+    AddDefault(0x000A, 0);
+}
+
+void TRecordStorageSheet::UpdateDefault(uint16_t recId, uint16_t length, const uint8_t* data) {
+    if ((recId & 0xFF) == 0x09) {
+        UpdateDefaultRec(0x0809, length, data);
+        return;
+    }
+    switch (recId) {
+        case 0x000D: case 0x000C: case 0x000F: case 0x0011: case 0x0010: case 0x005F: case 0x002B:
+        case 0x002A: case 0x0082: case 0x0080: case 0x0225: case 0x0081: case 0x0083: case 0x0084:
+        case 0x00A1: case 0x0012: case 0x0055: case 0x0200: case 0x023E: case 0x000A:
+            UpdateDefaultRec(recId, length, data);
+            break;
+        default:
+            break;
+    }
+}
+
+void TRecordStorageSheet::PlaceMarker(uint16_t marker) {
+    if (marker >= 0x8101 && marker <= 0x8106) UpdateDefaultRec(marker, 0, nullptr);
+}
+
+void TRecordStorageSheet::SetDelta(double value) {
+    if (TRecordData* r = RecordOf(0x0010); r && r->Data.size() >= 8) PutDouble(r->Data, 0, value);
+}
+
+uint16_t TRecordStorageSheet::WSBool() const {
+    const TRecordData* r = RecordOf(0x0081);
+    return r && r->Data.size() >= 2 ? uint16_t(r->Data[0] | r->Data[1] << 8) : 0;
+}
+
+void TRecordStorageSheet::SetWSBool(uint16_t value) {
+    if (TRecordData* r = RecordOf(0x0081); r && r->Data.size() >= 2) PutWord(r->Data, 0, value);
+}
+
+uint16_t TRecordStorageSheet::DefColWidth() const {
+    const TRecordData* r = RecordOf(0x0055);
+    return r && r->Data.size() >= 2 ? uint16_t(r->Data[0] | r->Data[1] << 8) : 0;
+}
+
+void TRecordStorageSheet::SetDefColWidth(uint16_t value) {
+    if (TRecordData* r = RecordOf(0x0055); r && r->Data.size() >= 2) PutWord(r->Data, 0, value);
+}

@@ -1,0 +1,1435 @@
+// UXLSReadII.cpp — the record loop of the .xls reader with the handlers of the global and
+// cell records.
+#include "UXLSReadII.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "UBIFF5.h"
+#include "UBIFFFormulaFixup.h"
+#include "UBIFFUtils.h"
+#include "UCodePage.h"
+#include "UException.h"
+#include "UFormat.h"
+#include "UUnicode.h"
+#include "UXLSCellMMU.h"
+#include "UXLSCipher.h"
+#include "UXLSErrorManager.h"
+#include "UXc12DataSST.h"
+#include "UXc12DataStyleSheet.h"
+#include "UXc12DataWorkbook.h"
+#include "UXc12DataWorksheet.h"
+#include "UXc12Borders.h"
+#include "UXc12DefinedNames.h"
+#include "UXc12Fills.h"
+#include "UXc12Fonts.h"
+#include "UXc12Manager.h"
+#include "UXc12NumberFormats.h"
+#include "UXc12XF.h"
+
+namespace {
+
+constexpr uint16_t ID_EOF = 0x000A;
+constexpr uint16_t ID_STRING = 0x0207;
+constexpr uint16_t ID_STRING2 = 0x0007;
+constexpr uint16_t ID_SHRFMLA = 0x04BC;
+constexpr uint16_t ID_SHRFMLA_OLD = 0x00BC;
+constexpr uint16_t ID_ARRAY = 0x0221;
+
+bool IsBOF(uint16_t id) { return id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809; }
+
+uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Rd32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
+double RdDouble(const uint8_t* p) {
+    double v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Code page of a CODEPAGE record value; 0 when 8-bit text is to be widened byte by byte.
+int CodePageOf(uint16_t value) {
+    switch (value) {
+        case 367: case 1200: return 0;
+        case 32768: return 10000;
+        case 32769: return 1252;
+        default: return IsCodePageSupported(value) ? value : 0;
+    }
+}
+
+// Bytes of an SST record and its CONTINUE records, read across record boundaries.
+class TSSTReader {
+public:
+    std::vector<uint8_t> Data;
+    std::vector<size_t> Ends;  // end of each record's bytes in Data
+
+    size_t Left() const { return Ends[seg_] - pos_; }
+    bool AtEnd() const { return pos_ >= Data.size(); }
+    void NextRecord() {
+        if (seg_ + 1 >= Ends.size()) throw EFormatError("CONTINUE record is missing in SST");
+        ++seg_;
+    }
+    void Bytes(uint8_t* out, size_t n) {
+        while (n) {
+            while (Left() == 0) NextRecord();
+            const size_t take = std::min(n, Left());
+            if (out) std::memcpy(out, Data.data() + pos_, take), out += take;
+            pos_ += take, n -= take;
+        }
+    }
+    uint8_t U8() {
+        uint8_t b;
+        Bytes(&b, 1);
+        return b;
+    }
+    uint16_t U16() {
+        uint8_t b[2];
+        Bytes(b, 2);
+        return Rd16(b);
+    }
+    uint32_t U32() {
+        uint8_t b[4];
+        Bytes(b, 4);
+        return Rd32(b);
+    }
+    // Characters of the current record only: `n` units, 8-bit or UTF-16.
+    void Chars(std::u16string& out, size_t n, bool wide) {
+        const uint8_t* p = Data.data() + pos_;
+        for (size_t i = 0; i < n; ++i) out.push_back(wide ? char16_t(Rd16(p + 2 * i)) : char16_t(p[i]));
+        pos_ += wide ? 2 * n : n;
+    }
+
+private:
+    size_t seg_ = 0;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+TXLSReadII::TXLSReadII(TBIFF5& container)
+    : container_(container), manager_(*container.Manager()), stream_(std::make_unique<TXLSStream>()) {}
+
+TXLSReadII::~TXLSReadII() = default;
+
+// ---- record fields ----
+
+void TXLSReadII::Need(int bytes) const {
+    if (bytes > header_.length)
+        throw EFormatError(Format("Record %.4X is too short: %d bytes, %d needed", header_.recId, header_.length, bytes));
+}
+uint8_t TXLSReadII::B(int at) const { return Need(at + 1), buffer_[size_t(at)]; }
+uint16_t TXLSReadII::W(int at) const { return Need(at + 2), Rd16(buffer_.data() + at); }
+uint32_t TXLSReadII::DW(int at) const { return Need(at + 4), Rd32(buffer_.data() + at); }
+double TXLSReadII::F(int at) const { return Need(at + 8), RdDouble(buffer_.data() + at); }
+
+std::string TXLSReadII::Text8(const uint8_t* p, size_t n) const {
+    const std::string_view bytes(reinterpret_cast<const char*>(p), n);
+    if (version_ < xvExcel97) {
+        int cp = codePage_;
+        if (cp == 0 && version_ < xvExcel50) cp = SystemAnsiCodePage();
+        if (cp != 0 && cp != 1252 && cp != 28591) {
+            try {
+                return CodePageToUtf8(bytes, cp);
+            } catch (const Exception&) {
+                // Bytes the code page does not map are widened instead.
+            }
+        } else if (cp == 1252) {
+            return CodePageToUtf8(bytes, 1252);
+        }
+    }
+    return ByteCharsToStr(bytes, n);
+}
+
+std::string TXLSReadII::UnicodeText(int at, int count) const {
+    if (count == 0) return std::string();  // the option byte may be left out then
+    const bool wide = B(at) & 1;
+    Need(at + 1 + count * (wide ? 2 : 1));
+    const uint8_t* p = buffer_.data() + at + 1;
+    if (!wide) return Text8(p, size_t(count));
+    std::u16string units(size_t(count), u'\0');
+    for (int i = 0; i < count; ++i) units[size_t(i)] = char16_t(Rd16(p + 2 * i));
+    return Utf16ToUtf8(units);
+}
+
+std::string TXLSReadII::VersionText(int at, int count) const {
+    if (version_ >= xvExcel97) return UnicodeText(at, count);
+    Need(at + count);
+    return Text8(buffer_.data() + at, size_t(count));
+}
+
+int TXLSReadII::XFOf(int fileXF) const {
+    const int xf = fileXF + 1;
+    return xf < manager_.StyleSheet().XFs().Count() ? xf : 0;
+}
+
+void TXLSReadII::Warn(const std::string& text) {
+    container_.Warnings.push_back(text);
+    if (TXLSErrorManager* errors = manager_.Errors()) errors->Warning(text, XLSWARN_KEPT_PART);
+}
+
+// ---- storage ----
+
+void TXLSReadII::ToStorage() { ToStorage(header_.recId, buffer_.data(), header_.length); }
+
+// A template record that does not fit its place is a warning: the storage only keeps what a
+// writer would need.
+void TXLSReadII::ToStorage(uint16_t id, const uint8_t* data, int length) {
+    try {
+        storage_->UpdateDefault(id, uint16_t(length), data);
+    } catch (const Exception& e) {
+        Warn(Format("Record %.4X not kept: ", id) + e.what());
+    }
+}
+
+void TXLSReadII::PlaceMarker(uint16_t marker) {
+    try {
+        storage_->PlaceMarker(marker);
+    } catch (const Exception& e) {
+        Warn(Format("Record group %.4X not placed: ", marker) + e.what());
+    }
+}
+
+// ---- loading ----
+
+void TXLSReadII::Read(std::istream* source) {
+    worksheetIndex_ = -1;
+    sheetNames_.clear();
+    substreamPos_ = -1;
+    stream_->SetExtraObjects(&container_.ExtraObjects());
+    stream_->SetSourceStream(source);
+    try {
+        version_ = stream_->OpenRead(container_.Filename());
+        if (version_ < xvExcel21 || version_ > xvExcel97)
+            throw EFormatError("The file is not an Excel 2.1 to 2003 workbook: its first record is no known BOF");
+        container_.SetVersion(version_);
+        buffer_.assign(size_t(container_.MaxRecordLength()), 0);
+        storage_ = &container_.Globals();
+        TBIFFHeader first;
+        if (stream_->ReadHeader(first) < 4) throw EFormatError("The workbook stream is empty");
+        stream_->Seek(0, 0);
+        if (version_ <= xvExcel40)
+            OldWorksheetRoad(first.recId);
+        else
+            RecordLoop();
+    } catch (...) {
+        stream_->Close();
+        throw;
+    }
+    stream_->Close();
+}
+
+void TXLSReadII::ReadData() {
+    if (header_.length > buffer_.size()) buffer_.resize(header_.length);
+    stream_->ReadRecordData(buffer_.data(), header_.length);
+}
+
+bool TXLSReadII::ReadNextIf(uint16_t id1, uint16_t id2) {
+    const uint16_t next = stream_->PeekRecId();
+    if (next == 0 || (next != id1 && next != id2)) return false;
+    if (stream_->ReadHeader(header_) < 4) throw EFormatError("The file ends inside a record header");
+    ReadData();
+    return true;
+}
+
+// Passes over a substream nested in the current one (an embedded chart) or one that is not
+// read (a chart sheet, a module), up to its EOF.
+void TXLSReadII::SkipSubstream() {
+    int depth = 0;
+    TBIFFHeader h;
+    while (stream_->ReadHeader(h) == 4) {
+        header_ = h;
+        if (h.length > buffer_.size()) buffer_.resize(h.length);
+        if (IsBOF(h.recId)) {
+            if (stream_->ReadUnencrypted(buffer_.data(), h.length) != h.length)
+                throw EFormatError("The file ends inside a record");
+            ++depth;
+            continue;
+        }
+        stream_->ReadRecordData(buffer_.data(), h.length);
+        if (h.recId == ID_EOF && depth-- == 0) return;
+    }
+}
+
+void TXLSReadII::RecordLoop() {
+    bool ended = false;
+    const int64_t size = stream_->Size();
+    int lastPercent = 0;
+    if (container_.OnProgress) container_.OnProgress(container_, 0);
+    while (!ended) {
+        TBIFFHeader h;
+        const int got = stream_->ReadHeader(h);
+        if (got < 4) {
+            // A stream that stops inside a header or a sheet was cut short: what was read is
+            // not the whole workbook.
+            if (got > 0 || inSubstream_)
+                throw EFormatError(Format("The workbook is truncated: it ends at offset %lld inside %s",
+                                          (long long)stream_->GetPosition(),
+                                          got > 0 ? "a record header" : "a sheet"));
+            break;
+        }
+        header_ = h;
+        if (container_.OnProgress && size > 0) {
+            const int percent = int(std::nearbyint(double(stream_->GetPosition() + h.length) / double(size) * 100));
+            if (percent > lastPercent) container_.OnProgress(container_, lastPercent = percent);
+        }
+        try {
+            if (h.recId & 0x8000) throw EFormatError("Bad record in file");
+            if (!IsBOF(h.recId) && h.recId != 0x00FC) ReadData();
+            if (inUserView_) {
+                if (h.recId == 0x01AB) inUserView_ = false;
+                continue;
+            }
+            keepRaw_ = true;
+            if (h.recId == ID_EOF) {
+                keepRaw_ = false;
+                ToStorage();
+                sharedFormulas_.clear();
+                inSubstream_ = false;
+                worksheet_ = nullptr;
+                cells_ = nullptr;
+                if (sheetNames_.empty() || substreamPos_ >= int(sheetNames_.size()) - 1) ended = true;
+            } else if (IsBOF(h.recId)) {
+                keepRaw_ = false;
+                RecBOF();
+                // A chart sheet or module read to its end is a substream that ended.
+                if (!inSubstream_ && substreamPos_ >= 0 &&
+                    (sheetNames_.empty() || substreamPos_ >= int(sheetNames_.size()) - 1))
+                    ended = true;
+            } else {
+                Dispatch();
+            }
+            if (keepRaw_) storage_->AddRec(h.recId, h.length, buffer_.data());
+        } catch (const Exception& e) {
+            throw EFormatError(Format("Error on reading record # %d, %.4X Offs: %.8X", recordCount_, h.recId,
+                                      unsigned(stream_->GetPosition())) +
+                               "\r" + e.what());
+        }
+        ++recordCount_;
+    }
+    if (container_.OnProgress) container_.OnProgress(container_, 100);
+}
+
+void TXLSReadII::RecBOF() {
+    sharedFormulas_.clear();
+    if (header_.length > buffer_.size()) buffer_.resize(header_.length);
+    if (stream_->ReadUnencrypted(buffer_.data(), header_.length) != header_.length)
+        throw EFormatError("The file ends inside a BOF record");
+    if (inSubstream_) {
+        // An embedded chart: its records belong to the drawing, which is not read yet.
+        SkipSubstream();
+        return;
+    }
+    const uint16_t type = header_.length >= 4 ? W(2) : 0x0010;
+    switch (type) {
+        case 0x0005: {
+            if (header_.length > 256) throw EFormatError("Invalid BOF size");
+            inSubstream_ = true;
+            if (header_.length >= 6) buffer_[4] = uint8_t(6319 & 0xFF), buffer_[5] = uint8_t(6319 >> 8);
+            storage_ = &container_.Globals();
+            ToStorage();
+            break;
+        }
+        case 0x0010:
+        case 0x0040: {
+            ++substreamPos_;
+            ++worksheetIndex_;
+            if (worksheetIndex_ >= container_.Sheets().Count() || worksheetIndex_ >= manager_.Worksheets().Count())
+                throw EFormatError("The workbook has more sheets than its sheet list names");
+            inSubstream_ = true;
+            worksheet_ = manager_.Worksheets().GetItems(worksheetIndex_);
+            cells_ = &worksheet_->Cells();
+            TSheet* sheet = container_.GetSheet(worksheetIndex_);
+            sheet->SetRead(true);
+            if (version_ >= xvExcel50) {
+                if (substreamPos_ >= int(sheetNames_.size()))
+                    throw EFormatError("The workbook has more sheets than its sheet list names");
+                const TSheetEntry& entry = sheetNames_[size_t(substreamPos_)];
+                sheet->SetSheetIndex(substreamPos_);
+                sheet->SetName(entry.Name);
+                sheet->SetHidden(THiddenState(std::min(entry.Visibility, 2)));
+                storage_ = &sheet->Storage();
+                ToStorage();
+                worksheet_->SetName(entry.Name);
+            } else {
+                sheet->SetName("Sheet1");
+                worksheet_->SetName("Sheet1");
+            }
+            break;
+        }
+        case 0x0006:  // a module: nothing of it is read
+        case 0x0020:  // a chart sheet: read with the drawings, later
+            ++substreamPos_;
+            SkipSubstream();
+            break;
+        case 0x0100:
+            throw EFormatError("BIFF4 Workbook unhandled");
+        default:
+            inSubstream_ = true;
+            break;
+    }
+}
+
+void TXLSReadII::Dispatch() {
+    const uint16_t id = header_.recId;
+    const bool biff5 = version_ >= xvExcel50;
+    const bool biff8 = version_ >= xvExcel97;
+    TXc12DataWorkbook& wb = manager_.Workbook();
+    auto storageFrom5 = [&] {
+        keepRaw_ = false;
+        if (biff5) ToStorage();
+    };
+    switch (id) {
+        case 0x0000:
+            keepRaw_ = false;
+            break;
+        case 0x0002: case 0x0003: case 0x0004:
+            keepRaw_ = false;
+            RecBIFF2Cell();
+            break;
+        case 0x0006:
+            keepRaw_ = false;
+            RecFormula();
+            break;
+        case 0x0206: case 0x0406:
+            keepRaw_ = false;
+            RecOldFormula();
+            break;
+        case 0x000C:
+            storageFrom5();
+            wb.CalcPr.IterateCount = W(0);
+            break;
+        case 0x000D: {
+            storageFrom5();
+            const uint16_t v = W(0);
+            if (v == 0) wb.CalcPr.CalcMode = 0;
+            else if (v == 1) wb.CalcPr.CalcMode = 1;
+            else if (v == 0xFFFF) wb.CalcPr.CalcMode = 2;
+            break;
+        }
+        case 0x000E:
+            storageFrom5();
+            wb.CalcPr.FullPrecision = W(0) == 1;
+            break;
+        case 0x000F:
+            storageFrom5();
+            wb.CalcPr.RefMode = W(0) == 0 ? 1 : 0;
+            break;
+        case 0x0010:
+            storageFrom5();
+            wb.CalcPr.IterateDelta = F(0);
+            break;
+        case 0x0011:
+            storageFrom5();
+            wb.CalcPr.Iterate = W(0) == 1;
+            break;
+        case 0x0012: case 0x009C: case 0x0161: case 0x01AF: case 0x01C1:
+            keepRaw_ = false;
+            ToStorage();
+            break;
+        case 0x0013:
+            if (storage_ == &container_.Globals()) {
+                keepRaw_ = false;
+                ToStorage();
+                wb.WorkbookProtection.WorkbookPassword = W(0);
+            } else if (worksheet_) {
+                worksheet_->SheetProtection().Password = W(0);
+            }
+            break;
+        case 0x0014: case 0x0015:
+            if (biff5) PlaceMarker(0x8102);
+            break;
+        case 0x0017: case 0x0023: case 0x0223: case 0x01AE:
+            if (biff8) PlaceMarker(0x8003);
+            break;
+        case 0x0018: case 0x0218:
+            keepRaw_ = false;
+            if (biff8) RecName();
+            break;
+        case 0x0019:
+            storageFrom5();
+            wb.WorkbookProtection.LockWindows = W(0) == 1;
+            break;
+        case 0x001A: case 0x001B:
+            PlaceMarker(0x8101);
+            break;
+        case 0x001C:
+            if (biff5)
+                PlaceMarker(0x8106);
+            else
+                keepRaw_ = false;
+            break;
+        case 0x001D:
+            if (!biff5) keepRaw_ = false;
+            break;
+        case 0x0022:
+            storageFrom5();
+            wb.WorkbookPr.Date1904 = W(0) == 1;
+            break;
+        case 0x0026: case 0x0027: case 0x0028: case 0x0029:
+            if (biff5)
+                PlaceMarker(0x8103);
+            else
+                keepRaw_ = false;
+            break;
+        case 0x002A: case 0x002B: case 0x0080: case 0x0082: case 0x0083: case 0x0084: case 0x008D: case 0x00A1:
+            storageFrom5();
+            break;
+        case 0x002F:
+            keepRaw_ = false;
+            RecFilePass();
+            break;
+        case 0x0031: case 0x0231:
+            keepRaw_ = false;
+            RecFont();
+            break;
+        case 0x003D:
+            keepRaw_ = false;
+            if (biff8 && storage_ == &container_.Globals()) RecWindow1();
+            break;
+        case 0x0040:
+            storageFrom5();
+            wb.WorkbookPr.BackupFile = W(0) == 1;
+            break;
+        case 0x0042:
+            storageFrom5();
+            RecCodePage();
+            break;
+        case 0x0055:
+            keepRaw_ = false;
+            if (biff5 && worksheet_) {
+                worksheet_->SheetFormatPr().BaseColWidth = W(0);
+                ToStorage();
+            }
+            break;
+        case 0x005B:
+            keepRaw_ = false;
+            container_.SetFileSharing(buffer_.data(), header_.length);
+            break;
+        case 0x005C:
+            keepRaw_ = false;
+            RecWriteAccess();
+            break;
+        case 0x005F:
+            storageFrom5();
+            wb.CalcPr.CalcOnSave = W(0) == 1;
+            break;
+        case 0x007D:
+            keepRaw_ = false;
+            RecColInfo();
+            break;
+        case 0x007E: case 0x027E:
+            keepRaw_ = false;
+            RecRK();
+            break;
+        case 0x0081:
+            if (biff5 && worksheet_) {
+                keepRaw_ = false;
+                ToStorage();
+            }
+            break;
+        case 0x0085:
+            keepRaw_ = false;
+            RecBoundSheet();
+            break;
+        case 0x008C:
+            keepRaw_ = false;
+            if (biff8) ToStorage();
+            break;
+        case 0x0092:
+            keepRaw_ = false;
+            RecPalette();
+            break;
+        case 0x00BD:
+            keepRaw_ = false;
+            RecMulRK();
+            break;
+        case 0x00BE:
+            keepRaw_ = false;
+            RecMulBlank();
+            break;
+        case 0x00D6:
+            keepRaw_ = false;
+            RecRString();
+            break;
+        case 0x00D7: case 0x00ED: case 0x00FF: case 0x01A9: case 0x0863: case 0x087C: case 0x087D: case 0x088C:
+        case 0x088E: case 0x0892: case 0x0896: case 0x089A: case 0x089B: case 0x08A3:
+            keepRaw_ = false;
+            break;
+        case 0x00DA:
+            keepRaw_ = false;
+            ToStorage();
+            PlaceMarker(0x8001);
+            wb.WorkbookPr.UpdateLinks = uint8_t((W(0) >> 5) & 3);
+            wb.WorkbookPr.SaveExternalLinkValues = !(W(0) & 1);
+            break;
+        case 0x00E0:
+            keepRaw_ = false;
+            RecXF();
+            break;
+        case 0x00E5: case 0x00EC:
+            PlaceMarker(0x8106);
+            break;
+        case 0x00EB:
+            PlaceMarker(0x8004);
+            break;
+        case 0x00FC:
+            keepRaw_ = false;
+            RecSST();
+            break;
+        case 0x00FD:
+            keepRaw_ = false;
+            RecLabelSST();
+            break;
+        case 0x01AA:
+            keepRaw_ = false;
+            inUserView_ = true;
+            break;
+        case 0x01B7:
+            keepRaw_ = false;
+            ToStorage();
+            wb.WorkbookPr.RefreshAllConnections = W(0) == 1;
+            break;
+        case 0x0200:
+            keepRaw_ = false;
+            RecDimensions();
+            break;
+        case 0x0201:
+            keepRaw_ = false;
+            RecBlank();
+            break;
+        case 0x0203:
+            keepRaw_ = false;
+            RecNumber();
+            break;
+        case 0x0204:
+            keepRaw_ = false;
+            RecLabel();
+            break;
+        case 0x0205:
+            keepRaw_ = false;
+            RecBoolErr();
+            break;
+        case 0x0208:
+            keepRaw_ = false;
+            RecRow();
+            break;
+        case 0x020B:
+            keepRaw_ = false;
+            if (!biff5 && worksheetIndex_ >= 0 && worksheetIndex_ < container_.Sheets().Count())
+                storage_ = &container_.GetSheet(worksheetIndex_)->Storage();
+            break;
+        case 0x0225:
+            keepRaw_ = false;
+            if (biff5 && worksheet_) {
+                worksheet_->SheetFormatPr().DefaultRowHeight = W(2);
+                ToStorage();
+            }
+            break;
+        case 0x023E:
+            keepRaw_ = false;
+            if (biff5) ToStorage();
+            break;
+        case 0x0243: case 0x0443:
+            keepRaw_ = false;
+            RecXFOld();
+            break;
+        case 0x0293:
+            keepRaw_ = false;
+            {
+                const uint16_t flags = W(0);
+                int n = 4;
+                if (!(flags & 0x8000) && header_.length > 4) {
+                    const int count = W(2);
+                    const int option = header_.length > 4 ? B(4) : 0;
+                    n = count == 0 ? 4 : 4 + (option == 0 ? count + 1 : option == 1 ? 2 * count + 1 : count);
+                }
+                n = std::min<int>(n, header_.length);
+                container_.Styles().emplace_back(buffer_.begin(), buffer_.begin() + n);
+            }
+            break;
+        case 0x041E:
+            keepRaw_ = false;
+            RecFormat();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- BIFF2 to BIFF4 worksheet files ----
+
+void TXLSReadII::OldWorksheetRoad(uint16_t firstBof) {
+    (void)firstBof;
+    oldFormats_.assign(BIFF4NumberFormats.begin(), BIFF4NumberFormats.end());
+    oldFormatBase_ = manager_.StyleSheet().NumFmts().Count();
+    oldFormatCount_ = 0;
+    const TExcelVersion fileVersion = version_;
+    TXc12DataWorksheet* ws = manager_.Worksheets().Add(manager_.Worksheets().Count() + 1);
+    ws->SetName("Sheet1");
+    if (container_.Sheets().Count() == 0) container_.Sheets().Add(0);
+    container_.GetSheet(0)->SetName("Sheet1");
+    container_.GetSheet(0)->SetRead(true);
+    container_.SetVersion(xvExcel50);
+    worksheet_ = ws;
+    cells_ = &ws->Cells();
+    worksheetIndex_ = 0;
+    version_ = fileVersion;
+    bool first = true;
+    for (;;) {
+        TBIFFHeader h;
+        if (stream_->ReadHeader(h) < 4)
+            throw EFormatError(Format("The workbook is truncated: it ends at offset %lld before its EOF record",
+                                      (long long)stream_->GetPosition()));
+        if (h.length > container_.MaxRecordLength()) break;
+        header_ = h;
+        ReadData();
+        if (first) {
+            first = false;
+            if (header_.length >= 4 && W(2) == 0x0100) throw EFormatError("BIFF4 Workbook unhandled");
+            if (header_.length >= 4 && W(2) != 0x0010)
+                throw EFormatError("The file is an Excel 2 to 4 file of a kind that cannot be read (no worksheet)");
+            continue;
+        }
+        switch (h.recId) {
+            case ID_EOF: return;
+            case 0x007D: RecColInfo(); break;
+            case 0x0092: RecPalette(); break;
+            case 0x00BD: RecMulRK(); break;
+            case 0x00BE: RecMulBlank(); break;
+            case 0x0201: RecBlank(); break;
+            case 0x0203: RecNumber(); break;
+            case 0x0205: RecBoolErr(); break;
+            case 0x0208: RecRow(); break;
+            case 0x027E: RecRK(); break;
+            case 0x0243: case 0x0443: RecXFOld(); break;
+            case 0x0204: {
+                const int n = W(6);
+                Need(8 + n);
+                StoreText(W(2), W(0), XFOf(W(4)), Text8(buffer_.data() + 8, size_t(n)));
+                break;
+            }
+            case 0x00D6: RecRString(); break;
+            case 0x0231: RecFontOld(); break;
+            case 0x041E: case 0x001E: RecFormatOld(); break;
+            case 0x0001: case 0x0002: case 0x0003: case 0x0004: case 0x0005: RecBIFF2Cell(); break;
+            case 0x0006: case 0x0206: case 0x0406: RecOldFormula(); break;
+            case 0x0042: RecCodePage(); break;
+            case 0x0022: manager_.Workbook().WorkbookPr.Date1904 = W(0) == 1; break;
+            case 0x002F: RecFilePass(); break;
+            default: break;
+        }
+    }
+}
+
+void TXLSReadII::RecFontOld() {
+    TXc12Fonts& fonts = manager_.StyleSheet().Fonts();
+    if (fonts.Count() == 5) fonts.Add();
+    const uint16_t height = W(0);
+    const uint16_t options = W(2);
+    TXc12Font* font = fonts.Add();
+    font->SetSize(height / 20.0);
+    TXc12FontStyles style = 0;
+    if (options & 0x01) style |= FontStyleBit(xfsBold);
+    if (options & 0x02) style |= FontStyleBit(xfsItalic);
+    if (options & 0x08) style |= FontStyleBit(xfsStrikeOut);
+    if (options & 0x10) style |= FontStyleBit(xfsOutline);
+    if (options & 0x20) style |= FontStyleBit(xfsShadow);
+    if (options & 0x40) style |= FontStyleBit(xfsCondense);
+    if (options & 0x80) style |= FontStyleBit(xfsExtend);
+    font->SetStyle(style);
+    if (options & 0x04) font->SetUnderline(xulSingle);
+    TXc12Color color;
+    IndexToXc12Color(W(4), color);
+    font->SetColor(color);
+    const int n = B(6);
+    Need(7 + n);
+    font->SetName(Text8(buffer_.data() + 7, size_t(n)));
+}
+
+void TXLSReadII::RecFormatOld() {
+    int at = header_.recId == 0x041E ? 2 : 0;
+    const int n = B(at);
+    Need(at + 1 + n);
+    const std::string text = Text8(buffer_.data() + at + 1, size_t(n));
+    if (oldFormatCount_ >= int(oldFormats_.size())) oldFormats_.resize(size_t(oldFormatCount_) + 1);
+    oldFormats_[size_t(oldFormatCount_++)] = text;
+}
+
+void TXLSReadII::RecXFOld() {
+    TXc12DataStyleSheet& ss = manager_.StyleSheet();
+    if (!oldFormatsStored_) {
+        oldFormatsStored_ = true;
+        for (size_t i = 0; i < oldFormats_.size() && oldFormatCount_ > 0; ++i)
+            ss.NumFmts().SetFormatAt(oldFormats_[i], int(i) + oldFormatBase_);
+    }
+    const int font = B(0) + 1;
+    const int fmt = B(1) + oldFormatBase_;
+    TXc12XF* xf = ss.XFs().Add();
+    ss.AssignDefaultParts(*xf);
+    if (font < ss.Fonts().Count()) xf->SetFont(ss.Fonts().Items(font));
+    if (oldFormatsStored_ && oldFormatCount_ > 0 && fmt < ss.NumFmts().Count())
+        xf->SetNumberFormat(ss.NumFmts().ItemOrDefault(fmt));
+    if (header_.length > 4) {
+        const uint8_t align = B(4);
+        TXc12CellAlignment* a = xf->GetAlignment();
+        a->SetHorizAlignment(align & 7);
+        if (align & 8) a->SetOptions(1);
+        a->SetVertAlignment((align >> 4) & 3);
+        const int orient = align >> 6;
+        if (orient == 2) a->SetRotation(90);
+        if (orient == 3) a->SetRotation(180);
+    }
+}
+
+// ---- global records ----
+
+void TXLSReadII::RecBoundSheet() {
+    PlaceMarker(0x8002);
+    const int n = B(6);
+    const std::string name = VersionText(7, n);
+    const int visibility = B(4) & 3;
+    sheetNames_.push_back({name, visibility});
+    if (!(B(5) & 0x02)) {
+        container_.Sheets().Add(0);
+        TXc12DataWorksheet* ws = manager_.Worksheets().Add(manager_.Worksheets().Count() + 1);
+        ws->SetName(name);
+        ws->SetState(TXc12Visibility(std::min(visibility, 2)));
+    }
+}
+
+void TXLSReadII::RecSST() {
+    TSSTReader r;
+    r.Data.resize(header_.length);
+    stream_->ReadRecordData(r.Data.data(), header_.length);
+    r.Ends.push_back(r.Data.size());
+    while (stream_->PeekRecId() == BIFFRECID_CONTINUE) {
+        TBIFFHeader h;
+        if (stream_->ReadHeader(h) < 4) break;
+        const size_t at = r.Data.size();
+        r.Data.resize(at + h.length);
+        stream_->ReadRecordData(r.Data.data() + at, h.length);
+        r.Ends.push_back(r.Data.size());
+    }
+    if (r.Data.size() < 8) throw EFormatError("SST record is too short");
+    r.Bytes(nullptr, 4);
+    const uint32_t unique = r.U32();
+    TXc12DataSST& sst = manager_.SST();
+    TXc12Fonts& fonts = manager_.StyleSheet().Fonts();
+    std::u16string units;
+    for (uint32_t i = 0; i < unique; ++i) {
+        // Some writers count more strings than they store: the table ends with its data.
+        if (r.AtEnd()) break;
+        const uint16_t count = r.U16();
+        const uint8_t option = r.U8();
+        switch (option) {
+            case 0: case 1: case 4: case 5: case 8: case 9: case 12: case 13: break;
+            default: throw EFormatError(Format("STT: Unhandled string type in Read (%.2X)", option));
+        }
+        const int runs = option & 8 ? r.U16() : 0;
+        const uint32_t phonetic = option & 4 ? r.U32() : 0;
+        bool wide = option & 1;
+        units.clear();
+        size_t remaining = count;
+        for (;;) {
+            const size_t avail = r.Left() / (wide ? 2 : 1);
+            const size_t take = std::min(remaining, avail);
+            r.Chars(units, take, wide);
+            remaining -= take;
+            if (remaining == 0) break;
+            // An odd byte left where a UTF-16 unit would start: skip it.
+            if (r.Left()) r.Bytes(nullptr, r.Left());
+            r.NextRecord();
+            wide = r.U8() & 1;
+        }
+        TXc12DynFontRunArray fontRuns;
+        for (int k = 0; k < runs; ++k) {
+            TXc12FontRun run;
+            run.Index = r.U16();
+            const int font = r.U16() + 1;
+            run.Font = font < fonts.Count() ? fonts.Items(font) : fonts.GetDefaultFont();
+            fontRuns.push_back(run);
+        }
+        for (uint32_t left = phonetic; left;) {
+            const uint32_t step = std::min<uint32_t>(left, 1 << 20);
+            r.Bytes(nullptr, step);
+            left -= step;
+        }
+        if (runs)
+            sst.AppendFormatted(Utf16ToUtf8(units), fontRuns);
+        else
+            sst.AppendUncompressed(units);
+    }
+}
+
+void TXLSReadII::RecFont() {
+    if (version_ <= xvExcel40) {
+        RecFontOld();
+        return;
+    }
+    TXc12Fonts& fonts = manager_.StyleSheet().Fonts();
+    TXc12Font* font = fonts.Add();
+    const int n = B(14);
+    font->SetName(VersionText(15, n));
+    font->SetCharset(B(12));
+    font->SetFamily(B(11));
+    TXc12FontStyles style = 0;
+    if (W(6) >= 700) style |= FontStyleBit(xfsBold);
+    if (W(2) & 0x02) style |= FontStyleBit(xfsItalic);
+    if (W(2) & 0x08) style |= FontStyleBit(xfsStrikeOut);
+    font->SetStyle(style);
+    switch (B(10)) {
+        case 1: font->SetUnderline(xulSingle); break;
+        case 2: font->SetUnderline(xulDouble); break;
+        case 0x21: font->SetUnderline(xulSingleAccount); break;
+        case 0x22: font->SetUnderline(xulDoubleAccount); break;
+        default: break;
+    }
+    const uint16_t sub = W(8);
+    font->SetSubSuperscript(sub == 1 ? xssSuperscript : sub == 2 ? xssSubscript : xssNone);
+    TXc12Color color;
+    const uint16_t index = W(4);
+    IndexToXc12Color(index < 256 ? index : 0, color);
+    font->SetColor(color);
+    font->SetSize(W(0) / 20.0);
+    font->SetScheme(0);
+    // Font index 4 is never used in a file: a placeholder keeps file font k at model k + 1.
+    if (fonts.Count() == 5) fonts.Add();
+}
+
+void TXLSReadII::RecFormat() {
+    if (version_ <= xvExcel40) {
+        RecFormatOld();
+        return;
+    }
+    std::string text;
+    if (version_ >= xvExcel97)
+        text = UnicodeText(4, W(2));
+    else
+        text = VersionText(3, B(2));
+    manager_.StyleSheet().NumFmts().SetFormatAt(text, W(0));
+}
+
+void TXLSReadII::RecXF() {
+    if (version_ < xvExcel50) return;
+    TXc12DataStyleSheet& ss = manager_.StyleSheet();
+    auto xf = std::make_unique<TXc12XF>(&ss.XFs());
+    ss.AssignDefaultParts(*xf);
+    const int font = W(0) + 1;
+    if (font < ss.Fonts().Count()) xf->SetFont(ss.Fonts().Items(font));
+    xf->SetNumberFormat(ss.NumFmts().ItemOrDefault(W(2)));
+    xf->SetProtection(B(4) & 3);
+    if (version_ >= xvExcel97) {
+        Need(20);
+        TXc12CellAlignment* a = xf->GetAlignment();
+        const uint8_t align = B(6);
+        a->SetHorizAlignment(align & 7);
+        a->SetVertAlignment((align >> 4) & 7);
+        a->SetRotation(B(7));
+        const uint16_t ind = W(8);
+        a->SetIndent(ind & 0x0F);
+        a->SetOptions(uint8_t((align & 8 ? 1 : 0) | (ind & 0x10 ? 2 : 0)));
+        const uint16_t lines = W(10), sideColors = W(12), fillColors = W(18);
+        const uint32_t more = DW(14);
+        TXc12Fill* fill = ss.Fills().Add();
+        TXc12Color color;
+        IndexToXc12Color(fillColors & 0x7F, color);
+        fill->SetFgColor(color);
+        IndexToXc12Color(std::min((fillColors >> 7) & 0x7F, 64), color);
+        fill->SetBgColor(color);
+        const uint32_t pattern = more >> 26;
+        fill->SetPatternType(TXc12FillPattern(pattern <= 18 ? pattern : 0));
+        xf->SetFill(fill);
+        TXc12Border* border = ss.Borders().Add();
+        auto side = [](TXc12BorderPr& pr, int colorIndex, int style) {
+            IndexToXc12Color(colorIndex, pr.Color);
+            pr.Style = TXc12CellBorderStyle(style <= 13 ? style : 0);
+        };
+        side(border->Left, sideColors & 0x7F, lines & 0x0F);
+        side(border->Right, (sideColors >> 7) & 0x7F, (lines >> 4) & 0x0F);
+        side(border->Top, int(more & 0x7F), (lines >> 8) & 0x0F);
+        side(border->Bottom, int((more >> 7) & 0x7F), (lines >> 12) & 0x0F);
+        border->SetOptions(uint8_t(sideColors >> 14));
+        xf->SetBorder(border);
+    }
+    TXc12XF* added = ss.XFs().Items(ss.XFs().AddXF(std::move(xf)));
+    if (ss.XFs().Count() <= 22) added->SetLocked(true);
+    ss.XFEditor().AddRefXF(added);
+}
+
+void TXLSReadII::RecPalette() {
+    const int count = std::min<int>(W(0), 58);
+    Need(2 + 4 * count);
+    TXc12IndexColorObjs& objs = manager_.StyleSheet().IndexedColors();
+    while (objs.Count() < count + 8) objs.Add();
+    for (int i = 0; i < count; ++i) {
+        const uint32_t rgb = DW(2 + 4 * i);
+        objs.Items(i + 8)->SetRGB(rgb);
+        Xc12IndexColorPalette[size_t(i + 8)] = rgb;
+    }
+}
+
+void TXLSReadII::RecName() {
+    try {
+        const uint16_t options = W(0);
+        const int nameLen = B(3);
+        const int cce = W(4);
+        const int itab = W(8);
+        const int lens[4] = {B(10), B(11), B(12), B(13)};
+        const bool wide = B(14) & 1;
+        const int nameBytes = 1 + nameLen * (wide ? 2 : 1);
+        Need(14 + nameBytes + cce);
+        TXLSNames& names = manager_.Workbook().DefinedNames();
+        TXc12DefinedName* name;
+        if (options & 0x20) {
+            const int code = nameLen > 0 ? B(15) : 0;
+            static const int kinds[13] = {0, -1, -1, 1, 2, 3, 4, 5, -1, -1, -1, -1, 6};
+            const int kind = code < 13 ? kinds[code] : -1;
+            name = names.AddBuiltIn(uint8_t(kind >= 0 ? kind : 4), itab - 1);
+            if (kind < 0) name->OtherBuiltIn = uint8_t(code);
+        } else {
+            name = names.Add(UnicodeText(14, nameLen), itab - 1);
+        }
+        name->Hidden = options & 0x01;
+        name->Function = options & 0x02;
+        name->VbProcedure = options & 0x04;
+        name->FunctionGroupId = (options >> 6) & 0x3F;
+        name->Ptgs.assign(1, 0xFF);
+        name->Ptgs.insert(name->Ptgs.end(), buffer_.begin() + 14 + nameBytes, buffer_.begin() + 14 + nameBytes + cce);
+        if (!(options & 0x20)) {
+            int at = 14 + nameBytes + cce;
+            std::string* texts[4] = {&name->CustomMenu, &name->Description, &name->Help, &name->StatusBar};
+            for (int k = 0; k < 4; ++k) {
+                if (!lens[k]) continue;
+                *texts[k] = UnicodeText(at, lens[k]);
+                at += 1 + lens[k] * (B(at) & 1 ? 2 : 1);
+            }
+        }
+    } catch (const Exception& e) {
+        Warn(std::string("Defined name not read: ") + e.what());
+    }
+}
+
+void TXLSReadII::RecWindow1() {
+    ToStorage();
+    TXc12BookViews& views = manager_.Workbook().BookViews;
+    if (views.Count() == 0) views.Add();
+    TXc12BookView& v = views.GetItems(0);
+    v.XWindow = int16_t(W(0));
+    v.YWindow = int16_t(W(2));
+    v.WindowWidth = W(4);
+    v.WindowHeight = W(6);
+    v.ActiveTab = W(10);
+    v.FirstSheet = W(12);
+    v.TabRatio = W(16);
+    const uint8_t o = B(8);
+    v.Visibility = o & 1;
+    v.Minimized = o & 2;
+    v.ShowHorizontalScroll = o & 8;
+    v.ShowVerticalScroll = o & 16;
+    v.ShowSheetTabs = o & 32;
+    v.AutoFilterDateGrouping = true;
+}
+
+void TXLSReadII::RecWriteAccess() {
+    std::vector<uint8_t> data(buffer_.begin(), buffer_.begin() + header_.length);
+    if (version_ < xvExcel97 && !data.empty()) {
+        // Count byte and 8-bit characters: brought to the count word and option byte layout.
+        data.insert(data.begin() + 1, 2, uint8_t(0));
+        data[1] = 0, data[2] = 0;
+        data.resize(std::max<size_t>(data.size() - 2, 3));
+    }
+    if (data.size() < 112) data.resize(112, 0x20);
+    if (data.size() > 0xFFFF) data.resize(0xFFFF);
+    const int n = Rd16(data.data());
+    const bool wide = data[2] & 1;
+    if (3 + size_t(n) * (wide ? 2 : 1) <= data.size()) {
+        const uint8_t* p = data.data() + 3;
+        if (wide) {
+            std::u16string units;
+            for (int i = 0; i < n; ++i) units.push_back(char16_t(Rd16(p + 2 * i)));
+            manager_.Workbook().FileSharing.UserName = Utf16ToUtf8(units);
+        } else {
+            manager_.Workbook().FileSharing.UserName = Text8(p, size_t(n));
+        }
+    }
+    ToStorage(0x005C, data.data(), int(data.size()));
+}
+
+void TXLSReadII::RecCodePage() { codePage_ = CodePageOf(W(0)); }
+
+void TXLSReadII::RecFilePass() {
+    TXLSPasswordRequest request;
+    request.hasPassword = !manager_.Password.empty() || bool(manager_.OnPassword);
+    request.password = manager_.Password;
+    if (manager_.OnPassword)
+        request.onPassword = [this](std::string& password) { manager_.OnPassword(manager_, password); };
+    request.onError = [this](int code, const std::string& detail) {
+        if (TXLSErrorManager* errors = manager_.Errors()) errors->Error(detail, code);
+        throw EXLSError(Format("E%d: %s", code, XLSEncryptionErrorText(code)));
+    };
+    const std::string password = HandleFilePass(*stream_, buffer_.data(), header_.length, request);
+    container_.SetPassword(password);
+}
+
+// ---- cells ----
+
+void TXLSReadII::StoreNumber(int col, int row, int xf, double value) {
+    if (!cells_) return;
+    if (manager_.DirectRead) {
+        TXLSEventCell& c = manager_.EventCell();
+        c.Reset(), c.SheetIndex = worksheetIndex_, c.SheetName = worksheet_->Name();
+        c.SetCol(col), c.SetRow(row), c.SetAsFloat(value);
+        manager_.DoReadCell();
+        return;
+    }
+    cells_->StoreFloat(col, row, value, xf);
+}
+
+void TXLSReadII::StoreText(int col, int row, int xf, const std::string& text) {
+    if (!cells_) return;
+    if (manager_.DirectRead) {
+        TXLSEventCell& c = manager_.EventCell();
+        c.Reset(), c.SheetIndex = worksheetIndex_, c.SheetName = worksheet_->Name();
+        c.SetCol(col), c.SetRow(row), c.SetAsString(text);
+        manager_.DoReadCell();
+        return;
+    }
+    cells_->StoreString(col, row, text, xf);
+}
+
+void TXLSReadII::StoreBoolean(int col, int row, int xf, bool value) {
+    if (!cells_) return;
+    if (manager_.DirectRead) {
+        TXLSEventCell& c = manager_.EventCell();
+        c.Reset(), c.SheetIndex = worksheetIndex_, c.SheetName = worksheet_->Name();
+        c.SetCol(col), c.SetRow(row), c.SetAsBoolean(value);
+        manager_.DoReadCell();
+        return;
+    }
+    cells_->StoreBoolean(col, row, value, xf);
+}
+
+void TXLSReadII::StoreErrorCode(int col, int row, int xf, uint8_t code) {
+    if (!cells_) return;
+    const TXc12CellError error = BIFFErrorToCellError(code);
+    if (manager_.DirectRead) {
+        TXLSEventCell& c = manager_.EventCell();
+        c.Reset(), c.SheetIndex = worksheetIndex_, c.SheetName = worksheet_->Name();
+        c.SetCol(col), c.SetRow(row), c.SetAsError(error);
+        manager_.DoReadCell();
+        return;
+    }
+    cells_->StoreError(col, row, error, xf);
+}
+
+void TXLSReadII::RecBlank() {
+    if (cells_) cells_->StoreBlank(W(2), W(0), XFOf(W(4)));
+}
+
+void TXLSReadII::RecMulBlank() {
+    const int row = W(0), first = W(2);
+    const int n = (header_.length - 6) / 2;
+    for (int i = 0; i < n && cells_; ++i) cells_->StoreBlank(first + i, row, XFOf(W(4 + 2 * i)));
+}
+
+void TXLSReadII::RecNumber() { StoreNumber(W(2), W(0), XFOf(W(4)), F(6)); }
+
+void TXLSReadII::RecRK() { StoreNumber(W(2), W(0), XFOf(W(4)), DecodeRK(DW(6))); }
+
+void TXLSReadII::RecMulRK() {
+    const int row = W(0), first = W(2);
+    const int n = (header_.length - 6) / 6;
+    for (int i = 0; i < n; ++i) StoreNumber(first + i, row, XFOf(W(4 + 6 * i)), DecodeRK(DW(6 + 6 * i)));
+}
+
+void TXLSReadII::RecLabelSST() {
+    const int index = int(DW(6));
+    if (!cells_) return;
+    if (index < 0 || index >= manager_.SST().Count())
+        throw EFormatError(Format("Shared string index %d is out of range", index));
+    if (manager_.DirectRead) {
+        StoreText(W(2), W(0), 0, manager_.SST().GetItemText(index));
+        return;
+    }
+    cells_->StoreSSTIndex(W(2), W(0), index, XFOf(W(4)));
+}
+
+void TXLSReadII::RecLabel() {
+    const int n = W(6);
+    std::string text;
+    if (version_ >= xvExcel97) {
+        text = n ? UnicodeText(8, n) : std::string();
+    } else if (header_.length > 8 && B(8) == 0 && header_.length >= 9 + n) {
+        text = Text8(buffer_.data() + 9, size_t(n));
+    } else if (header_.length > 8 && B(8) == 1 && header_.length >= 9 + 2 * n) {
+        std::u16string units;
+        for (int i = 0; i < n; ++i) units.push_back(char16_t(W(9 + 2 * i)));
+        text = Utf16ToUtf8(units);
+    } else {
+        Need(8 + n);
+        text = Text8(buffer_.data() + 8, size_t(n));
+    }
+    StoreText(W(2), W(0), XFOf(W(4)), text);
+}
+
+// A label with formatting runs; the runs are not kept.
+void TXLSReadII::RecRString() {
+    const int n = W(6);
+    const std::string text = version_ >= xvExcel97 ? UnicodeText(8, n) : (Need(8 + n), Text8(buffer_.data() + 8, size_t(n)));
+    StoreText(W(2), W(0), XFOf(W(4)), text);
+}
+
+void TXLSReadII::RecBoolErr() {
+    const int col = W(2), row = W(0), xf = XFOf(W(4));
+    if (B(7))
+        StoreErrorCode(col, row, xf, B(6));
+    else
+        StoreBoolean(col, row, xf, B(6) != 0);
+}
+
+// BIFF2 cells: column byte at 2, three attribute bytes, no XF.
+void TXLSReadII::RecBIFF2Cell() {
+    const int row = W(0), col = B(2);
+    switch (header_.recId) {
+        case 0x0001:
+            if (cells_) cells_->StoreBlank(col, row, 0);
+            break;
+        case 0x0002: StoreNumber(col, row, 0, W(7)); break;
+        case 0x0003: StoreNumber(col, row, 0, F(7)); break;
+        case 0x0005:
+            if (B(8))
+                StoreErrorCode(col, row, 0, B(7));
+            else
+                StoreBoolean(col, row, 0, B(7) != 0);
+            break;
+        default: {
+            const int n = B(7);
+            Need(8 + n);
+            StoreText(col, row, 0, Text8(buffer_.data() + 8, size_t(n)));
+            break;
+        }
+    }
+}
+
+// BIFF2 to BIFF4 formulas keep their cached value; their tokens are not stored.
+void TXLSReadII::RecOldFormula() {
+    const bool biff2 = header_.recId == 0x0006;
+    const int row = W(0), col = biff2 ? B(2) : W(2);
+    const int xf = biff2 ? 0 : XFOf(W(4));
+    const int res = biff2 ? 7 : 6;
+    Need(res + 8);
+    if (B(res + 6) == 0xFF && B(res + 7) == 0xFF && B(res) < 4) {
+        switch (B(res)) {
+            case 0:
+                if (ReadNextIf(ID_STRING, ID_STRING2)) {
+                    const bool b2 = header_.recId == ID_STRING2;
+                    const int n = b2 ? B(0) : W(0);
+                    const int at = b2 ? 1 : 2;
+                    Need(at + n);
+                    StoreText(col, row, xf, Text8(buffer_.data() + at, size_t(n)));
+                }
+                break;
+            case 1: StoreBoolean(col, row, xf, B(res + 2) != 0); break;
+            case 2: StoreErrorCode(col, row, xf, B(res + 2)); break;
+            default: StoreText(col, row, xf, std::string()); break;
+        }
+        return;
+    }
+    StoreNumber(col, row, xf, F(res));
+}
+
+void TXLSReadII::RecFormula() {
+    if (version_ <= xvExcel40) return RecOldFormula();
+    Need(22);
+    const int row = W(0), col = W(2), xf = XFOf(W(4));
+    const uint16_t options = W(14);
+    int cce = W(20);
+    const bool biff8 = version_ >= xvExcel97;
+    const bool special = B(12) == 0xFF && B(13) == 0xFF && B(6) < 4;
+    const uint8_t resultType = B(6), resultByte = B(8);
+    const double number = special ? 0 : F(6);
+    const bool expToken = header_.length > 22 && B(22) == 0x01;
+    std::vector<uint8_t>& ptgs = scratch_;  // reused: no allocation per cell
+    ptgs.clear();
+    size_t extra = 0;
+    TXLSFormulaHelper* f = cells_ && !manager_.DirectRead ? &cells_->FormulaHelper() : nullptr;
+    enum { kNormal, kMaster, kMember } kind = kNormal;
+    int area[4] = {0, 0, 0, 0};
+    bool calcAlways = false;
+    bool fallback = false;
+
+    if ((options & 0x08) && expToken) {
+        // A cell of a shared formula: the SHRFMLA follows its first cell.
+        Need(27);
+        const int anchorRow = W(23), anchorCol = W(25);
+        if (ReadNextIf(ID_SHRFMLA, ID_SHRFMLA_OLD)) {
+            TSharedFormula sf;
+            sf.FirstRow = W(0), sf.LastRow = W(2), sf.FirstCol = B(4), sf.LastCol = B(5);
+            const int n = W(8);
+            Need(10 + n);
+            sf.Ptgs.assign(buffer_.begin() + 10, buffer_.begin() + 10 + n);
+            sharedFormulas_.push_back(std::move(sf));
+        }
+        // Ranges of a sheet's shared formulas do not overlap, and a cell mostly belongs to one
+        // of the latest: the search runs from the end so that it stays short.
+        const TSharedFormula* found = nullptr;
+        for (auto it = sharedFormulas_.rbegin(); it != sharedFormulas_.rend(); ++it)
+            if (anchorRow >= it->FirstRow && anchorRow <= it->LastRow && anchorCol >= it->FirstCol &&
+                anchorCol <= it->LastCol) {
+                found = &*it;
+                break;
+            }
+        std::string problem;
+        if (found) {
+            ptgs = found->Ptgs;
+            try {
+                FixupSharedFormula(biff8, ptgs.data(), int(ptgs.size()), row, col);
+            } catch (const Exception& e) {
+                problem = e.what();
+            }
+        } else {
+            problem = "no shared formula covers the cell";
+        }
+        if (!problem.empty()) {
+            Warn(Format("Fixup error in shared formula at C=%d,R=%d (%s): ", col, row, ColRowToRefStr(col, row).c_str()) +
+                 problem);
+            f = nullptr;  // the cached value is stored as a plain cell
+            fallback = true;
+        }
+        cce = int(ptgs.size());
+    } else {
+        const int bytes = header_.length - 22;
+        cce = std::min(cce, bytes);
+        ptgs.assign(buffer_.begin() + 22, buffer_.begin() + 22 + bytes);
+        extra = size_t(bytes - cce);
+        if (expToken) {
+            if (ReadNextIf(ID_ARRAY)) {
+                Need(14);
+                pendingArray_.assign(buffer_.begin(), buffer_.begin() + header_.length);
+                const std::vector<uint8_t>& a = pendingArray_;
+                const int n = std::min<int>(Rd16(a.data() + 12), int(a.size()) - 14);
+                ptgs.assign(a.begin() + 14, a.end());
+                cce = n;
+                extra = a.size() - 14 - size_t(n);
+                area[0] = a[4], area[1] = Rd16(a.data()), area[2] = a[5], area[3] = Rd16(a.data() + 2);
+                calcAlways = Rd16(a.data() + 6) & 1;
+                kind = kMaster;
+            } else if (pendingArray_.size() >= 6) {
+                const std::vector<uint8_t>& a = pendingArray_;
+                const int r1 = Rd16(a.data()), r2 = Rd16(a.data() + 2), c1 = a[4], c2 = a[5];
+                if (row >= r1 && row <= r2 && col >= c1 && col <= c2) {
+                    kind = kMember;
+                    area[0] = c1, area[1] = r1;
+                } else {
+                    pendingArray_.clear();
+                }
+            }
+        }
+    }
+    if (kind == kNormal && !special && cce == 0 && !fallback) return;
+
+    // The cached result; a text result is in the STRING record that follows.
+    std::string text;
+    if (special && resultType == 0) {
+        const uint16_t next = stream_->PeekRecId();
+        if (next == ID_SHRFMLA || next == ID_SHRFMLA_OLD) throw EFormatError("Unxepected SHRFMLA");
+        if (!ReadNextIf(ID_STRING, ID_STRING2)) return;
+        if (header_.recId == ID_STRING2) {
+            const int n = B(0);
+            Need(1 + n);
+            text = Text8(buffer_.data() + 1, size_t(n));
+        } else if (version_ >= xvExcel97) {
+            text = UnicodeText(2, W(0));
+        } else {
+            const int n = W(0);
+            Need(2 + n);
+            text = Text8(buffer_.data() + 2, size_t(n));
+        }
+    }
+    if (!f) {
+        if (!special)
+            StoreNumber(col, row, xf, number);
+        else if (resultType == 1)
+            StoreBoolean(col, row, xf, resultByte != 0);
+        else if (resultType == 2)
+            StoreErrorCode(col, row, xf, resultByte);
+        else
+            StoreText(col, row, xf, text);
+        return;
+    }
+    f->Clear();
+    f->Col = col, f->Row = row, f->XF = xf;
+    if (kind == kMember) {
+        f->FormulaType = xcftArrayChild97;
+        f->ParentCol = area[0], f->ParentRow = area[1];
+    } else {
+        if (kind == kMaster) {
+            f->SetRefArea(area[0], area[1], area[2], area[3]);
+            f->FormulaType = xcftArray;
+            if (calcAlways) f->Options |= 1;
+        }
+        if (extra)
+            f->SetPtgsAndExtra(ptgs.data(), size_t(cce), extra);
+        else
+            f->SetPtgs(ptgs.data(), size_t(cce));
+    }
+    if (!special)
+        f->SetAsFloat(number);
+    else if (resultType == 1)
+        f->SetAsBoolean(resultByte != 0);
+    else if (resultType == 2)
+        f->SetErrorValue(BIFFErrorToCellError(resultByte));
+    else
+        f->SetAsString(text);
+    cells_->StoreFormula();
+}
+
+void TXLSReadII::RecRow() {
+    if (!cells_) return;
+    const int row = W(0);
+    const uint8_t options = B(12);
+    int xf = 0;
+    if (options & 0x80) {
+        xf = XFOf(W(14) & 0x0FFF);
+    }
+    TXLSRowRecord rec = cells_->AddRow(row, xf);
+    rec.SetHeight(W(6));
+    rec.SetOutlineLevel(options & 7);
+    rec.SetFlags(uint8_t((options & 0x10 ? 4 : 0) | (options & 0x20 ? 1 : 0) | (options & 0x40 ? 2 : 0)));
+}
+
+void TXLSReadII::RecColInfo() {
+    if (!worksheet_) return;
+    TXc12DataStyleSheet& ss = manager_.StyleSheet();
+    const int xf = XFOf(W(6));
+    TXc12XF* style = ss.XFs().Items(xf);
+    ss.XFEditor().AddRefXF(style);
+    TXc12Column* c = worksheet_->Columns().Add(style);
+    c->Min = W(0);
+    c->Max = W(2);
+    c->Width = W(4) / 255.0;
+    const uint16_t options = W(8);
+    c->OutlineLevel = uint8_t((options >> 8) & 7);
+    c->Options = uint8_t((options & 1 ? 1 : 0) | (options & 2 ? 4 : 0) | (options & 0x1000 ? 0x10 : 0));
+}
+
+void TXLSReadII::RecDimensions() {
+    if (version_ < xvExcel50) return;
+    std::vector<uint8_t> d;
+    if (version_ >= xvExcel97) {
+        Need(14);
+        d.assign(buffer_.begin(), buffer_.begin() + 14);
+    } else {
+        Need(8);
+        d.assign(14, 0);
+        const uint16_t r1 = W(0), r2 = W(2), c1 = W(4), c2 = W(6);
+        d[0] = uint8_t(r1), d[1] = uint8_t(r1 >> 8);
+        d[4] = uint8_t(r2), d[5] = uint8_t(r2 >> 8);
+        d[8] = uint8_t(c1), d[9] = uint8_t(c1 >> 8);
+        d[10] = uint8_t(c2), d[11] = uint8_t(c2 >> 8);
+    }
+    const int firstRow = int(Rd32(d.data())), afterRow = int(Rd32(d.data() + 4));
+    const int firstCol = Rd16(d.data() + 8), afterCol = Rd16(d.data() + 10);
+    if (cells_) cells_->SetDimension(MakeCellArea(firstCol, firstRow, afterCol - 1, afterRow - 1));
+    ToStorage(0x0200, d.data(), 14);
+}
