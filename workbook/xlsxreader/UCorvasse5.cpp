@@ -1,8 +1,10 @@
 #include "UCorvasse5.h"
 
 #include <algorithm>
+#include <sstream>
 #include <string_view>
 
+#include "UBIFF5.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UStreams.h"
@@ -98,7 +100,7 @@ void TCorvasse5::LoadFromFile(const std::string& name) {
     // The content decides, whatever the extension says: a zip named .xls is read as .xlsx,
     // a compound document named .xlsx as .xls.
     TFileStream stream(name, TFileMode::OpenRead);
-    if (!IsZipStream(stream) && !IsCompoundStream(stream))
+    if (!IsZipStream(stream) && !IsCompoundStream(stream) && !IsPlainBiffStream(stream))
         throw EFormatError(Format("%s: File is not an Excel workbook", name.c_str()));
     LoadFromStream(stream, true);
 }
@@ -116,9 +118,25 @@ void TCorvasse5::LoadFromStream(TStream& stream, bool detect) {
     AfterLoad();
 }
 
-void TCorvasse5::LoadBiffFromStream(TStream&) {
-    throw EFormatError(Filename().empty() ? std::string("Reading .xls workbooks is not available in this build")
-                                          : Filename() + ": Reading .xls workbooks is not available in this build");
+void TCorvasse5::LoadBiffFromStream(TStream& stream) {
+    if (!Filename().empty()) {
+        LoadBiff(nullptr);
+        return;
+    }
+    // A stream without a file: the record reader reads standard streams, so hand it a copy.
+    std::string bytes(size_t(stream.Size() - stream.Position()), '\0');
+    stream.ReadBuffer(bytes.data(), bytes.size());
+    std::istringstream in(std::move(bytes));
+    LoadBiff(&in);
+}
+
+void TCorvasse5::LoadBiff(std::istream* stream) {
+    Clear(0);
+    biff_ = std::make_unique<TBIFF5>(model_.get());
+    biff_->SetFilename(Filename());
+    BeginLoad();
+    biff_->LoadFromStream(stream);
+    AfterLoad();
 }
 
 void TCorvasse5::AfterLoad() {

@@ -4,6 +4,7 @@
 // chosen by the file's signature, not its name; .xls workbooks need the BIFF reader, which
 // this build does not have: such a file fails with a clear message.
 #pragma once
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "UXLSErrorManager.h"
 #include "UXLSSheetData.h"
 #include "UXc12Manager.h"
+
+class TBIFF5;
 
 class TStream;
 class TXLSFormulaHandler;
@@ -40,10 +43,9 @@ public:
     void SetFilename(const std::string& name) { model_->SetFilename(name); }
     // LoadFromFile with Filename.
     void Read() { LoadFromFile(Filename()); }
-    // Loads by content: a zip package as .xlsx, a compound document as .xls (not available
-    // in this build: EFormatError "Reading .xls workbooks is not available in this build"),
-    // anything else EFormatError "File is not an Excel workbook". The file stream's errors
-    // pass through.
+    // Loads by content: a zip package as .xlsx, a compound document (or a plain BIFF file
+    // behind a compound signature) as .xls, anything else EFormatError "File is not an Excel
+    // workbook". The readers' and the file stream's errors pass through.
     void LoadFromFile(const std::string& name);
     // With `detect`, a stream without the zip signature goes to the .xls reader.
     void LoadFromStream(TStream& stream, bool detect = true);
@@ -60,10 +62,13 @@ public:
 private:
     class TNames;
     class TServices;
+    void LoadBiff(std::istream* stream);
     void BeginLoad() { model_->BeginLoad(); }
     void AfterLoad();
 
     std::unique_ptr<TNames> names_;
     std::unique_ptr<TXLSFormulaHandler> formulas_;
     std::unique_ptr<TServices> services_;
+    // The .xls container of the last .xls load, kept with the model it filled.
+    std::unique_ptr<TBIFF5> biff_;
 };

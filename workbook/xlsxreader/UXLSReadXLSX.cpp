@@ -44,6 +44,15 @@ bool IsCompoundStream(TStream& stream) {
     return StartsWith(stream, sig, 8);
 }
 
+bool IsPlainBiffStream(TStream& stream) {
+    // A BOF record of BIFF2, 3, 4 or 5/8 at the start of a file outside a compound document.
+    for (const uint8_t high : {0x00, 0x02, 0x04, 0x08}) {
+        const uint8_t sig[2] = {0x09, high};
+        if (StartsWith(stream, sig, 2)) return true;
+    }
+    return false;
+}
+
 // ---- the reader ----
 
 TXLSReadXLSX::TXLSReadXLSX(TXc12Manager& manager, TXLSFormulaHandler* formulas)

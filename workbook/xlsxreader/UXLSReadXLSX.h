@@ -54,3 +54,5 @@ private:
 bool IsZipStream(TStream& stream);
 // True when it begins with the signature of a compound document (an .xls workbook).
 bool IsCompoundStream(TStream& stream);
+// True when the stream starts with a BIFF BOF record (a plain BIFF2–BIFF8 file).
+bool IsPlainBiffStream(TStream& stream);

@@ -157,7 +157,7 @@ TEST(ReadXLSX, SignaturesDecideTheReader) {
     TScratch s("sig");
     const struct { const char* name; std::string bytes; const char* message; } cases[] = {
         {"book.xlsx", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
-         "Reading .xls workbooks is not available in this build"},
+         "compound"},
         {"book.xls", "just text", "File is not an Excel workbook"},
     };
     // A zip package named .xls is read as .xlsx.
@@ -167,6 +167,26 @@ TEST(ReadXLSX, SignaturesDecideTheReader) {
         TCorvasse5 book(TFormatSettings::UsEnglish());
         ASSERT_NO_THROW(book.LoadFromFile((s.dir / "really_xlsx.xls").string()));
         EXPECT_EQ(book[0]->GetAsFmtString(0, 0), "2021-01-01");
+    }
+    // A compound document named .xlsx is read as .xls.
+    const fs::path corpusXls = fs::path(QUILLMOOR_CORPUS_DIR) / "xls" / "plain.xls";
+    if (fs::exists(corpusXls)) {
+        fs::copy_file(corpusXls, s.dir / "really_xls.xlsx");
+        TCorvasse5 book(TFormatSettings::UsEnglish());
+        ASSERT_NO_THROW(book.LoadFromFile((s.dir / "really_xls.xlsx").string()));
+        EXPECT_EQ(book[0]->GetAsString(0, 0), "lorem ipsum");
+        EXPECT_EQ(book[0]->GetAsString(1, 0), "3");
+    }
+    // A plain BIFF2 worksheet (BOF, one NUMBER cell 2.25 at A1, EOF) has no container at all.
+    {
+        const std::string biff2("\x09\x00\x04\x00\x02\x00\x10\x00"
+                                "\x03\x00\x0F\x00\x00\x00\x00\x00\x00\x00\x00"
+                                "\x00\x00\x00\x00\x00\x00\x02\x40"
+                                "\x0A\x00\x00\x00", 31);
+        std::ofstream(s.dir / "plain_biff2.xls", std::ios::binary) << biff2;
+        TCorvasse5 book(TFormatSettings::UsEnglish());
+        ASSERT_NO_THROW(book.LoadFromFile((s.dir / "plain_biff2.xls").string()));
+        EXPECT_EQ(book[0]->GetAsString(0, 0), "2.25");
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
