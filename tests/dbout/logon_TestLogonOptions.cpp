@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "UCryptUtil.h"
+#include "logon_FakeConnection.h"
 #include "UDBFDBLogonOption.h"
 #include "UException.h"
 #include "UIniFile.h"
@@ -49,32 +50,6 @@ protected:
     }
 };
 
-// A connection that only keeps what is put on it.
-class FakeConnection : public IDBLogonConnection {
-public:
-    std::string server, database, username, password;
-    int port = 0;
-    std::map<std::string, std::string> options;
-    std::string ProviderName() const override { return "DBF"; }
-    std::string Server() const override { return server; }
-    void SetServer(const std::string& v) override { server = v; }
-    int Port() const override { return port; }
-    void SetPort(int v) override { port = v; }
-    std::string Database() const override { return database; }
-    void SetDatabase(const std::string& v) override { database = v; }
-    std::string Username() const override { return username; }
-    void SetUsername(const std::string& v) override { username = v; }
-    std::string Password() const override { return password; }
-    void SetPassword(const std::string& v) override { password = v; }
-    std::string SpecificOption(const std::string& n) const override {
-        auto it = options.find(n);
-        return it == options.end() ? std::string() : it->second;
-    }
-    void SetSpecificOption(const std::string& n, const std::string& v) override { options[n] = v; }
-    void Connect() override {}
-    void Disconnect() override {}
-    bool Connected() const override { return false; }
-};
 
 }  // namespace
 
@@ -286,7 +261,7 @@ TEST(DbfLogonConnection, SettingsGoOntoTheConnectionAndBack) {
     o.Database = "/data/dbf";
     o.DBFFormat = "dfVisualFoxPro";
     o.UseUnicode = "False";
-    FakeConnection c;
+    TFakeLogonConnection c;
     o.ApplyToConnection(c);
     EXPECT_EQ(c.database, "/data/dbf");
     EXPECT_EQ(c.options["Direct"], "True");
