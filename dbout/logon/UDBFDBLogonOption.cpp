@@ -4,6 +4,7 @@
 #include "UFileUtils.h"
 #include "UIniFile.h"
 #include "UMyIniFile.h"
+#include "URttiUtil.h"
 #include "URegistryStore.h"
 #include "UStrUtils.h"
 
@@ -93,3 +94,5 @@ void TDBFDBLogonOption::ApplyToConnection(IDBLogonConnection& connection) const 
     connection.SetSpecificOption("IgnoreDataErrors", "True");
     connection.SetSpecificOption("IgnoreMetadataErrors", "True");
 }
+
+void RegisterDBFDBLogonOption() { TRttiUtil::RegisterClass<TDBFDBLogonOption>(); }

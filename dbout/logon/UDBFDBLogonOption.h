@@ -25,3 +25,7 @@ public:
     void ApplyToConnection(IDBLogonConnection& connection) const override;
     std::string GetDBType() const override { return "DBF"; }
 };
+
+// Records TDBFDBLogonOption with the class registry, where the DBF kind's factory finds it as
+// "UDBFDBLogonOption.TDBFDBLogonOption".
+void RegisterDBFDBLogonOption();

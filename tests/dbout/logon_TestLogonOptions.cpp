@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "UCryptUtil.h"
+#include "UDBKindNames.h"
+#include "URttiUtil.h"
 #include "logon_FakeConnection.h"
 #include "UDBFDBLogonOption.h"
 #include "UException.h"
@@ -276,4 +278,12 @@ TEST(DbfLogonConnection, SettingsGoOntoTheConnectionAndBack) {
     c.server = "host";
     c.port = 5432;
     EXPECT_EQ(o.GetConnectionText(c), "host:5432:/data/dbf");
+}
+
+TEST(DbfLogonOptionClass, IsCreatedByTheKindsQualifiedName) {
+    RegisterDBFDBLogonOption();
+    auto option = CreateObjectAs<TDBLogonOption>(MakeDBClassName("DBF", "DBLogonOption"));
+    ASSERT_TRUE(option);
+    EXPECT_EQ(option->GetDBType(), "DBF");
+    EXPECT_EQ(option->ClassName(), "TDBFDBLogonOption");
 }
