@@ -89,7 +89,9 @@ void TDBFDBLogonOption::ApplyToConnection(IDBLogonConnection& connection) const 
     connection.SetUsername(Username);
     connection.SetPassword(Password);
     connection.SetSpecificOption("DBFFormat", DBFFormat);
-    connection.SetSpecificOption("UseUnicode", UseUnicode);
+    // Written as "True"/"False", so that "0" from an old history entry or an empty text are
+    // switches the provider accepts.
+    connection.SetSpecificOption("UseUnicode", LogonTextToBool(UseUnicode, false) ? "True" : "False");
     connection.SetSpecificOption("Direct", "True");
     connection.SetSpecificOption("IgnoreDataErrors", "True");
     connection.SetSpecificOption("IgnoreMetadataErrors", "True");

@@ -270,6 +270,16 @@ TEST(DbfLogonConnection, SettingsGoOntoTheConnectionAndBack) {
     EXPECT_EQ(c.options["IgnoreDataErrors"], "True");
     EXPECT_EQ(c.options["IgnoreMetadataErrors"], "True");
     EXPECT_EQ(c.options["DBFFormat"], "dfVisualFoxPro");
+    for (const char* text : {"0", "", "false"}) {
+        o.UseUnicode = text;
+        o.ApplyToConnection(c);
+        EXPECT_EQ(c.options["UseUnicode"], "False") << text;
+    }
+    o.UseUnicode = "1";
+    o.ApplyToConnection(c);
+    EXPECT_EQ(c.options["UseUnicode"], "True");
+    o.UseUnicode = "False";
+    o.ApplyToConnection(c);
     TDBFDBLogonOption back;
     back.LoadFromConnection(c);
     EXPECT_EQ(back.GetCmdLineText(), o.GetCmdLineText());
