@@ -10,6 +10,7 @@
 #include "UDBLogonInstaller.h"
 #include "UException.h"
 #include "UIniFile.h"
+#include "ULogonBatchFileCreator.h"
 #include "logon_FakeConnection.h"
 
 namespace {
@@ -136,5 +137,30 @@ TEST(DBLogon, InstalledServicesServeTheCommandLine) {
     std::string message;
     EXPECT_FALSE(s.ValidateOption(option, message));  // /nonexistent/quillmoor-dbf does not exist here
     EXPECT_EQ(message, "Path /nonexistent/quillmoor-dbf not exists.");
+    DBLogonServices() = saved;
+}
+
+TEST(DBLogon, BatchOptionsWriteASectionThatLogsOnAgain) {
+    TDBLogonServices saved = DBLogonServices();
+    InstallDBLogonServices([](IDBObjectFactory& f) -> TDBLogon& { return static_cast<FakeFactory&>(f).logon_; });
+    TempDir dir;
+    Logon writer;
+    writer.Option().Database = "/data/dbf";
+    writer.Option().Password = "pw";
+    writer.Option().DBFFormat = "dfdBaseV";
+    TLogonBatchOptions batch;
+    batch.SessionFile = dir.File("job.xlf");
+    batch.TargetLogonOption = &writer.logon.GetLogonOption();
+    batch.SaveLogons();
+    EXPECT_EQ(batch.GetTargetTypeName(), "DBF");
+    EXPECT_EQ(batch.GetTargetCmdLineText(),
+              " dbf_username=\"\" dbf_password=\"******\" dbf_database=\"/data/dbf\" dbf_format=\"dfdBaseV\" "
+              "dbf_unicode=\"\"");
+
+    Logon reader;
+    FakeFactory factory(reader.logon);
+    EXPECT_TRUE(DBLogonServices().LogonByIni(factory, batch.SessionFile, "TargetDB"));
+    EXPECT_EQ(reader.connection->password, "pw");
+    EXPECT_EQ(reader.connection->options["DBFFormat"], "dfdBaseV");
     DBLogonServices() = saved;
 }
