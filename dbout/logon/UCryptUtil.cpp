@@ -105,10 +105,14 @@ bool PasswordCanBeSaved(const std::string& password) {
     return std::all_of(units.begin(), units.end(), [](char16_t u) { return u <= 0xFF; });
 }
 
-std::string EncryptString(const std::string& text) {
-    if (!PasswordCanBeSaved(text))
+void CheckPasswordCanBeSaved(const std::string& password) {
+    if (!PasswordCanBeSaved(password))
         throw Exception("The password cannot be saved: it holds characters beyond U+00FF, which the "
                         "stored password format cannot keep. Choose a password of Latin-1 characters.");
+}
+
+std::string EncryptString(const std::string& text) {
+    CheckPasswordCanBeSaved(text);
     return EncryptToHex(text, MD5HexUpper(kCryptSeed));
 }
 

@@ -33,6 +33,8 @@ unsigned HexToInt(const std::string& text);
 
 // Whether every character of the password fits the stored format (U+0000..U+00FF).
 bool PasswordCanBeSaved(const std::string& password);
+// Throws the refusal of EncryptString when the password cannot be saved.
+void CheckPasswordCanBeSaved(const std::string& password);
 // The stored form of a password. A password with a character above U+00FF would not come back
 // unchanged, so it is refused with an Exception rather than stored damaged.
 std::string EncryptString(const std::string& text);

@@ -1,6 +1,7 @@
 // UDBLogonOption.cpp — the database part of the history entry and of the INI logon section.
 #include "UDBLogonOption.h"
 
+#include "UCryptUtil.h"
 #include "UFileUtils.h"
 #include "UFormat.h"
 #include "UIniFile.h"
@@ -40,6 +41,8 @@ void TDBLogonOption::LoadFromRegistry(const std::string& entryName) {
 }
 
 void TDBLogonOption::SaveToRegistry(const std::string& entryName) {
+    // Refused before anything is written, so the entry is never left half saved.
+    if (UseSSH && sshOption_->SSHSavePassword) CheckPasswordCanBeSaved(sshOption_->SSHPassword);
     TLogonOption::SaveToRegistry(entryName);
     TRegistryStore& reg = Registry();
     const std::string key = GetEntryKey(entryName);
@@ -57,6 +60,7 @@ void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string&
 }
 
 void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
+    if (UseSSH) CheckPasswordCanBeSaved(sshOption_->SSHPassword);
     TLogonOption::SaveToIni(fileName, section);
     TIniFile ini(fileName);
     ini.WriteBool(section, "UseUnicode", LogonTextToBool(UseUnicode, false));

@@ -216,6 +216,14 @@ TEST_F(LogonOptionTest, PasswordBeyondLatin1IsRefusedForSaving) {
     EXPECT_THROW(o.SaveToIni(ini, "TargetDB"), Exception);
     EXPECT_THROW(o.SaveToRegistry("/a"), Exception);
     EXPECT_FALSE(TIniFile(ini).SectionExists("TargetDB"));
+    o.Password = "ok";
+    o.UseSSH = true;
+    o.SSHOption().SSHSavePassword = true;
+    o.SSHOption().SSHPassword = "\xE2\x82\xAC";
+    EXPECT_THROW(o.SaveToIni(ini, "TargetDB"), Exception);
+    EXPECT_THROW(o.SaveToRegistry("/a"), Exception);
+    EXPECT_FALSE(TIniFile(ini).SectionExists("TargetDB"));
+    EXPECT_FALSE(reg.ValueExists(o.GetEntryKey("/a"), "Password"));
 }
 
 TEST(DbfLogonArguments, CommandLineRoundTrips) {
