@@ -1,0 +1,45 @@
+// UDBLogon.h — everything needed to be logged on to one database: its connection and its logon
+// option, with the unattended roads of a logon (a session file's logon section, the command
+// line's arguments), log-off and the connection text used in titles and logs.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "UDBLogonConnection.h"
+#include "UDBLogonOption.h"
+#include "UStringList.h"
+
+class TDBLogon {
+public:
+    // Takes the connection and the option of the database kind (created by the kind's factory)
+    // and lets the option prepare the connection.
+    TDBLogon(std::string dbType, std::unique_ptr<IDBLogonConnection> connection,
+             std::unique_ptr<TDBLogonOption> option);
+    ~TDBLogon();
+    TDBLogon(const TDBLogon&) = delete;
+    TDBLogon& operator=(const TDBLogon&) = delete;
+
+    const std::string& DBType() const { return dbType_; }
+    TDBLogonOption& GetLogonOption() { return *option_; }
+    IDBLogonConnection& Connection() { return *connection_; }
+
+    // Logs on with the settings of the file's section; true when connected. Failures throw
+    // "Can not via ini login database <database>. <reason>".
+    bool LogonByIni(const std::string& fileName, const std::string& section);
+    // Logs on with name=value arguments; true when connected. Failures throw
+    // "Can not via cmd login database <database>. <reason>". No tunnel is opened on this road.
+    bool LogonByCmd(const TStringList& arguments);
+    void Logoff();
+    bool GetConnected() const { return connection_->Connected(); }
+    // Switches the database of a MySQL connection; nothing for any other provider.
+    void ChangeDatabase(const std::string& name);
+    std::string GetConnectionText() const { return option_->GetConnectionText(*connection_); }
+
+    // Why a logon through an SSH tunnel cannot be made in this build.
+    static const char* const kNoTunnelMessage;
+
+private:
+    std::string dbType_;
+    std::unique_ptr<IDBLogonConnection> connection_;
+    std::unique_ptr<TDBLogonOption> option_;
+};
