@@ -78,6 +78,8 @@ std::string ReplaceFirst(const std::string& s, char from, char to) {
 
 }  // namespace
 
+TDBFDateFormatParser::TDBFDateFormatParser() : TDateFormatParser(TFormatSettings::FromLocale()) {}
+
 TDBFDateFormatParser::TDBFDateFormatParser(const TFormatSettings& fs) : TDateFormatParser(fs) {}
 
 void TDBFDateFormatParser::InitSupportedMasks() {

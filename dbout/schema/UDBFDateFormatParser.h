@@ -6,9 +6,12 @@
 #include <string_view>
 
 #include "UDateFormatParser.h"
+#include "UObject.h"
 
-class TDBFDateFormatParser : public TDateFormatParser {
+// Also a TObject, so that the class registry can make it by name (with the process's settings).
+class TDBFDateFormatParser : public TDateFormatParser, public TObject {
 public:
+    TDBFDateFormatParser();
     explicit TDBFDateFormatParser(const TFormatSettings& fs);
 
     // Every "hh24" becomes "hh", then every "f" becomes "n".
