@@ -184,7 +184,7 @@ void TTableCreator::Build() {
         std::string line = helper_->QuoteName(name) + " " + type;
         const std::string def = Trim(info.Defaults.Values(column));
         if (!def.empty()) line += GetDefaultClause(def);
-        if (FlagIsTrue(info.NotNulls.Values(column))) line += " not null ";
+        if (SupportsNotNull() && FlagIsTrue(info.NotNulls.Values(column))) line += " not null ";
         if (FlagIsTrue(info.AutoIncs.Values(column))) line += GetAutoIncClause();
         if (FlagIsTrue(info.PrimaryKeys.Values(column))) keys.push_back(helper_->QuoteName(name));
         sql += line + "," + kCrLf;
