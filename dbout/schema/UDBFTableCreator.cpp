@@ -1,6 +1,8 @@
 #include "UDBFTableCreator.h"
 
 #include "UDBFDBHelper.h"
+#include "UDrvConnection.h"
+#include "UException.h"
 #include "UStrUtils.h"
 
 void TDBFTableCreator::SetFormat(const std::string& format) {
@@ -49,4 +51,43 @@ std::string TDBFTableCreator::CheckFieldType(const std::string& type) const {
                    std::to_string(std::max(0, size - 2)) + ".";
     }
     return {};
+}
+
+namespace {
+
+// The connection's "DBFFormat" option, or empty when it has none.
+std::string ConnectionFormat(TDrvConnection* connection) {
+    if (!connection) return {};
+    try {
+        return connection->GetSpecificOption("DBFFormat");
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+void Reopen(TDrvConnection& connection, const std::string& format) {
+    connection.Disconnect();
+    connection.SetSpecificOption("DBFFormat", format);
+    connection.Connect("");
+}
+
+}  // namespace
+
+void TDBFTableCreator::SetExecutor(TSqlExecutor* executor) {
+    TTableCreator::SetExecutor(executor);
+    const std::string format = ConnectionFormat(executor ? executor->Connection() : nullptr);
+    if (!format.empty()) SetFormat(format);
+}
+
+void TDBFTableCreator::BeforeExecute() {
+    TDrvConnection* connection = Executor()->Connection();
+    if (ConnectionFormat(connection) != "dfAuto") return;
+    Reopen(*connection, "dfVisualFoxPro");
+    switched_ = true;
+}
+
+void TDBFTableCreator::AfterExecute() {
+    if (!switched_) return;
+    switched_ = false;
+    Reopen(*Executor()->Connection(), "dfAuto");
 }

@@ -12,6 +12,8 @@ public:
     // "dfVisualFoxPro". Any format but Visual FoxPro makes "char(254)" the default type.
     void SetFormat(const std::string& format);
     const std::string& Format() const { return format_; }
+    // Also takes the format of the executor's connection.
+    void SetExecutor(TSqlExecutor* executor) override;
 
     std::string GetTableName() const override;
     // "varchar(255)" becomes "varchar(254)".
@@ -25,10 +27,15 @@ public:
     std::string CheckFieldType(const std::string& type) const override;
 
 protected:
+    // On a connection of automatic format the table is created as a Visual FoxPro table:
+    // the connection is reopened with that format, and afterwards with "dfAuto" again.
+    void BeforeExecute() override;
+    void AfterExecute() override;
     std::unique_ptr<TDBHelper> CreateDBHelper() const override;
     void InitFieldTypes() override;
     void InitBlobTypes() override;
 
 private:
     std::string format_ = "dfVisualFoxPro";
+    bool switched_ = false;
 };

@@ -140,7 +140,7 @@ std::string TTableCreator::CheckIndexName(const std::string& name) const {
 }
 
 void TTableCreator::Build() {
-    TTableInfo& info = *tableInfo_;
+    TDBTableInfo& info = *tableInfo_;
     const int limit = GetMaxFieldNameLength();
 
     // Key columns and single-column unique indexes are not null.
@@ -232,4 +232,25 @@ std::string TTableCreator::GetSql() const {
     std::string sql = createSql_ + kCrLf;
     for (const auto& s : indexSqls_.Items()) sql += s + kCrLf;
     return sql;
+}
+
+bool TTableCreator::Execute() {
+    if (!executor_) throw Exception("TTableCreator.Execute: no SQL executor");
+    BeforeExecute();
+    bool ok = false;
+    try {
+        ok = executor_->Execute(createSql_);
+        if (ok)
+            for (const auto& statement : indexSqls_.Items()) executor_->Execute(statement);
+    } catch (...) {
+        AfterExecute();
+        throw;
+    }
+    AfterExecute();
+    return ok;
+}
+
+bool TTableCreator::CreateTable() {
+    Build();
+    return Execute();
 }

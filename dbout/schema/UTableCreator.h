@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UDBHelper.h"
+#include "USqlExecutor.h"
 #include "UTableInfo.h"
 
 class TTableCreator : public TObject {
@@ -19,8 +20,10 @@ public:
     // Offered and large-object types, the helper and the lower-case type list.
     void AfterConstruction();
 
-    void SetTableInfo(TTableInfo* info) { tableInfo_ = info; }
-    TTableInfo* TableInfo() const { return tableInfo_; }
+    void SetTableInfo(TDBTableInfo* info) { tableInfo_ = info; }
+    virtual void SetExecutor(TSqlExecutor* executor) { executor_ = executor; }
+    TSqlExecutor* Executor() const { return executor_; }
+    TDBTableInfo* TableInfo() const { return tableInfo_; }
     TDBHelper& Helper() const { return *helper_; }
 
     std::string CleanTableName(const std::string& name) const;
@@ -37,6 +40,11 @@ public:
     void Build();
     // The CREATE TABLE text + CR LF, then each index statement + CR LF.
     std::string GetSql() const;
+    // Runs the CREATE TABLE text, then, when it succeeded, every index statement (their
+    // results unchecked); AfterExecute runs also when a statement raised.
+    bool Execute();
+    // Build, then Execute.
+    bool CreateTable();
     const std::string& CreateTableSql() const { return createSql_; }
     const TStringList& IndexSqls() const { return indexSqls_; }
     const TStringList& FinalColumnNames() const { return finalNames_; }
@@ -61,6 +69,8 @@ public:
     virtual bool SupportsIndexes() const;
 
 protected:
+    virtual void BeforeExecute() {}
+    virtual void AfterExecute() {}
     virtual std::unique_ptr<TDBHelper> CreateDBHelper() const = 0;
     virtual void InitFieldTypes() = 0;
     virtual void InitBlobTypes() = 0;
@@ -73,7 +83,8 @@ private:
     std::string CheckName(const std::string& what, const std::string& name, int limit) const;
     std::string CutAndReplace(std::string name, int limit) const;
 
-    TTableInfo* tableInfo_ = nullptr;
+    TDBTableInfo* tableInfo_ = nullptr;
+    TSqlExecutor* executor_ = nullptr;
     std::unique_ptr<TDBHelper> helper_;
     std::string createSql_;
     TStringList indexSqls_;

@@ -1,4 +1,5 @@
-// UTableInfo.h — the plain description of a table and of one field: what the dictionary
+// UTableInfo.h — the plain description of a table (TDBTableInfo; the data-access layer has its
+// own TTableInfo) and of one field: what the dictionary
 // reads from a database and what the table creator turns into CREATE statements.
 #pragma once
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include "UObject.h"
 #include "UStringList.h"
 
-class TTableInfo : public TObject {
+class TDBTableInfo : public TObject {
 public:
     std::string Schema, TableName;
     TStringList Columns;      // column names in order

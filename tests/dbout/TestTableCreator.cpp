@@ -39,7 +39,7 @@ TEST(TableCreator, OlderFormatsDefaultToChar) {
 
 TEST(TableCreator, CreateTableTextWithCutAndUniqueNames) {
     auto creator = MakeCreator("dfdBaseIII");
-    TTableInfo info;
+    TDBTableInfo info;
     info.TableName = "people";
     info.Columns = {"CustomerName1", "CustomerName2", "Age"};
     info.Types = {"CustomerName1=varchar(255)", "Age=numeric(5,0)"};
@@ -53,7 +53,7 @@ TEST(TableCreator, CreateTableTextWithCutAndUniqueNames) {
 
 TEST(TableCreator, ManyCollisionsStayWithinTheLimit) {
     auto creator = MakeCreator("dfdBaseIII");
-    TTableInfo info;
+    TDBTableInfo info;
     info.TableName = "t";
     for (int i = 0; i < 12; ++i) info.Columns.Add("LongColumnName" + std::to_string(i));
     creator->SetTableInfo(&info);
@@ -64,7 +64,7 @@ TEST(TableCreator, ManyCollisionsStayWithinTheLimit) {
 
 TEST(TableCreator, PrimaryKeyAndIndexes) {
     auto creator = MakeCreator("dfVisualFoxPro");
-    TTableInfo info;
+    TDBTableInfo info;
     info.TableName = "my table";
     info.Columns = {"A", "B", "C"};
     info.Types = {"A=integer", "B=integer", "C=char(10)"};
@@ -88,7 +88,7 @@ TEST(TableCreator, SizesOutsideTheFormatAreRefused) {
     } cases[] = {{"char(254)", true}, {"char(255)", false}, {"char(0)", false},  {"numeric(20,6)", true},
                  {"numeric(21,2)", false}, {"numeric(5,4)", false}, {"memo", true}, {"float(20,6)", true}};
     for (const auto& c : cases) EXPECT_EQ(creator->CheckFieldType(c.type).empty(), c.ok) << c.type;
-    TTableInfo info;
+    TDBTableInfo info;
     info.TableName = "t";
     info.Columns = {"A"};
     info.Types = {"A=char(300)"};
