@@ -66,3 +66,32 @@ TEST(SqlExecutor, TableCreatorRunsCreateAndIndexStatements) {
 }
 
 }  // namespace
+
+#include "UDBFDBClassInit.h"
+#include "UDBFDateFormatParser.h"
+#include "UDBTableStruct.h"
+
+namespace {
+
+TEST(DBTableStruct, FillsColumnsFromAnEmptySelect) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor executor;
+    executor.SetConnection(c.get());
+    executor.Execute("create table people (NAME varchar(20), AGE integer, BORN date)");
+    TDBTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.SetConnection(c.get());
+    ts.FillStruct();
+    EXPECT_EQ(ts.AllColumns.Join(","), "NAME,AGE,BORN");
+    EXPECT_EQ(ts.FieldNames.Join(","), "NAME,AGE,BORN");
+    EXPECT_EQ(ts.FieldTypes.size(), 3u);
+    EXPECT_TRUE(IsNumericFieldType(ts.FieldTypes.at("AGE")));
+    // The structure of a DBF destination converts dates with the DBF parser.
+    EXPECT_NE(dynamic_cast<TDBFDateFormatParser*>(&ts.DateParser()), nullptr);
+    ts.TableName = "nosuch";
+    EXPECT_THROW(ts.FillStruct(), Exception);
+}
+
+}  // namespace
