@@ -95,3 +95,44 @@ TEST(DBTableStruct, FillsColumnsFromAnEmptySelect) {
 }
 
 }  // namespace
+
+#include "USimpleUpsertExecutor.h"
+
+namespace {
+
+TEST(SimpleUpsertExecutor, UpdatesOrInsertsEachRowFromItsOwnValues) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table people (NAME varchar(20), AGE integer); insert into people values ('ann', 1)");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Upsert";
+    ts.UpdateKey = "NAME";
+    ts.SetFieldNames({"NAME", "AGE"});
+    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TSimpleUpsertExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    executor.Prepare();
+    const std::vector<std::vector<std::string>> rows = {{"ann", "5"}, {"bob", "7"}, {"cy", "x"}, {"dee", ""}};
+    for (int r = 0; r < int(rows.size()); ++r) {
+        executor.NewRow();
+        try {
+            for (int col = 0; col < 2; ++col)
+                if (!rows[r][col].empty()) executor.SetValue(r, col, rows[r][col]);
+            executor.WriteRow(r);
+        } catch (const Exception&) {
+            EXPECT_EQ(r, 2);  // "x" is no number: this row fails alone
+        }
+    }
+    // Row "dee" has no AGE: it is null, not the failed row's value.
+    EXPECT_EQ(Names(*c, "select NAME || ':' || coalesce(AGE, 'null') from people order by NAME"),
+              "ann:5,bob:7,dee:null");
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#include "UDBWriteExecutor.h"
+
+#include "UDrvCommand.h"
+#include "UDrvConnection.h"
+#include "UException.h"
+#include "USqlCreator.h"
+
+void TDBWriteExecutor::NewRow() { values_.assign(size_t(creator_ ? creator_->ColumnCount() : 0), std::string()); }
+
+void TDBWriteExecutor::SetValue(int, int column, const std::string& text) {
+    if (column < 0) return;
+    if (size_t(column) >= values_.size()) values_.resize(size_t(column) + 1);
+    values_[size_t(column)] = text;
+}
+
+void TDBWriteExecutor::AddError(const std::string& line) {
+    if (errors_.Count() < kMaxErrorLines) errors_.Add(line);
+}
+
+long long TDBWriteExecutor::ExecuteSql(const std::string& sql) {
+    if (!connection_) throw Exception("The write executor has no connection");
+    auto command = connection_->CreateCommand();
+    command->SetConnection(connection_);
+    command->SetSQL(sql);
+    command->Execute();
+    return command->RowsAffected();
+}
