@@ -136,3 +136,66 @@ TEST(SimpleUpsertExecutor, UpdatesOrInsertsEachRowFromItsOwnValues) {
 }
 
 }  // namespace
+
+#include "UOneByOneExecutor.h"
+
+namespace {
+
+TEST(OneByOneExecutor, UpdatesRowsThroughParameters) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table people (NAME varchar(20), AGE integer, SCORE real);"
+                "insert into people values ('ann', 1, 0); insert into people values ('bob', 2, 0)");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Update";
+    ts.UpdateKey = "NAME";
+    ts.SetFieldNames({"NAME", "AGE", "SCORE"});
+    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}, {"SCORE", ftFloat}};
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TOneByOneExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    executor.Prepare();
+    const std::vector<std::vector<std::string>> rows = {{"ann", "5", "(1,234.50)"}, {"bob", "x", "1"}, {"bob", "", ""}};
+    int failed = 0;
+    for (int r = 0; r < int(rows.size()); ++r) {
+        executor.NewRow();
+        try {
+            for (int col = 0; col < 3; ++col)
+                if (!rows[r][col].empty()) executor.SetValue(r, col, rows[r][col]);
+            executor.WriteRow(r);
+        } catch (const Exception& e) {
+            ++failed;
+            EXPECT_EQ(std::string(e.what()).rfind("TOneByOneExecutor.SetValue AGE\r\n", 0), 0u) << e.what();
+        }
+    }
+    executor.Finish();
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(Names(*c, "select NAME || ':' || coalesce(AGE, 'null') || ':' || coalesce(SCORE, 'null') "
+                        "from people order by NAME"),
+              "ann:5:-1234.5,bob:null:null");
+}
+
+TEST(OneByOneExecutor, RefusesAnUpdateKeyOutsideTheFields) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Update";
+    ts.UpdateKey = "ID";
+    ts.SetFieldNames({"NAME"});
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TOneByOneExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    EXPECT_THROW(executor.Prepare(), Exception);
+}
+
+}  // namespace
