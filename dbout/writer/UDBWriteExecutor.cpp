@@ -4,6 +4,7 @@
 #include "UDrvConnection.h"
 #include "UException.h"
 #include "USqlCreator.h"
+#include "UStrUtils.h"
 
 void TDBWriteExecutor::NewRow() { values_.assign(size_t(creator_ ? creator_->ColumnCount() : 0), std::string()); }
 
@@ -24,4 +25,24 @@ long long TDBWriteExecutor::ExecuteSql(const std::string& sql) {
     command->SetSQL(sql);
     command->Execute();
     return command->RowsAffected();
+}
+
+TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const std::string& text) {
+    try {
+        const TSqlValue v = creator_->ClassifyValue(column, text, "SQL");
+        switch (v.Kind) {
+        case TSqlValue::Null: return TDacValue::Null();
+        case TSqlValue::Number: {
+            int64_t n;
+            double d;
+            if (v.Value.size() <= 9 && TryStrToInt64(v.Value, n)) return TDacValue::FromInt(n);
+            if (TryStrToFloat(v.Value, d, TFormatSettings::UsEnglish())) return TDacValue::FromFloat(d);
+            return TDacValue::FromString(v.Value);
+        }
+        case TSqlValue::Boolean: return TDacValue::FromBool(v.Value != "0" && v.Value != "False");
+        default: return TDacValue::FromString(v.Value);
+        }
+    } catch (const Exception& e) {
+        throw Exception(who + " " + creator_->TableStruct()->FieldNames[column] + "\r\n" + e.what());
+    }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "UDacValue.h"
 #include "UObject.h"
 #include "UStringList.h"
 
@@ -36,6 +37,9 @@ public:
 protected:
     // The current row's cell texts by column; empty for a column not set.
     std::vector<std::string> values_;
+    // The parameter value of a cell, classified by the SQL creator's one rule; raises
+    // `who` + " " + field name, CR LF and the message for a value that cannot be converted.
+    TDacValue ParamValue(const std::string& who, int column, const std::string& text);
     // Runs one statement on the connection; the rows it affected.
     long long ExecuteSql(const std::string& sql);
 

@@ -28,25 +28,7 @@ void TOneByOneExecutor::Prepare() {
 void TOneByOneExecutor::SetParam(int column, const std::string& text) {
     TParamDesc* param = params_[size_t(column)];
     if (!param) return;  // the column's parameter is not in the statement
-    TSqlCreator& creator = *SqlCreator();
-    try {
-        const TSqlValue v = creator.ClassifyValue(column, text, "SQL");
-        switch (v.Kind) {
-        case TSqlValue::Null: param->SetValue(TDacValue::Null()); break;
-        case TSqlValue::Number: {
-            int64_t n;
-            double d;
-            if (v.Value.size() <= 9 && TryStrToInt64(v.Value, n)) param->SetValue(TDacValue::FromInt(n));
-            else if (TryStrToFloat(v.Value, d, TFormatSettings::UsEnglish())) param->SetValue(TDacValue::FromFloat(d));
-            else param->SetValue(TDacValue::FromString(v.Value));
-            break;
-        }
-        case TSqlValue::Boolean: param->SetValue(TDacValue::FromBool(v.Value != "0" && v.Value != "False")); break;
-        default: param->SetValue(TDacValue::FromString(v.Value)); break;
-        }
-    } catch (const Exception& e) {
-        throw Exception("TOneByOneExecutor.SetValue " + creator.TableStruct()->FieldNames[column] + "\r\n" + e.what());
-    }
+    param->SetValue(ParamValue("TOneByOneExecutor.SetValue", column, text));
 }
 
 void TOneByOneExecutor::WriteRow(int) {

@@ -199,3 +199,49 @@ TEST(OneByOneExecutor, RefusesAnUpdateKeyOutsideTheFields) {
 }
 
 }  // namespace
+
+#include "UBatchOperateExecutor.h"
+
+namespace {
+
+TEST(BatchOperateExecutor, RetriesAFailedBatchFromTheRowsItDidNotWrite) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table people (NAME varchar(20), AGE integer check (AGE < 100))");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Append";
+    ts.SetFieldNames({"NAME", "AGE"});
+    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TBatchOperateExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    executor.Prepare();
+    EXPECT_EQ(executor.BatchSize(), 1000);
+    const std::vector<std::vector<std::string>> rows = {{"a", "1"}, {"b", "2"}, {"c", "200"}, {"d", ""}};
+    for (int r = 0; r < int(rows.size()); ++r) {
+        executor.NewRow();
+        for (int col = 0; col < 2; ++col)
+            if (!rows[r][col].empty()) executor.SetValue(r, col, rows[r][col]);
+        executor.WriteRow(r);
+    }
+    try {
+        executor.Flush();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Write error at index:  3");
+    }
+    EXPECT_EQ(executor.FailedRows(), 1);
+    ASSERT_EQ(executor.FailedSourceRows().size(), 1u);
+    EXPECT_EQ(executor.FailedSourceRows()[0], "c\t200");
+    EXPECT_EQ(executor.Errors().Count(), 1);
+    // Rows before the failing one are written once; "d" has no age of an earlier row.
+    EXPECT_EQ(Names(*c, "select NAME || ':' || coalesce(AGE, 'null') from people order by rowid"), "a:1,b:2,d:null");
+}
+
+}  // namespace
