@@ -245,3 +245,67 @@ TEST(BatchOperateExecutor, RetriesAFailedBatchFromTheRowsItDidNotWrite) {
 }
 
 }  // namespace
+
+#include "UDBFWriter.h"
+#include "UDBKindNames.h"
+#include "URttiUtil.h"
+
+namespace {
+
+TEST(DBFWriter, ReplaceClearsTheTableAndWritesInBatches) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table people (NAME varchar(20), AGE integer); insert into people values ('old', 9)");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Replace";
+    ts.SetFieldNames({"NAME", "AGE"});
+    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    auto writer = CreateObjectAs<TDBFWriter>(MakeDBClassName("DBF", "Writer"));
+    writer->SetTableStruct(&ts);
+    writer->SetConnection(c.get());
+    writer->BeforeWork();
+    EXPECT_EQ(writer->WriteMethod(), "batch_operate");
+    EXPECT_TRUE(writer->IsBatchMode());
+    EXPECT_EQ(writer->GetTargetDescription(), "To Table: [people]");
+    for (const auto& row : std::vector<std::vector<std::string>>{{"a", "1"}, {"b", "2"}}) {
+        writer->NewRecord();
+        for (int i = 0; i < 2; ++i) writer->SetValue(i, row[size_t(i)]);
+        writer->Write();
+    }
+    writer->Flush();
+    writer->AfterWork();
+    EXPECT_EQ(Names(*c, "select NAME || ':' || AGE from people order by rowid"), "a:1,b:2");
+}
+
+TEST(DBFWriter, WriteMethodByImportMode) {
+    struct Case {
+        const char* mode;
+        const char* method;
+    } cases[] = {{"Append", "batch_operate"}, {"replace", "batch_operate"}, {"Update", "one_by_one"},
+                 {"Upsert", "simple_upsert"}, {"Other", "one_by_one"}};
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table t (K varchar(5), V integer)");
+    for (const auto& cs : cases) {
+        TTableStruct ts(TFormatSettings::UsEnglish());
+        ts.SetDBType("DBF");
+        ts.TableName = "t";
+        ts.ImportMode = cs.mode;
+        ts.UpdateKey = "K";
+        ts.SetFieldNames({"K", "V"});
+        TDBFWriter writer;
+        writer.SetTableStruct(&ts);
+        writer.SetConnection(c.get());
+        writer.BeforeWork();
+        EXPECT_EQ(writer.WriteMethod(), cs.method) << cs.mode;
+        writer.AfterWork();
+    }
+}
+
+}  // namespace
