@@ -3,6 +3,8 @@
 #include "UApp.h"
 #include "UAppHooks.h"
 #include "UCmdLineProcessor.h"
+#include "UDBFDBClassInit.h"
+#include "UDBSettings.h"
 #include "ULogonBatchFileCreator.h"
 #include "USessionManager.h"
 #include "UProcess.h"
@@ -28,6 +30,10 @@ void InstallProductHooks() {
     hooks.NewSessionManager = [](TObject* creator) -> std::unique_ptr<TObject> {
         return std::make_unique<TSessionManager>(dynamic_cast<TBatchFileCreator*>(creator));
     };
+    // The DBF classes of the database output, found by name, and its config.ini settings.
+    RegisterDBFClasses();
+    TDBImportSettings::Load();
+    TDBReadSettings::Load();
 }
 
 }  // namespace

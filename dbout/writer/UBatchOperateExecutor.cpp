@@ -1,0 +1,126 @@
+#include "UBatchOperateExecutor.h"
+
+#include "UDrvCommand.h"
+#include "UDrvConnection.h"
+#include "UException.h"
+#include "ULog.h"
+
+namespace {
+
+bool IsDateGroup(TFieldType t) {
+    return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp || t == ftTimeStampOffset;
+}
+
+bool IsLobGroup(TFieldType t) {
+    return t == ftVarBytes || t == ftBlob || t == ftGraphic || t == ftOraBlob || t == ftMemo || t == ftFmtMemo ||
+           t == ftOraClob || t == ftWideMemo;
+}
+
+}  // namespace
+
+TBatchOperateExecutor::TBatchOperateExecutor() = default;
+TBatchOperateExecutor::~TBatchOperateExecutor() = default;
+
+int TBatchOperateExecutor::CalcBatchSize() const {
+    int score = 0;
+    for (int c = 0; c < SqlCreator()->ColumnCount(); ++c) {
+        const TFieldType t = SqlCreator()->GetColumnFieldType(c);
+        score += IsDateGroup(t) ? 2 : IsLobGroup(t) ? 5 : 1;
+    }
+    if (score < 20) return 1000;
+    if (score < 25) return 800;
+    if (score < 30) return 600;
+    if (score < 35) return 500;
+    if (score < 40) return 400;
+    if (score < 45) return 300;
+    if (score < 50) return 200;
+    return 100;
+}
+
+void TBatchOperateExecutor::Prepare() {
+    TSqlCreator& creator = *SqlCreator();
+    const std::string sql = creator.GetInsertParamsSql();
+    batchSize_ = CalcBatchSize();
+    try {
+        command_ = Connection()->CreateCommand();
+        command_->SetConnection(Connection());
+        command_->SetSQL(sql);
+        params_.clear();
+        for (int c = 0; c < creator.ColumnCount(); ++c) {
+            TParamDesc* p = command_->Params().Find(creator.GetParamName(c));
+            if (p) p->SetArraySize(size_t(batchSize_));
+            params_.push_back(p);
+        }
+    } catch (const Exception& e) {
+        throw Exception(sql + "\r\n" + e.what());
+    }
+    insert_ = creator.GetInsertTemplate();
+    queue_.clear();
+    rowsWritten_ = 0;
+    NewRow();
+}
+
+void TBatchOperateExecutor::WriteRow(int) {
+    const size_t slot = queue_.size();
+    try {
+        for (int c = 0; c < int(params_.size()); ++c) {
+            if (!params_[size_t(c)]) continue;
+            const std::string text = size_t(c) < values_.size() ? values_[size_t(c)] : std::string();
+            params_[size_t(c)]->SetValue(slot, ParamValue("TBatchOperateExecutor.SetValue", c, text));
+        }
+    } catch (...) {
+        NewRow();
+        throw;
+    }
+    queue_.push_back(values_);
+    NewRow();
+    if (int(queue_.size()) == batchSize_) ExecuteBatch(batchSize_);
+}
+
+void TBatchOperateExecutor::Flush() {
+    if (!queue_.empty()) ExecuteBatch(int(queue_.size()));
+}
+
+void TBatchOperateExecutor::Finish() {}
+
+void TBatchOperateExecutor::ExecuteBatch(int count) {
+    try {
+        command_->ExecuteBatch(count, 0);
+    } catch (const Exception& e) {
+        TLog::GlobalLogger().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + std::string(e.what()));
+        // The rows the failed execution wrote stay written; the rest are repeated.
+        const int processed = std::max(0, std::min(command_->ParamsProcessed(), count));
+        try {
+            RunRowByRow(processed);
+        } catch (...) {
+            rowsWritten_ += count;
+            queue_.clear();
+            throw;
+        }
+    }
+    rowsWritten_ += count;
+    queue_.clear();
+}
+
+void TBatchOperateExecutor::RunRowByRow(int from) {
+    failedRows_ = 0;
+    failedSourceRows_.clear();
+    ClearErrors();
+    std::string numbers;
+    for (int k = from; k < int(queue_.size()); ++k) {
+        std::string sql;
+        try {
+            sql = SqlCreator()->LiteralStatement(insert_, queue_[size_t(k)]);
+            ExecuteSql(sql);
+        } catch (const Exception& e) {
+            ++failedRows_;
+            const int number = rowsWritten_ + k + 1;
+            AddError("At: " + std::to_string(number) + ", " + e.what() + "\r\n" + sql);
+            std::string line;
+            for (size_t c = 0; c < queue_[size_t(k)].size(); ++c) line += (c ? "\t" : "") + queue_[size_t(k)][c];
+            failedSourceRows_.push_back(line);
+            numbers += " " + std::to_string(number);
+        }
+    }
+    if (failedRows_ > 0) throw Exception("Write error at index: " + numbers);
+}

@@ -1,0 +1,48 @@
+// UBatchOperateExecutor.h — the "batch_operate" write executor (Append and Replace): rows are
+// queued into parameter arrays and sent a batch at a time. When a batch fails, the rows it did
+// not write (from the command's processed count on) are repeated one at a time as literal
+// INSERTs, so no row is written twice; the failing rows are reported with their source values.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UDBWriteExecutor.h"
+#include "USqlCreator.h"
+
+class TDrvCommand;
+class TParamDesc;
+
+class TBatchOperateExecutor : public TDBWriteExecutor {
+public:
+    TBatchOperateExecutor();
+    ~TBatchOperateExecutor() override;
+
+    // The parameter INSERT, its parameters, the batch size and the literal INSERT template.
+    void Prepare() override;
+    // Queues the row into its slot; a full queue is sent.
+    void WriteRow(int row) override;
+    // Sends the rows still queued.
+    void Flush() override;
+    void Finish() override;
+
+    int BatchSize() const { return batchSize_; }
+    // Of the last failed batch: the failed rows, and their source values (one line per row,
+    // the cells joined by TAB) for the bad file.
+    int FailedRows() const { return failedRows_; }
+    const std::vector<std::string>& FailedSourceRows() const { return failedSourceRows_; }
+
+private:
+    int CalcBatchSize() const;
+    void ExecuteBatch(int count);
+    void RunRowByRow(int from);
+
+    std::unique_ptr<TDrvCommand> command_;
+    std::vector<TParamDesc*> params_;
+    TSqlTemplate insert_;
+    int batchSize_ = 1000;
+    int rowsWritten_ = 0;  // rows of the run sent before the queued ones
+    std::vector<std::vector<std::string>> queue_;
+    int failedRows_ = 0;
+    std::vector<std::string> failedSourceRows_;
+};

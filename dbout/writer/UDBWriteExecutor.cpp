@@ -1,0 +1,48 @@
+#include "UDBWriteExecutor.h"
+
+#include "UDrvCommand.h"
+#include "UDrvConnection.h"
+#include "UException.h"
+#include "USqlCreator.h"
+#include "UStrUtils.h"
+
+void TDBWriteExecutor::NewRow() { values_.assign(size_t(creator_ ? creator_->ColumnCount() : 0), std::string()); }
+
+void TDBWriteExecutor::SetValue(int, int column, const std::string& text) {
+    if (column < 0) return;
+    if (size_t(column) >= values_.size()) values_.resize(size_t(column) + 1);
+    values_[size_t(column)] = text;
+}
+
+void TDBWriteExecutor::AddError(const std::string& line) {
+    if (errors_.Count() < kMaxErrorLines) errors_.Add(line);
+}
+
+long long TDBWriteExecutor::ExecuteSql(const std::string& sql) {
+    if (!connection_) throw Exception("The write executor has no connection");
+    auto command = connection_->CreateCommand();
+    command->SetConnection(connection_);
+    command->SetSQL(sql);
+    command->Execute();
+    return command->RowsAffected();
+}
+
+TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const std::string& text) {
+    try {
+        const TSqlValue v = creator_->ClassifyValue(column, text, "SQL");
+        switch (v.Kind) {
+        case TSqlValue::Null: return TDacValue::Null();
+        case TSqlValue::Number: {
+            int64_t n;
+            double d;
+            if (v.Value.size() <= 9 && TryStrToInt64(v.Value, n)) return TDacValue::FromInt(n);
+            if (TryStrToFloat(v.Value, d, TFormatSettings::UsEnglish())) return TDacValue::FromFloat(d);
+            return TDacValue::FromString(v.Value);
+        }
+        case TSqlValue::Boolean: return TDacValue::FromBool(v.Value != "0" && v.Value != "False");
+        default: return TDacValue::FromString(v.Value);
+        }
+    } catch (const Exception& e) {
+        throw Exception(who + " " + creator_->TableStruct()->FieldNames[column] + "\r\n" + e.what());
+    }
+}

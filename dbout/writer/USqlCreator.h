@@ -1,0 +1,120 @@
+// USqlCreator.h — every SQL text of one destination table (clearing, INSERT, UPDATE, upsert)
+// and the per-column knowledge the write executors share: parameter names, which columns are
+// dates, numbers or large objects, null-if texts, each column's number format and the
+// conversion of date texts. A statement is also kept as a template of text segments and
+// column slots, so that a row's literal statement is filled in one pass.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UDBHelper.h"
+#include "UNumberFormatParser.h"
+#include "UTableStruct.h"
+
+// A statement as text segments and column slots.
+class TSqlTemplate {
+public:
+    struct TSegment {
+        std::string Text;  // the text, or the placeholder of a slot
+        int Column = -1;   // the column of a slot; -1 for text
+    };
+    void AddText(const std::string& text);
+    void AddSlot(int column, const std::string& placeholder);
+    const std::vector<TSegment>& Segments() const { return segments_; }
+    // The statement with each slot's placeholder.
+    std::string Text() const;
+    // The statement with each slot filled by `fill`(column), in one pass.
+    std::string Fill(const std::function<std::string(int column)>& fill) const;
+
+private:
+    std::vector<TSegment> segments_;
+};
+
+// What a cell value is for its column, decided once for the parameter and the literal road.
+struct TSqlValue {
+    enum TKind { Null, Text, Number, Date, Boolean };
+    TKind Kind = Null;
+    // The text, the normalised number, the converted date text or the boolean's digits.
+    std::string Value;
+};
+
+class TSqlCreator : public TObject {
+public:
+    explicit TSqlCreator(const TFormatSettings& fs = TFormatSettings::FromLocale());
+    ~TSqlCreator() override;
+
+    // Keeps the structure (not owned) and makes the helper of its database type.
+    void SetTableStruct(TTableStruct* tableStruct);
+    TTableStruct* TableStruct() const { return tableStruct_; }
+    TDBHelper& Helper() const { return *helper_; }
+
+    // Recomputes parameter names, column classes, number formats and expressions. For the
+    // import modes Update and Upsert the update key must be one of the fields.
+    void Prepare();
+
+    std::string GetFullTableName() const;
+    std::string GetTruncateSql() const;
+    std::string GetDeleteSql() const;
+    std::string GetInsertSql() const;
+    std::string GetInsertParamsSql();
+    std::string GetUpdateSql() const;
+    std::string GetUpsertSql() const;
+    // Prepare, then the statement of the import mode (update, upsert, else insert).
+    std::string GetStatementSql();
+    // The same statement as a template whose slots are the columns.
+    TSqlTemplate GetStatementTemplate();
+    TSqlTemplate GetInsertTemplate() const;
+    TSqlTemplate GetUpdateTemplate() const;
+
+    int ColumnCount() const { return int(paramNames_.size()); }
+    std::string GetParamName(int column) const;
+    TFieldType GetColumnFieldType(int column) const;
+    std::string GetFieldDBType(int column) const;
+    std::string GetParamExpression(int column) const;
+    bool IsDateColumn(const std::string& field) const;
+    bool IsNumberColumn(const std::string& field) const;
+    bool IsLobColumn(const std::string& field) const;
+    bool HasLobColumns() const;
+
+    bool IsNullIfValue(const std::string& field, const std::string& text) const;
+    static bool IsNullDateText(const std::string& text);
+    // The number text for `target` ("DB" or "SQL"); the column's format is fixed by its first
+    // number in a run.
+    std::string ParseNumber(int column, const std::string& text, const std::string& target);
+    // The date text the destination reads, by the field's data format.
+    std::string ConvertDateValue(const std::string& field, const std::string& text);
+    TDateTime ParseDateValue(int column, const std::string& text);
+    // How a cell value goes to its column; numbers normalised for `target`. Raises
+    // EConvertError for a number or date that cannot be read.
+    TSqlValue ClassifyValue(int column, const std::string& text, const std::string& target);
+    // The SQL literal of a cell value.
+    virtual std::string LiteralValue(int column, const std::string& text);
+    // The literal statement of one row: the template's slots filled with the row's literals.
+    std::string LiteralStatement(const TSqlTemplate& statement, const std::vector<std::string>& row);
+
+    // SQL-file output: date masks and numeric columns from sample rows.
+    void ReadSourceSample(const TSampleRows& rows);
+    void SetSourceFieldTypes(const std::map<std::string, TFieldType>& types);
+    void ClearFieldFormats();
+
+private:
+    std::string FieldName(int column) const;
+    std::string DateParamExpression(int column) const;
+    void CheckUpdateKey() const;
+
+    TTableStruct* tableStruct_ = nullptr;
+    std::unique_ptr<TDBHelper> helper_;
+    TNumberFormatParser numberParser_;
+    std::vector<std::string> paramNames_;
+    std::vector<std::string> paramExpressions_;
+    std::vector<TNumberFormat> numberFormats_;
+    TStringList dateColumns_, numberColumns_, lobColumns_;
+    TStringList sourceNumberColumns_;
+};
+
+// The first 26 characters of `name` (width − digits) + "_" + a three-digit number: one more
+// than a "_n" tail cut off the name, else 1.
+std::string NextUniqueName(const std::string& name, int width = 30, int digits = 4);

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "UDBFDBClassInit.h"
+#include "UException.h"
+#include "USqlCreator.h"
+
+namespace {
+
+class SqlCreatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDBFClasses();
+        ts.SetDBType("DBF");
+        ts.TableName = "T";
+    }
+    // Fields with types, then a prepared creator.
+    void Fields(std::initializer_list<std::pair<const char*, TFieldType>> fields) {
+        TStringList names;
+        for (const auto& [name, type] : fields) {
+            names.Add(name);
+            ts.FieldTypes[name] = type;
+        }
+        ts.SetFieldNames(names);
+        creator.SetTableStruct(&ts);
+        creator.Prepare();
+    }
+
+    TTableStruct ts{TFormatSettings::UsEnglish()};
+    TSqlCreator creator{TFormatSettings::UsEnglish()};
+};
+
+TEST_F(SqlCreatorTest, StatementTextsOfADBFTable) {
+    Fields({{"A", ftString}, {"B", ftInteger}});
+    EXPECT_EQ(creator.GetFullTableName(), "[T]");
+    EXPECT_EQ(creator.GetTruncateSql(), "truncate table [T]");
+    EXPECT_EQ(creator.GetDeleteSql(), "delete from [T]");
+    EXPECT_EQ(creator.GetInsertSql(), "insert into [T] ([A],[B]) \r\n  values (:p_A_0,:p_B_0) ");
+    EXPECT_EQ(creator.GetStatementSql(), creator.GetInsertSql());
+    EXPECT_EQ(creator.GetInsertParamsSql(), creator.GetInsertSql());
+}
+
+TEST_F(SqlCreatorTest, UpdateSetsEveryFieldButTheKey) {
+    ts.ImportMode = "Update";
+    ts.UpdateKey = "a";
+    Fields({{"A", ftString}, {"B", ftInteger}, {"C", ftString}});
+    EXPECT_EQ(creator.GetStatementSql(), "update [T] set [B]=:p_B_0,[C]=:p_C_0\r\nwhere [A]=:p_A_0 ");
+}
+
+TEST_F(SqlCreatorTest, UpdateAndUpsertRefuseAKeyOutsideTheFields) {
+    for (const char* mode : {"Update", "Upsert"}) {
+        ts.ImportMode = mode;
+        ts.UpdateKey = "Z";
+        TStringList names{"A"};
+        ts.SetFieldNames(names);
+        creator.SetTableStruct(&ts);
+        try {
+            creator.Prepare();
+            FAIL() << mode;
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "update key Z is not among the fields");
+        }
+    }
+}
+
+TEST_F(SqlCreatorTest, DBFHasNoUpsertText) {
+    ts.ImportMode = "Upsert";
+    ts.UpdateKey = "A";
+    Fields({{"A", ftString}});
+    EXPECT_THROW(creator.GetStatementSql(), Exception);
+}
+
+TEST_F(SqlCreatorTest, ParameterNamesAreUnique) {
+    Fields({{"A B", ftString}, {"A_B", ftString}, {"A.B", ftString}});
+    EXPECT_EQ(creator.GetParamName(0), "p_A_B_0");
+    EXPECT_EQ(creator.GetParamName(1), "p_A_B_0_001");
+    EXPECT_EQ(creator.GetParamName(2), "p_A_B_0_001_001");
+    EXPECT_EQ(NextUniqueName("p_abcdefghijklmnopqrstuvwx_004"), "p_abcdefghijklmnopqrstuvwx_005");
+}
+
+TEST_F(SqlCreatorTest, LiteralsByColumnClass) {
+    ts.NullIfs.Add("N=-");
+    Fields({{"S", ftString}, {"N", ftFloat}, {"D", ftDate}, {"L", ftBoolean}});
+    struct Case {
+        int column;
+        const char* text;
+        const char* literal;
+    } cases[] = {
+        {0, "null", "null"},        {0, "NULL", "'NULL'"},    {0, "it's", "'it''s'"},
+        {0, "a'&b", "'a&b'"},       {1, "12.5", "12.5"},      {1, "", "null"},
+        {1, "n/a", "null"},         {1, "-", "null"},         {1, "(1,234.50)", "-1234.50"},
+        {2, "1900-01-01", "null"},  {2, "", "null"},          {2, "2021-03-05", "'2021-03-05'"},
+        {3, "", "null"},            {3, "1", "1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(creator.LiteralValue(c.column, c.text), c.literal) << c.column << " " << c.text;
+}
+
+TEST_F(SqlCreatorTest, DateTimeColumnsGetDateAndTime) {
+    ts.DataFormats.Add("W=yyyymmdd");
+    Fields({{"W", ftDateTime}});
+    EXPECT_EQ(creator.LiteralValue(0, "20210305"), "'2021-03-05 00:00:00'");
+    EXPECT_THROW(creator.LiteralValue(0, "not a date"), EConvertError);
+}
+
+TEST_F(SqlCreatorTest, TheFirstNumberFixesTheColumnFormat) {
+    Fields({{"N", ftFloat}});
+    EXPECT_EQ(creator.ParseNumber(0, "1,5", "SQL"), "1.5");
+    // The column reads decimal commas from now on.
+    EXPECT_EQ(creator.ParseNumber(0, "2,25", "SQL"), "2.25");
+}
+
+TEST_F(SqlCreatorTest, LiteralStatementFillsSlotsInOnePass) {
+    // A value that looks like another column's placeholder stays as it is.
+    Fields({{"A", ftString}, {"B", ftString}});
+    const TSqlTemplate statement = creator.GetStatementTemplate();
+    EXPECT_EQ(creator.LiteralStatement(statement, {":p_B_0", "x"}),
+              "insert into [T] ([A],[B]) \r\n  values (':p_B_0','x') ");
+}
+
+TEST_F(SqlCreatorTest, WithoutTypesDateColumnsComeFromFormats) {
+    ts.DataFormats.Add("D=yyyy-mm-dd");
+    TStringList names{"D", "N"};
+    ts.SetFieldNames(names);
+    ts.NumericColumns.Add("N");
+    creator.SetTableStruct(&ts);
+    creator.Prepare();
+    EXPECT_TRUE(creator.IsDateColumn("D"));
+    EXPECT_TRUE(creator.IsNumberColumn("N"));
+    EXPECT_FALSE(creator.HasLobColumns());
+}
+
+}  // namespace

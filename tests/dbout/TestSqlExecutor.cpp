@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include "UDBFTableCreator.h"
+#include "UException.h"
+#include "USQLiteConnection.h"
+#include "USQLiteRecordSet.h"
+#include "USqlExecutor.h"
+
+namespace {
+
+std::unique_ptr<TSQLiteConnection> OpenMemory() {
+    auto c = std::make_unique<TSQLiteConnection>();
+    c->SetProp(prDirect, TDacValue::FromBool(true));
+    c->SetProp(prDatabase, TDacValue::FromString(":memory:"));
+    c->Connect("");
+    return c;
+}
+
+std::string Names(TSQLiteConnection& c, const std::string& sql) {
+    TSQLiteRecordSet rs;
+    rs.SetConnection(&c);
+    rs.SetSQL(sql);
+    rs.Open();
+    TMemData data;
+    rs.ReadAll(data);
+    rs.Close();
+    std::string result;
+    for (const auto& row : data.Rows) result += (result.empty() ? "" : ",") + row[0].AsString();
+    return result;
+}
+
+TEST(SqlExecutor, SplitsScriptsOutsideQuotes) {
+    const auto parts = SplitSqlScript("create table a (x int);\r\n insert into a values ('a;b');[c;d]; ;");
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[1], "insert into a values ('a;b')");
+    EXPECT_EQ(parts[2], "[c;d]");
+}
+
+TEST(SqlExecutor, RunsEachStatementAndRaisesTheFirstError) {
+    auto c = OpenMemory();
+    TDacSqlExecutor executor;
+    executor.SetConnection(c.get());
+    EXPECT_TRUE(executor.Execute("create table a (x int); create table b (y int)"));
+    EXPECT_EQ(Names(*c, "select name from sqlite_master where type='table' order by name"), "a,b");
+    EXPECT_THROW(executor.Execute("create table a (x int)"), Exception);
+}
+
+TEST(SqlExecutor, TableCreatorRunsCreateAndIndexStatements) {
+    auto c = OpenMemory();
+    TDacSqlExecutor executor;
+    executor.SetConnection(c.get());
+    TDBFTableCreator creator;
+    creator.AfterConstruction();
+    creator.SetExecutor(&executor);
+    TDBTableInfo info;
+    info.TableName = "people";
+    info.Columns = {"NAME", "AGE"};
+    info.Types = {"NAME=char(20)", "AGE=numeric(5,0)"};
+    info.Indexes = {"iname=NAME"};
+    info.Uniques = {"iname=NON_UNIQUE"};
+    creator.SetTableInfo(&info);
+    EXPECT_TRUE(creator.CreateTable());
+    EXPECT_EQ(Names(*c, "select name from sqlite_master order by name"), "iname,people");
+    // A second creation fails with the database's message and nothing else runs.
+    EXPECT_THROW(creator.CreateTable(), Exception);
+}
+
+}  // namespace
+
+#include "UDBFDBClassInit.h"
+#include "UDBFDateFormatParser.h"
+#include "UDBTableStruct.h"
+
+namespace {
+
+TEST(DBTableStruct, FillsColumnsFromAnEmptySelect) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor executor;
+    executor.SetConnection(c.get());
+    executor.Execute("create table people (NAME varchar(20), AGE integer, BORN date)");
+    TDBTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.SetConnection(c.get());
+    ts.FillStruct();
+    EXPECT_EQ(ts.AllColumns.Join(","), "NAME,AGE,BORN");
+    EXPECT_EQ(ts.FieldNames.Join(","), "NAME,AGE,BORN");
+    EXPECT_EQ(ts.FieldTypes.size(), 3u);
+    EXPECT_TRUE(IsNumericFieldType(ts.FieldTypes.at("AGE")));
+    // The structure of a DBF destination converts dates with the DBF parser.
+    EXPECT_NE(dynamic_cast<TDBFDateFormatParser*>(&ts.DateParser()), nullptr);
+    ts.TableName = "nosuch";
+    EXPECT_THROW(ts.FillStruct(), Exception);
+}
+
+}  // namespace
+
+#include "USimpleUpsertExecutor.h"
+
+namespace {
+
+TEST(SimpleUpsertExecutor, UpdatesOrInsertsEachRowFromItsOwnValues) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table people (NAME varchar(20), AGE integer); insert into people values ('ann', 1)");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Upsert";
+    ts.UpdateKey = "NAME";
+    ts.SetFieldNames({"NAME", "AGE"});
+    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TSimpleUpsertExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    executor.Prepare();
+    const std::vector<std::vector<std::string>> rows = {{"ann", "5"}, {"bob", "7"}, {"cy", "x"}, {"dee", ""}};
+    for (int r = 0; r < int(rows.size()); ++r) {
+        executor.NewRow();
+        try {
+            for (int col = 0; col < 2; ++col)
+                if (!rows[r][col].empty()) executor.SetValue(r, col, rows[r][col]);
+            executor.WriteRow(r);
+        } catch (const Exception&) {
+            EXPECT_EQ(r, 2);  // "x" is no number: this row fails alone
+        }
+    }
+    // Row "dee" has no AGE: it is null, not the failed row's value.
+    EXPECT_EQ(Names(*c, "select NAME || ':' || coalesce(AGE, 'null') from people order by NAME"),
+              "ann:5,bob:7,dee:null");
+}
+
+}  // namespace
+
+#include "UOneByOneExecutor.h"
+
+namespace {
+
+TEST(OneByOneExecutor, UpdatesRowsThroughParameters) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table people (NAME varchar(20), AGE integer, SCORE real);"
+                "insert into people values ('ann', 1, 0); insert into people values ('bob', 2, 0)");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Update";
+    ts.UpdateKey = "NAME";
+    ts.SetFieldNames({"NAME", "AGE", "SCORE"});
+    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}, {"SCORE", ftFloat}};
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TOneByOneExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    executor.Prepare();
+    const std::vector<std::vector<std::string>> rows = {{"ann", "5", "(1,234.50)"}, {"bob", "x", "1"}, {"bob", "", ""}};
+    int failed = 0;
+    for (int r = 0; r < int(rows.size()); ++r) {
+        executor.NewRow();
+        try {
+            for (int col = 0; col < 3; ++col)
+                if (!rows[r][col].empty()) executor.SetValue(r, col, rows[r][col]);
+            executor.WriteRow(r);
+        } catch (const Exception& e) {
+            ++failed;
+            EXPECT_EQ(std::string(e.what()).rfind("TOneByOneExecutor.SetValue AGE\r\n", 0), 0u) << e.what();
+        }
+    }
+    executor.Finish();
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(Names(*c, "select NAME || ':' || coalesce(AGE, 'null') || ':' || coalesce(SCORE, 'null') "
+                        "from people order by NAME"),
+              "ann:5:-1234.5,bob:null:null");
+}
+
+TEST(OneByOneExecutor, RefusesAnUpdateKeyOutsideTheFields) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Update";
+    ts.UpdateKey = "ID";
+    ts.SetFieldNames({"NAME"});
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TOneByOneExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    EXPECT_THROW(executor.Prepare(), Exception);
+}
+
+}  // namespace
+
+#include "UBatchOperateExecutor.h"
+
+namespace {
+
+TEST(BatchOperateExecutor, RetriesAFailedBatchFromTheRowsItDidNotWrite) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table people (NAME varchar(20), AGE integer check (AGE < 100))");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Append";
+    ts.SetFieldNames({"NAME", "AGE"});
+    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TBatchOperateExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    executor.Prepare();
+    EXPECT_EQ(executor.BatchSize(), 1000);
+    const std::vector<std::vector<std::string>> rows = {{"a", "1"}, {"b", "2"}, {"c", "200"}, {"d", ""}};
+    for (int r = 0; r < int(rows.size()); ++r) {
+        executor.NewRow();
+        for (int col = 0; col < 2; ++col)
+            if (!rows[r][col].empty()) executor.SetValue(r, col, rows[r][col]);
+        executor.WriteRow(r);
+    }
+    try {
+        executor.Flush();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Write error at index:  3");
+    }
+    EXPECT_EQ(executor.FailedRows(), 1);
+    ASSERT_EQ(executor.FailedSourceRows().size(), 1u);
+    EXPECT_EQ(executor.FailedSourceRows()[0], "c\t200");
+    EXPECT_EQ(executor.Errors().Count(), 1);
+    // Rows before the failing one are written once; "d" has no age of an earlier row.
+    EXPECT_EQ(Names(*c, "select NAME || ':' || coalesce(AGE, 'null') from people order by rowid"), "a:1,b:2,d:null");
+}
+
+}  // namespace
+
+#include "UDBFWriter.h"
+#include "UDBKindNames.h"
+#include "URttiUtil.h"
+
+namespace {
+
+TEST(DBFWriter, ReplaceClearsTheTableAndWritesInBatches) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table people (NAME varchar(20), AGE integer); insert into people values ('old', 9)");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Replace";
+    ts.SetFieldNames({"NAME", "AGE"});
+    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    auto writer = CreateObjectAs<TDBFWriter>(MakeDBClassName("DBF", "Writer"));
+    writer->SetTableStruct(&ts);
+    writer->SetConnection(c.get());
+    writer->BeforeWork();
+    EXPECT_EQ(writer->WriteMethod(), "batch_operate");
+    EXPECT_TRUE(writer->IsBatchMode());
+    EXPECT_EQ(writer->GetTargetDescription(), "To Table: [people]");
+    for (const auto& row : std::vector<std::vector<std::string>>{{"a", "1"}, {"b", "2"}}) {
+        writer->NewRecord();
+        for (int i = 0; i < 2; ++i) writer->SetValue(i, row[size_t(i)]);
+        writer->Write();
+    }
+    writer->Flush();
+    writer->AfterWork();
+    EXPECT_EQ(Names(*c, "select NAME || ':' || AGE from people order by rowid"), "a:1,b:2");
+}
+
+TEST(DBFWriter, WriteMethodByImportMode) {
+    struct Case {
+        const char* mode;
+        const char* method;
+    } cases[] = {{"Append", "batch_operate"}, {"replace", "batch_operate"}, {"Update", "one_by_one"},
+                 {"Upsert", "simple_upsert"}, {"Other", "one_by_one"}};
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table t (K varchar(5), V integer)");
+    for (const auto& cs : cases) {
+        TTableStruct ts(TFormatSettings::UsEnglish());
+        ts.SetDBType("DBF");
+        ts.TableName = "t";
+        ts.ImportMode = cs.mode;
+        ts.UpdateKey = "K";
+        ts.SetFieldNames({"K", "V"});
+        TDBFWriter writer;
+        writer.SetTableStruct(&ts);
+        writer.SetConnection(c.get());
+        writer.BeforeWork();
+        EXPECT_EQ(writer.WriteMethod(), cs.method) << cs.mode;
+        writer.AfterWork();
+    }
+}
+
+}  // namespace
