@@ -198,13 +198,19 @@ TFieldVariant TDBFData::GetFieldValue(int fieldIndex) {
 }
 
 void TDBFData::EditRecord(const std::vector<TVirtualValue>& values) {
-    std::vector<TVirtualValue> copy = values;
-    file_->EditRecord(copy);
+    // The table file hands back generated values in its argument: a buffer of ours whose
+    // strings keep their capacity from row to row.
+    rowBuffer_.resize(values.size());
+    for (size_t i = 0; i < values.size(); ++i) rowBuffer_[i] = values[i];
+    file_->EditRecord(rowBuffer_);
 }
 
 void TDBFData::InsertRecord(const std::vector<TVirtualValue>& values) {
-    std::vector<TVirtualValue> copy = values;
-    file_->InsertRecord(copy);
+    // The table file hands back generated values in its argument: a buffer of ours whose
+    // strings keep their capacity from row to row.
+    rowBuffer_.resize(values.size());
+    for (size_t i = 0; i < values.size(); ++i) rowBuffer_[i] = values[i];
+    file_->InsertRecord(rowBuffer_);
 }
 
 void TDBFData::DeleteRecord() {

@@ -76,4 +76,5 @@ private:
     std::string tableName_;
     TDBFDataOptions options_;
     std::unique_ptr<TDBFDBase> file_;
+    std::vector<TVirtualValue> rowBuffer_;
 };
