@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "UDBFFunctions.h"
 #include "UDacProviders.h"
 #include "UFormat.h"
 #include "ULiteErrorVirtual.h"
@@ -103,6 +104,7 @@ void TDBFConnection::Connect(const std::string& connectString) {
     inFileTransaction_ = false;
     ListFolder();
     TDrvVirtualConnection::Connect(connectString);
+    RegisterDBFFunctions(FunctionManager());
 }
 
 void TDBFConnection::Disconnect() {
