@@ -146,6 +146,45 @@ TEST_F(DBFDirect, OtherProgramsReadWhatSQLWrote) {
     if (out == "SKIP" || out.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-dbf missing";
     EXPECT_NE(out.find("False Ann 30 2001-02-03 True long note"), std::string::npos) << out;
     EXPECT_NE(out.find("True Bob 41"), std::string::npos) << out;
+    if (fs::exists("/usr/bin/dbview")) {
+        std::string view;
+        FILE* p = ::popen(("/usr/bin/dbview -b -t -d '|' " + file + " 2>&1").c_str(), "r");
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) view.append(buf, n);
+        ::pclose(p);
+        EXPECT_NE(view.find("Ann"), std::string::npos) << view;
+        EXPECT_NE(view.find("30"), std::string::npos) << view;
+    }
+}
+
+TEST_F(DBFDirect, MemoUpdatesAreWrittenAsEncodedText) {
+    Open();
+    conn_->Disconnect();
+    conn_->SetSpecificOption("CodePage", "0");
+    conn_->Connect("");
+    CreatePeople();
+    Exec("INSERT INTO people (NAME, NOTE) VALUES ('Ann', 'first')");
+    auto upd = conn_->CreateCommand();
+    upd->SetSQL("UPDATE people SET NOTE = NOTE || :tail WHERE NAME = 'Ann'");
+    upd->Params()[0].SetValue(TDacValue::FromString(" Z\xC3\xBCrich"));
+    upd->Execute();
+    EXPECT_EQ(upd->RowsAffected(), 1);
+    TMemData d = Select("SELECT NOTE, typeof(NOTE) AS T FROM people");
+    ASSERT_EQ(d.Rows.size(), 1u);
+    EXPECT_EQ(d.Value(0, "T").AsString(), "text");
+    EXPECT_EQ(d.Value(0, "NOTE").AsString(), "first Z\xC3\xBCrich");
+    conn_->Disconnect();
+    std::string file;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().extension() == ".DBF" || e.path().extension() == ".dbf") file = e.path().string();
+    const std::string out = RunPython(
+        "import dbf\n"
+        "t = dbf.Table('" + file + "', codepage='cp1252')\n"
+        "t.open()\n"
+        "for r in t:\n"
+        "    print(repr(r.note.strip()))\n");
+    if (out == "SKIP" || out.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-dbf missing";
+    EXPECT_NE(out.find("'first Z\xC3\xBCrich'"), std::string::npos) << out;
 }
 
 TEST_F(DBFDirect, OptionsParseFromTexts) {
