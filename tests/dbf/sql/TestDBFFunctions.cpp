@@ -5,6 +5,7 @@
 #include <string>
 
 #include "UDBFConnection.h"
+#include "UDBFFormatter.h"
 #include "UDBFFunctions.h"
 #include "UDrvRecordSet.h"
 
@@ -111,6 +112,42 @@ TEST(DBFFunctions, ThroughSQLOnADBFConnection) {
         EXPECT_DOUBLE_EQ(m.Value(0, "P").AsFloat(), 1024.0);
         EXPECT_DOUBLE_EQ(m.Value(0, "F").AsFloat(), 2.0);
         EXPECT_DOUBLE_EQ(m.Value(0, "L").AsFloat(), 3.0);
+        // Every portable function the formatter writes runs on the connection.
+        const std::vector<std::string> args = {"'abcabc'", "2", "3"};
+        for (const auto& name : TDBFFormatter::FunctionNames()) {
+            size_t count = 0;
+            for (; count <= 3; ++count) {
+                try {
+                    TDBFFormatter::FormatFunction(name, std::vector<std::string>(args.begin(), args.begin() + long(count)));
+                    break;
+                } catch (const Exception&) {
+                }
+            }
+            ASSERT_LE(count, 3u) << name;
+            std::vector<std::string> a(args.begin(), args.begin() + long(count));
+            if (name == "YEAR" || name == "MONTH" || name == "DAY") a = {"'2024-02-03'"};
+            if (name == "LOCATE") a = {"'c'", "'abcabc'"};
+            if (name == "TRUNCATE") a = {"12.345", "1"};
+            if (name == "CHAR") a = {"65"};
+            if (name == "CEILING") a = {"2.1"};
+            const std::string sql = "SELECT " + TDBFFormatter::FormatFunction(name, a) + " AS V FROM t";
+            auto f = c.CreateRecordSet();
+            f->SetSQL(sql);
+            EXPECT_NO_THROW(f->Open()) << sql;
+            f->Close();
+        }
+        EXPECT_EQ(TDBFFormatter::FormatFunction("CONCAT", {"a", "b"}), "(a || b)");
+        auto concat = c.CreateRecordSet();
+        concat->SetSQL("SELECT " + TDBFFormatter::FormatFunction("CONCAT", {"NAME", "'x'"}) + " AS V, " +
+                       TDBFFormatter::FormatFunction("LOCATE", {"'c'", "NAME"}) + " AS L, " +
+                       TDBFFormatter::FormatFunction("YEAR", {"'2024-02-03'"}) + " AS Y FROM t");
+        concat->Open();
+        TMemData cd;
+        concat->ReadAll(cd);
+        concat->Close();
+        EXPECT_EQ(cd.Value(0, "V").AsString(), "abcx");
+        EXPECT_EQ(cd.Value(0, "L").AsInt64(), 3);
+        EXPECT_EQ(cd.Value(0, "Y").AsInt64(), 2024);
         auto bad = c.CreateRecordSet();
         bad->SetSQL("SELECT MOD(N, 0) FROM t");
         EXPECT_THROW(bad->Open(), Exception);
