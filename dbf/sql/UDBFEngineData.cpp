@@ -198,19 +198,15 @@ TFieldVariant TDBFData::GetFieldValue(int fieldIndex) {
 }
 
 void TDBFData::EditRecord(const std::vector<TVirtualValue>& values) {
-    // The table file hands back generated values in its argument: a buffer of ours whose
-    // strings keep their capacity from row to row.
-    rowBuffer_.resize(values.size());
-    for (size_t i = 0; i < values.size(); ++i) rowBuffer_[i] = values[i];
-    file_->EditRecord(rowBuffer_);
+    // The table file hands generated values back in its argument. The engine passes its own
+    // per-table row array, rewritten for every row, so the values are taken as they are.
+    file_->EditRecord(const_cast<std::vector<TVirtualValue>&>(values));
 }
 
 void TDBFData::InsertRecord(const std::vector<TVirtualValue>& values) {
-    // The table file hands back generated values in its argument: a buffer of ours whose
-    // strings keep their capacity from row to row.
-    rowBuffer_.resize(values.size());
-    for (size_t i = 0; i < values.size(); ++i) rowBuffer_[i] = values[i];
-    file_->InsertRecord(rowBuffer_);
+    // The table file hands generated values back in its argument. The engine passes its own
+    // per-table row array, rewritten for every row, so the values are taken as they are.
+    file_->InsertRecord(const_cast<std::vector<TVirtualValue>&>(values));
 }
 
 void TDBFData::DeleteRecord() {

@@ -76,5 +76,4 @@ private:
     std::string tableName_;
     TDBFDataOptions options_;
     std::unique_ptr<TDBFDBase> file_;
-    std::vector<TVirtualValue> rowBuffer_;
 };
