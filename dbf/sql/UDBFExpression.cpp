@@ -52,6 +52,17 @@ private:
 
     // Reads tokens under `parent` until the end, a comma or a closing parenthesis.
     TNode Sequence(TDBFExpression* parent) {
+        // Every nested sequence is a level of the tree, which the visitors walk recursively.
+        struct TDepth {
+            int& d;
+            explicit TDepth(int& depth) : d(depth) {
+                if (++d > kMaxDepth) {
+                    --d;
+                    throw Exception("Expression nested too deeply");
+                }
+            }
+            ~TDepth() { --d; }
+        } guard(depth_);
         TNode last;
         for (;;) {
             if (last && last->ForceBreak) {
@@ -150,7 +161,9 @@ private:
         return f;
     }
 
+    static constexpr int kMaxDepth = 200;
     TDBFExprParser lexer_;
+    int depth_ = 0;
     bool pushed_ = false;
     int pushedCode_ = 0;
     std::string pushedLexem_;

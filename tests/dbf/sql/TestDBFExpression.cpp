@@ -81,4 +81,6 @@ TEST(DBFExpression, Calculation) {
     EXPECT_EQ(Eval("UPPER(SUBSTR('abcdef', 2, 3))").AsString(), "BCD");
     EXPECT_THROW(Eval("'a'*2"), Exception);
     EXPECT_THROW(Eval("MOD(A, 0)", f), Exception);
+    EXPECT_THROW(TDBFExpressionParserExt::Parse(std::string(5000, '(') + "1"), Exception);
+    EXPECT_THROW(TDBFExpressionParserExt::Parse("1" + std::string(5000, '+')), Exception);
 }
