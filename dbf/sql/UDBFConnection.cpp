@@ -1,0 +1,674 @@
+// UDBFConnection.cpp — the provider "DBF" in direct mode.
+#include "UDBFConnection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "UDBFFunctions.h"
+#include "UDacProviders.h"
+#include "UFormat.h"
+#include "ULiteErrorVirtual.h"
+#include "USQLiteMetaData.h"
+#include "UStrUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string StripQuotes(const std::string& name) {
+    if (name.size() >= 2) {
+        const char a = name.front(), b = name.back();
+        if ((a == '"' || a == '\'' || a == '[' || a == '`') && (b == '"' || b == '\'' || b == ']' || b == '`'))
+            return name.substr(1, name.size() - 2);
+    }
+    return name;
+}
+
+template <class E> bool EnumOfName(const std::string& text, std::initializer_list<const char*> names, E& out) {
+    int i = 0;
+    for (const char* n : names) {
+        if (SameText(text, n)) {
+            out = E(i);
+            return true;
+        }
+        ++i;
+    }
+    int number = 0;
+    if (TryStrToInt(text, number) && number >= 0 && number < int(names.size())) {
+        out = E(number);
+        return true;
+    }
+    return false;
+}
+
+[[noreturn]] void BadOption(const char* name, const std::string& text) {
+    throw Exception(Format("Invalid value of option %s: %s", name, text.c_str()));
+}
+
+// The tokens of a DDL statement: words, quoted names, numbers and single characters.
+class TDDLTokens {
+public:
+    explicit TDDLTokens(const std::string& s) : s_(s) {}
+    // The next token; empty at the end.
+    std::string Next() {
+        while (pos_ < s_.size() && std::isspace(uint8_t(s_[pos_]))) ++pos_;
+        if (pos_ >= s_.size()) return std::string();
+        const size_t start = pos_;
+        const char c = s_[pos_];
+        if (c == '"' || c == '\'' || c == '[' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            const size_t end = s_.find(close, pos_ + 1);
+            pos_ = end == std::string::npos ? s_.size() : end + 1;
+            return s_.substr(start, pos_ - start);
+        }
+        if (std::isalnum(uint8_t(c)) || c == '_' || uint8_t(c) >= 0x80 || c == '.' || c == '/') {
+            while (pos_ < s_.size()) {
+                const char d = s_[pos_];
+                if (std::isalnum(uint8_t(d)) || d == '_' || uint8_t(d) >= 0x80 || d == '.' || d == '/') ++pos_;
+                else break;
+            }
+            return s_.substr(start, pos_ - start);
+        }
+        ++pos_;
+        return s_.substr(start, 1);
+    }
+
+private:
+    const std::string& s_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Connection
+
+TDBFConnection::TDBFConnection() = default;
+
+TDBFConnection::~TDBFConnection() {
+    try {
+        Disconnect();
+    } catch (const Exception&) {
+    }
+}
+
+TDBFDataOptions TDBFConnection::DataOptions() const { return options_; }
+
+void TDBFConnection::Connect(const std::string& connectString) {
+    if (IsConnected()) return;
+    if (!direct_) throw Exception("ODBC mode is not available on this platform");
+    std::error_code ec;
+    if (path_.empty() || !fs::is_directory(path_, ec)) throw Exception(Format("\"%s\" is not a valid path", path_.c_str()));
+    tables_.clear();
+    inFileTransaction_ = false;
+    ListFolder();
+    TDrvVirtualConnection::Connect(connectString);
+    RegisterDBFFunctions(FunctionManager());
+}
+
+void TDBFConnection::Disconnect() {
+    if (!IsConnected()) return;
+    TDrvVirtualConnection::Disconnect();
+    tables_.clear();
+    inFileTransaction_ = false;
+}
+
+void TDBFConnection::ListFolder() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(path_, ec)) {
+        std::error_code e2;
+        if (e.is_directory(e2)) continue;
+        const std::string name = e.path().filename().string();
+        if (name.size() > 4 && LowerCase(name.substr(name.size() - 4)) == ".dbf") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& n : names) {
+        TDBFTable t;
+        t.FileName = n;
+        t.TableName = UpperCase(n.substr(0, n.size() - 4));
+        tables_.push_back(t);
+    }
+}
+
+std::string TDBFConnection::BareTableName(const std::string& name) const {
+    std::string n = StripQuotes(Trim(name));
+    const std::string up = UpperCase(n);
+    const std::string upPath = UpperCase(path_);
+    if (!upPath.empty() && up.rfind(upPath, 0) == 0) {
+        n.erase(0, path_.size());
+        while (!n.empty() && (n[0] == '"' || n[0] == '\'' || n[0] == '.' || n[0] == '[' || n[0] == '/')) n.erase(0, 1);
+        n = StripQuotes(n);
+    }
+    return n;
+}
+
+TDBFTable* TDBFConnection::FindTable(const std::string& name) {
+    const std::string bare = BareTableName(name);
+    for (auto& t : tables_)
+        if (SameText(t.TableName, bare)) return &t;
+    return nullptr;
+}
+
+TDBFTable* TDBFConnection::AcquireTable(const std::string& name) {
+    TDBFTable* t = FindTable(name);
+    if (!t) {
+        const std::string bare = BareTableName(name);
+        if (bare.empty()) return nullptr;
+        std::string file;
+        std::error_code ec;
+        for (const char* ext : {".DBF", ".dbf"})
+            if (fs::is_regular_file(path_ + "/" + bare + ext, ec)) {
+                file = bare + ext;
+                break;
+            }
+        if (file.empty()) return nullptr;
+        TDBFTable n;
+        n.FileName = file;
+        n.TableName = bare;
+        tables_.push_back(n);
+        t = &tables_.back();
+    }
+    try {
+        InitTable(*t);
+    } catch (...) {
+        const std::string tn = t->TableName;
+        tables_.erase(std::remove_if(tables_.begin(), tables_.end(),
+                                     [&](const TDBFTable& x) { return x.TableName == tn; }),
+                      tables_.end());
+        throw;
+    }
+    return t;
+}
+
+void TDBFConnection::InitTable(TDBFTable& table) {
+    if (table.Created) return;
+    auto data = std::make_unique<TDBFData>(path_, table.FileName, options_);
+    TDBFData* raw = data.get();
+    RegisterVirtualTable("", table.TableName, std::move(data));
+    const int before = CreatedCount();
+    try {
+        CreateVirtualTable("", table.TableName);
+    } catch (...) {
+        // Undo the registration without touching the count of created tables.
+        if (TSQLiteVirtualTables* vt = GetVirtualTables())
+            if (TSQLiteVirtualTable* v = vt->Find("", QuoteNameIfNeeded(table.TableName))) vt->Remove(v);
+        (void)before;
+        throw;
+    }
+    table.Created = true;
+    table.Data = raw;
+    if (inFileTransaction_) raw->StartTransactionNoSQLite();
+}
+
+void TDBFConnection::DeleteTable(const std::string& name) {
+    TDBFTable* t = FindTable(name);
+    if (!t) return;
+    if (t->Created) DropVirtualTable("", t->TableName);
+    const std::string tn = t->TableName;
+    tables_.erase(std::remove_if(tables_.begin(), tables_.end(), [&](const TDBFTable& x) { return x.TableName == tn; }),
+                  tables_.end());
+}
+
+void TDBFConnection::StartFileTransaction() {
+    for (auto& t : tables_)
+        if (t.Created && t.Data) t.Data->StartTransactionNoSQLite();
+    inFileTransaction_ = true;
+}
+
+void TDBFConnection::CommitFileTransaction() {
+    for (auto& t : tables_)
+        if (t.Created && t.Data) t.Data->CommitNoSQLite();
+    inFileTransaction_ = false;
+}
+
+void TDBFConnection::RollbackFileTransaction() {
+    for (auto& t : tables_)
+        if (t.Created && t.Data) {
+            t.Data->RollbackNoSQLite();
+            t.Data->File().Flush();
+        }
+    inFileTransaction_ = false;
+}
+
+const std::vector<TDacOption>& TDBFConnection::Options() const {
+    static const std::vector<TDacOption> options = {
+        {"Database", prDatabase, TDacOptionKind::Text},
+        {"UseUnicode", prUseUnicode, TDacOptionKind::Boolean},
+        {"CollatingSequence", prDBFCollatingSequence, TDacOptionKind::Text},
+        {"Direct", prDBFDirect, TDacOptionKind::Boolean},
+        {"DBFFormat", prDBFFormat, TDacOptionKind::Text},
+        {"CodePage", prDBFCodePage, TDacOptionKind::Text},
+        {"ConnectMode", prDBFConnectMode, TDacOptionKind::Text},
+        {"IndexOnReading", prDBFIndexOnReading, TDacOptionKind::Text},
+        {"IgnoreDataErrors", prDBFIgnoreDataErrors, TDacOptionKind::Boolean},
+        {"IgnoreMetadataErrors", prDBFIgnoreMetadataErrors, TDacOptionKind::Boolean},
+        {"IdentifierCase", prDBFIdentifierCase, TDacOptionKind::Text},
+        {"AllFieldsAsNullable", prDBFAllFieldsAsNullable, TDacOptionKind::Boolean}};
+    return options;
+}
+
+bool TDBFConnection::SetProp(int id, const TDacValue& value) {
+    auto changing = [&](auto& field, auto v) {
+        if (field != v) {
+            Disconnect();
+            field = v;
+        }
+    };
+    switch (id) {
+    case prDatabase: {
+        database_ = value.AsString();
+        path_ = database_;
+        while (path_.size() > 1 && (path_.back() == '/' || path_.back() == '\\')) path_.pop_back();
+        return true;
+    }
+    case prDBFCollatingSequence: collatingSequence_ = value.AsString(); return true;
+    case prDBFDirect: direct_ = value.AsBoolean(); return true;
+    case prDBFFormat: {
+        const std::string text = value.AsString();
+        TDBFFormat f = dfAuto;
+        if (auto named = DBFFormatOfName(text)) f = *named;
+        else {
+            int n = 0;
+            if (!TryStrToInt(text, n) || n < 0 || n >= kDBFFormatCount) BadOption("DBFFormat", text);
+            f = TDBFFormat(n);
+        }
+        changing(options_.DBFFormat, f);
+        return true;
+    }
+    case prDBFCodePage: {
+        int n = 0;
+        const std::string text = value.AsString();
+        if (SameText(text, "dpDefault")) n = 0;
+        else if (!TryStrToInt(text, n) || n < 0) BadOption("CodePage", text);
+        options_.CodePage = TDBFCodePage(n);
+        return true;
+    }
+    case prDBFConnectMode: {
+        TDBFConnectMode m = cmShared;
+        if (!EnumOfName(value.AsString(), {"cmShared", "cmExclusive", "cmUnsafe"}, m)) BadOption("ConnectMode", value.AsString());
+        changing(options_.ConnectMode, m);
+        return true;
+    }
+    case prDBFIndexOnReading: {
+        TDBFIndexKind k = ikNative;
+        if (!EnumOfName(value.AsString(), {"ikNative", "ikLocal"}, k)) BadOption("IndexOnReading", value.AsString());
+        changing(options_.IndexOnReading, k);
+        return true;
+    }
+    case prDBFIgnoreDataErrors: changing(options_.IgnoreDataErrors, value.AsBoolean()); return true;
+    case prDBFIgnoreMetadataErrors: changing(options_.IgnoreMetadataErrors, value.AsBoolean()); return true;
+    case prDBFIdentifierCase: {
+        TDBFIdentifierCase c = icOriginal;
+        if (!EnumOfName(value.AsString(), {"icOriginal", "icLower", "icUpper"}, c)) BadOption("IdentifierCase", value.AsString());
+        changing(options_.IdentifierCase, c);
+        return true;
+    }
+    case prDBFAllFieldsAsNullable: options_.AllFieldsAsNullable = value.AsBoolean(); return true;
+    default: return TDrvVirtualConnection::SetProp(id, value);
+    }
+}
+
+bool TDBFConnection::GetProp(int id, TDacValue& value) const {
+    switch (id) {
+    case prDatabase: value = TDacValue::FromString(path_); return true;
+    case 26: value = TDacValue::FromInt(254); return true;
+    case prDBFCollatingSequence: value = TDacValue::FromString(collatingSequence_); return true;
+    case prDBFDirect: value = TDacValue::FromBool(direct_); return true;
+    case prDBFFormat: value = TDacValue::FromInt(options_.DBFFormat); return true;
+    case prDBFCodePage: value = TDacValue::FromInt(options_.CodePage); return true;
+    case prDBFConnectMode: value = TDacValue::FromInt(options_.ConnectMode); return true;
+    case prDBFIndexOnReading: value = TDacValue::FromInt(options_.IndexOnReading); return true;
+    case prDBFIgnoreDataErrors: value = TDacValue::FromBool(options_.IgnoreDataErrors); return true;
+    case prDBFIgnoreMetadataErrors: value = TDacValue::FromBool(options_.IgnoreMetadataErrors); return true;
+    case prDBFIdentifierCase: value = TDacValue::FromInt(options_.IdentifierCase); return true;
+    case prDBFAllFieldsAsNullable: value = TDacValue::FromBool(options_.AllFieldsAsNullable); return true;
+    default: return TDrvVirtualConnection::GetProp(id, value);
+    }
+}
+
+std::unique_ptr<TDrvCommand> TDBFConnection::CreateCommand() {
+    auto c = std::make_unique<TDBFDirectCommand>();
+    c->SetConnection(this);
+    return c;
+}
+
+std::unique_ptr<TDrvRecordSet> TDBFConnection::CreateRecordSet() {
+    auto r = std::make_unique<TDBFDirectRecordSet>();
+    r->SetConnection(this);
+    return r;
+}
+
+std::unique_ptr<TDrvTransaction> TDBFConnection::CreateTransaction() {
+    auto t = std::make_unique<TDBFDirectTransaction>();
+    t->AddConnection(this);
+    return t;
+}
+
+std::unique_ptr<TDrvMetaData> TDBFConnection::CreateMetaData() {
+    auto m = std::make_unique<TDBFMetaData>();
+    m->SetConnection(this);
+    return m;
+}
+
+// ---------------------------------------------------------------------------------------
+// Command
+
+TDBFConnection* TDBFDirectCommand::DBFConnection() const { return dynamic_cast<TDBFConnection*>(Connection()); }
+
+void TDBFDirectCommand::SetSQL(const std::string& text) {
+    TDrvVirtualCommand::SetSQL(text);
+    read_ = false;
+    ddlPrepared_ = false;
+    action_ = taNone;
+}
+
+void TDBFDirectCommand::ReadStatement() {
+    read_ = true;
+    action_ = taNone;
+    tableName_.clear();
+    packMemo_ = packDbf_ = false;
+    TDDLTokens tok(SQL());
+    auto upper = [&] { return UpperCase(tok.Next()); };
+    auto tableName = [&](const std::string& t) {
+        if (t.empty() || t == "(" || t == ")" || t == "," || t == ";") throw Exception("TableName expected");
+        return t;
+    };
+    const std::string first = upper();
+    if (first == "CREATE") {
+        std::string w = upper();
+        if (w == "TABLE") {
+            action_ = taCreate;
+            tableName_ = tableName(tok.Next());
+        } else if (w == "INDEX" || w == "UNIQUE") {
+            if (w == "UNIQUE" && upper() != "INDEX") throw Exception("Unexpected token UNIQUE");
+            const std::string index = tok.Next();
+            if (index.empty() || index == "(") throw Exception("IndexName expected");
+            if (upper() != "ON") throw Exception(Format("Unexpected token %s", index.c_str()));
+            action_ = taCreateIndex;
+            tableName_ = tableName(tok.Next());
+        } else {
+            throw Exception(Format("Unexpected token %s", w.c_str()));
+        }
+    } else if (first == "DROP") {
+        std::string w = upper();
+        if (w == "TABLE") {
+            action_ = taDrop;
+            tableName_ = tableName(tok.Next());
+        } else if (w == "INDEX") {
+            const std::string index = tok.Next();
+            if (index.empty()) throw Exception("IndexName expected");
+            std::string on = upper();
+            action_ = taDropIndex;
+            tableName_ = tableName(on == "ON" ? tok.Next() : std::string());
+        } else {
+            throw Exception(Format("Unexpected token %s", w.c_str()));
+        }
+    } else if (first == "PACK") {
+        std::string t = tok.Next();
+        if (SameText(t, "MEMO")) packMemo_ = true, t = tok.Next();
+        else if (SameText(t, "DBF")) packDbf_ = true, t = tok.Next();
+        action_ = taPack;
+        tableName_ = tableName(t);
+    } else if (first == "ZAP") {
+        action_ = taZap;
+        tableName_ = tableName(tok.Next());
+    } else if (first == "REINDEX") {
+        action_ = taReindex;
+        tableName_ = tableName(tok.Next());
+    } else if (first == "ALTER") {
+        if (upper() != "TABLE") throw Exception("Unexpected token ALTER");
+        action_ = taAlter;
+        tableName_ = tableName(tok.Next());
+    }
+}
+
+template <class F> void TDBFDirectCommand::WithRetry(F step) {
+    TDBFConnection* c = DBFConnection();
+    std::vector<std::string> tried;
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const ESQLiteError& e) {
+            if (!c) throw;
+            const std::string msg = e.what();
+            const std::string key = "no such table: ";
+            const size_t at = msg.find(key);
+            if (at == std::string::npos) throw;
+            std::string name = msg.substr(at + key.size());
+            const size_t end = name.find_first_of("\r\n");
+            if (end != std::string::npos) name.erase(end);
+            name = Trim(name);
+            if (UpperCase(name).rfind("MAIN.", 0) == 0) name.erase(0, 5);
+            // A retry must make progress: a name tried before ends the loop.
+            for (const auto& t : tried)
+                if (SameText(t, name)) throw;
+            tried.push_back(name);
+            TDBFTable* t = c->FindTable(name);
+            if (t && t->Created) throw;
+            if (!c->AcquireTable(name)) throw;
+            if (TSQLiteCommand::IsPrepared()) TSQLiteCommand::Unprepare();
+        }
+    }
+}
+
+void TDBFDirectCommand::Prepare() {
+    if (!read_) ReadStatement();
+    if (action_ != taNone) {
+        ddlPrepared_ = true;
+        return;
+    }
+    WithRetry([this] { TDrvVirtualCommand::Prepare(); });
+}
+
+void TDBFDirectCommand::Unprepare() {
+    ddlPrepared_ = false;
+    TDrvVirtualCommand::Unprepare();
+}
+
+bool TDBFDirectCommand::IsPrepared() const { return ddlPrepared_ || TDrvVirtualCommand::IsPrepared(); }
+
+void TDBFDirectCommand::ExecuteStatements() {
+    if (!read_) ReadStatement();
+    if (action_ != taNone) {
+        PerformDDL();
+        return;
+    }
+    WithRetry([this] { TDrvVirtualCommand::ExecuteStatements(); });
+}
+
+void TDBFDirectCommand::PerformDDL() {
+    TDBFConnection* c = DBFConnection();
+    if (!c) throw Exception("Connection is not defined");
+    const std::string bare = c->BareTableName(tableName_);
+    switch (action_) {
+    case taCreate: {
+        if (c->AcquireTable(bare)) throw Exception(Format("Table \"%s\" already exists", bare.c_str()));
+        TTableMembers members;
+        TSQLiteMetaData::ParseTableMembers(SQL(), bare, members);
+        if (members.Columns.empty()) throw Exception("Column definitions expected");
+        auto file = TDBFDBase::GetFileClass(c->DBFFormat())(c->Path(), bare);
+        file->SetCodePage(c->DataOptions().CodePage);
+        file->CreateTable(c->Path(), bare, members);
+        file.reset();
+        if (c->ConnectMode() != cmUnsafe) c->AcquireTable(bare);
+        break;
+    }
+    case taDrop: {
+        TDBFTable* t = c->AcquireTable(bare);
+        if (!t) throw Exception(Format("Table \"%s\" not found", bare.c_str()));
+        const TDBFFormat format = t->Data ? t->Data->GetDBFFormat(c->DBFFormat()) : c->DBFFormat();
+        const std::string fileName = t->FileName;
+        c->DeleteTable(bare);
+        TDBFDataOptions o = c->DataOptions();
+        o.DBFFormat = format;
+        TDBFData temp(c->Path(), fileName, o);
+        temp.File().DropTable();
+        break;
+    }
+    default: {
+        TDBFTable* t = c->AcquireTable(bare);
+        if (!t) throw Exception(Format("Table \"%s\" not found", bare.c_str()));
+        static const char* const names[] = {"", "", "", "PACK", "ZAP", "REINDEX", "ALTER TABLE", "CREATE INDEX", "DROP INDEX"};
+        throw Exception(Format("%s is not available in this build", names[action_]));
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Record set
+
+std::unique_ptr<TDrvCommand> TDBFDirectRecordSet::CreateCommand() { return std::make_unique<TDBFDirectCommand>(); }
+
+bool TDBFDirectRecordSet::SetProp(int id, const TDacValue& value) {
+    if (id == 89) return true;
+    return TDrvVirtualRecordSet::SetProp(id, value);
+}
+
+bool TDBFDirectRecordSet::GetProp(int id, TDacValue& value) const {
+    if (id == 89) {
+        value = TDacValue::FromInt(0);
+        return true;
+    }
+    return TDrvVirtualRecordSet::GetProp(id, value);
+}
+
+// ---------------------------------------------------------------------------------------
+// Transaction
+
+void TDBFDirectTransaction::StartTransaction() {
+    for (TDrvConnection* c : Connections())
+        if (auto* d = dynamic_cast<TDBFConnection*>(c)) d->StartFileTransaction();
+    SetActive(true, true);
+}
+
+void TDBFDirectTransaction::Commit() {
+    for (TDrvConnection* c : Connections())
+        if (auto* d = dynamic_cast<TDBFConnection*>(c)) d->CommitFileTransaction();
+    SetActive(false, false);
+}
+
+void TDBFDirectTransaction::Rollback() {
+    for (TDrvConnection* c : Connections())
+        if (auto* d = dynamic_cast<TDBFConnection*>(c)) d->RollbackFileTransaction();
+    SetActive(false, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Metadata
+
+std::vector<std::string> TDBFMetaData::MetaDataKinds() const {
+    return {"Columns", "ConstraintColumns", "Constraints", "IndexColumns", "Indexes", "Tables"};
+}
+
+namespace {
+
+std::string ApplyCase(const std::string& s, TDBFIdentifierCase c) {
+    if (c == icLower) return LowerCase(s);
+    if (c == icUpper) return UpperCase(s);
+    return s;
+}
+
+}  // namespace
+
+void TDBFMetaData::GetData(const std::string& kind, const TRestrictions& restrictions, TMemData& data) {
+    auto* c = dynamic_cast<TDBFConnection*>(connection_);
+    if (!c) throw Exception("Connection is not defined");
+    const std::string table = RestrictionValue(restrictions, "TABLE_NAME");
+    const TDBFIdentifierCase idc = c->IdentifierCase();
+    std::vector<std::string> names;
+    for (const auto& t : c->Tables()) {
+        const std::string reported = ApplyCase(t.TableName, idc);
+        if (table.empty() || SameText(reported, table)) names.push_back(t.TableName);
+    }
+    if (SameText(kind, "Tables")) {
+        CreateTablesFields(data);
+        for (const auto& n : names) {
+            TRecord& row = data.NewRow();
+            data.Set(row, "TABLE_CATALOG", TDacValue::FromString(c->Path()));
+            data.Set(row, "TABLE_NAME", TDacValue::FromString(ApplyCase(n, idc)));
+            data.Set(row, "TABLE_TYPE", TDacValue::FromString("TABLE"));
+        }
+        return;
+    }
+    if (SameText(kind, "Constraints") || SameText(kind, "ConstraintColumns")) {
+        RequiredRestriction(restrictions, "TABLE_NAME");
+        if (SameText(kind, "Constraints")) CreateConstraintsFields(data);
+        else CreateConstraintColumnsFields(data);
+        return;
+    }
+    const bool columns = SameText(kind, "Columns");
+    const bool indexColumns = SameText(kind, "IndexColumns");
+    if (columns) CreateColumnsFields(data);
+    else if (indexColumns) CreateIndexColumnsFields(data);
+    else CreateIndexesFields(data);
+    const std::string column = RestrictionValue(restrictions, "COLUMN_NAME");
+    const std::string index = RestrictionValue(restrictions, "INDEX_NAME");
+    for (const auto& n : names) {
+        TDBFTable* t = nullptr;
+        try {
+            t = c->AcquireTable(n);
+        } catch (const Exception&) {
+            continue;  // an unreadable table lists nothing
+        }
+        if (!t || !t->Data) continue;
+        TDBFData& d = *t->Data;
+        const std::string tn = ApplyCase(n, idc);
+        if (columns) {
+            d.PrepareFields({});
+            int position = 0;
+            for (const auto& f : d.Fields()) {
+                ++position;
+                if (f.Hidden) continue;
+                const std::string cn = ApplyCase(f.Name, idc);
+                if (!column.empty() && !SameText(cn, column)) continue;
+                TRecord& row = data.NewRow();
+                data.Set(row, "TABLE_CATALOG", TDacValue::FromString(c->Path()));
+                data.Set(row, "TABLE_NAME", TDacValue::FromString(tn));
+                data.Set(row, "COLUMN_NAME", TDacValue::FromString(cn));
+                data.Set(row, "POSITION", TDacValue::FromInt(position));
+                data.Set(row, "DATA_TYPE", TDacValue::FromString(ApplyCase(d.GetSQLTypeName(f), idc)));
+                if (f.Scale != 0) {
+                    data.Set(row, "DATA_PRECISION", TDacValue::FromInt(f.Length));
+                    data.Set(row, "DATA_SCALE", TDacValue::FromInt(f.Scale));
+                } else if (f.Length != 0) {
+                    data.Set(row, "DATA_LENGTH", TDacValue::FromInt(f.Length));
+                }
+                data.Set(row, "NULLABLE", TDacValue::FromInt(f.Required ? 0 : 1));
+                if (!f.Default.IsNullOrEmpty()) data.Set(row, "DEFAULT_VALUE", TDacValue::FromString(f.Default.ToString()));
+            }
+            continue;
+        }
+        TDBFDBase& file = d.File();
+        const bool wasActive = file.Active();
+        if (!wasActive) file.Open(true, false);
+        if (TDBFIndexFile* ix = file.IndexFile()) {
+            for (const auto& tag : ix->GetSingleFieldTags()) {
+                if (!index.empty() && !SameText(tag, index)) continue;
+                TRecord& row = data.NewRow();
+                data.Set(row, "TABLE_CATALOG", TDacValue::FromString(c->Path()));
+                data.Set(row, "TABLE_NAME", TDacValue::FromString(tn));
+                data.Set(row, "INDEX_CATALOG", TDacValue::FromString(c->Path()));
+                data.Set(row, "INDEX_NAME", TDacValue::FromString(tag));
+                if (indexColumns) {
+                    data.Set(row, "COLUMN_NAME", TDacValue::FromString(ApplyCase(tag, idc)));
+                    const int no = file.GetFieldNo(tag);
+                    if (no >= 0) data.Set(row, "COLUMN_POSITION", TDacValue::FromInt(no));
+                    data.Set(row, "SORT_ORDER", TDacValue::FromString("ASC"));
+                } else {
+                    data.Set(row, "UNIQUE", TDacValue::FromInt(0));
+                }
+            }
+        }
+        if (!wasActive) file.Close();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+void RegisterDBFProvider() {
+    if (TDacProviders::IsRegistered("DBF")) return;
+    TDacProviders::Register("DBF", [] { return std::unique_ptr<TDrvConnection>(std::make_unique<TDBFConnection>()); });
+}

@@ -1,0 +1,116 @@
+// The provider "DBF" over copies of the corpus tables: rows as python3-dbf reads them, and
+// tables that cannot be read fail with an error that breaks no other table.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "UDBFConnection.h"
+#include "UDrvRecordSet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+const char* const kReader =
+    "import dbf, sys, os, glob\n"
+    "for f in sorted(glob.glob(sys.argv[1] + '/*.dbf')):\n"
+    "    try:\n"
+    "        t = dbf.Table(f); t.open()\n"
+    "        rows = [r for r in t if not dbf.is_deleted(r)]\n"
+    "        cf = [x for x in t.field_names if t.field_info(x)[0] == dbf.FieldType.CHAR]\n"
+    "        first = cf[0] + '=' + str(rows[0][cf[0]]).strip() if cf and rows else ''\n"
+    "        print(os.path.basename(f)[:-4], len(rows), first, sep='|')\n"
+    "    except Exception as e:\n"
+    "        print(os.path.basename(f)[:-4], 'ERR', sep='|')\n";
+
+TMemData Select(TDBFConnection& c, const std::string& sql) {
+    auto rs = c.CreateRecordSet();
+    rs->SetSQL(sql);
+    rs->Open();
+    TMemData d;
+    rs->ReadAll(d);
+    rs->Close();
+    return d;
+}
+
+}  // namespace
+
+TEST(DBFCorpus, RowsMatchPythonDbfAndFailuresStayLocal) {
+    const fs::path corpus = fs::path(QUILLMOOR_CORPUS_DIR) / "dbf";
+    if (!fs::exists(corpus)) GTEST_SKIP() << "corpus missing";
+    const fs::path dir = fs::temp_directory_path() / ("qm_dbfcorpus_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(corpus)) {
+        fs::copy_file(e.path(), dir / e.path().filename());
+        fs::permissions(dir / e.path().filename(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+
+    std::map<std::string, std::pair<std::string, std::string>> expected;  // table: count, first
+    if (fs::exists("/usr/bin/python3")) {
+        const fs::path script = dir / "reader.py.txt";
+        { std::ofstream(script) << kReader; }
+        std::istringstream lines(RunCommand("/usr/bin/python3 " + script.string() + " " + dir.string() + " 2>/dev/null"));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t a = line.find('|'), b = line.find('|', a + 1);
+            if (a == std::string::npos) continue;
+            expected[line.substr(0, a)] = {line.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1),
+                                           b == std::string::npos ? std::string() : line.substr(b + 1)};
+        }
+    }
+
+    TDBFConnection c;
+    c.SetSpecificOption("Database", dir.string());
+    c.SetSpecificOption("Direct", "True");
+    c.SetSpecificOption("DBFFormat", "dfAuto");
+    c.SetSpecificOption("IgnoreDataErrors", "True");
+    c.Connect("");
+    int read = 0, compared = 0, failed = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".dbf") continue;
+        const std::string table = e.path().stem().string();
+        SCOPED_TRACE(table);
+        try {
+            TMemData all = Select(c, "SELECT * FROM [" + table + "]");
+            ++read;
+            auto it = expected.find(table);
+            if (it == expected.end() || it->second.first == "ERR") continue;
+            EXPECT_EQ(std::to_string(all.Rows.size()), it->second.first);
+            const std::string first = it->second.second;
+            if (!first.empty()) {
+                const std::string field = first.substr(0, first.find('='));
+                TMemData one = Select(c, "SELECT [" + field + "] AS V FROM [" + table + "]");
+                ASSERT_FALSE(one.Rows.empty());
+                std::string v = one.Value(0, "V").AsString();
+                while (!v.empty() && v.back() == ' ') v.pop_back();
+                EXPECT_EQ(field + "=" + v, first);
+            }
+            ++compared;
+        } catch (const Exception& ex) {
+            ++failed;
+            std::printf("%s: %s\n", table.c_str(), ex.what());
+            EXPECT_FALSE(std::string(ex.what()).empty());
+        }
+        // Whatever happened, another table still answers.
+        EXPECT_EQ(Select(c, "SELECT * FROM [dbfread-people]").Rows.size(), 2u);
+    }
+    EXPECT_GE(read, 8);
+    if (!expected.empty()) EXPECT_GE(compared, 6);
+    std::printf("corpus: %d read, %d compared with python3-dbf, %d failed with an error\n", read, compared, failed);
+    fs::remove_all(dir);
+}

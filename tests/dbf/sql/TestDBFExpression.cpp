@@ -1,0 +1,86 @@
+// Tests of the DBF lexers and the xBase key expressions.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "UDBFExpression.h"
+#include "UDBFParser.h"
+#include "UException.h"
+
+namespace {
+
+TDacValue Eval(const std::string& text, const std::map<std::string, TDacValue>& fields = {}, char* type = nullptr) {
+    auto tree = TDBFExpressionParserExt::Parse(text);
+    if (!tree) throw Exception("empty");
+    TDBFExpressionNormalizer normalizer;
+    tree = normalizer.VisitExpression(std::move(tree));
+    TDBFExpressionCalculator calc;
+    TDBFExpression& top = calc.CalculateExpression(nullptr, *tree, TVirtualValue(), -1,
+                                                    [&](const TVirtualValue&, int, const std::string& name) {
+                                                        auto it = fields.find(name);
+                                                        return it == fields.end() ? TDacValue::Null() : it->second;
+                                                    });
+    if (type) *type = top.ResultType;
+    return top.Result;
+}
+
+}  // namespace
+
+TEST(DBFLexers, KeywordCodes) {
+    TDBFParser p("CREATE table x NOT null PACK zap");
+    std::string lexem;
+    const int expected[] = {dkCREATE, dkTABLE, lcIdent, dkNOT, dkNULL, dkPACK, dkZAP, lcEnd};
+    for (int code : expected) EXPECT_EQ(p.GetNext(lexem), code) << lexem;
+    TDBFExprParser e("upper(name) + Log10 AND");
+    const int exprCodes[] = {1013, lxLeftBracket, lcIdent, lxRightBracket};
+    for (int code : exprCodes) EXPECT_EQ(e.GetNext(lexem), code) << lexem;
+    e.GetNext(lexem);  // +
+    EXPECT_EQ(e.GetNext(lexem), 1027);
+    EXPECT_EQ(e.GetNext(lexem), lcIdent);  // AND is no keyword in expressions
+    EXPECT_EQ(TDBFExprParser::FunctionKeywords().size(), 47u);
+}
+
+TEST(DBFExpression, ParseTrees) {
+    auto one = TDBFExpressionParserExt::Parse("NAME");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->ExpressionType, etField);
+    EXPECT_EQ(one->Fields, std::vector<std::string>{"NAME"});
+    auto fn = TDBFExpressionParserExt::Parse("UPPER(NAME)");
+    ASSERT_TRUE(fn);
+    EXPECT_EQ(fn->ExpressionType, etFunction);
+    EXPECT_EQ(fn->ExpressionSubType, 1013);
+    ASSERT_EQ(fn->Arguments.size(), 1u);
+    EXPECT_EQ(fn->Arguments[0]->ExpressionType, etField);
+    EXPECT_EQ(fn->Fields, std::vector<std::string>{"NAME"});
+    auto left = TDBFExpressionParserExt::Parse("LEFT");
+    EXPECT_EQ(left->ExpressionType, etField);
+    try {
+        TDBFExpressionParserExt::Parse("FOO(1)");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Unknown function FOO");
+    }
+}
+
+TEST(DBFExpression, Calculation) {
+    const std::map<std::string, TDacValue> f = {
+        {"A", TDacValue::FromInt(2)}, {"B", TDacValue::FromInt(3)}, {"C", TDacValue::FromInt(4)},
+        {"NAME", TDacValue::FromString("Y")}, {"ID", TDacValue::FromInt(42)},
+        {"BIRTH", TDacValue::FromString("2001-02-03")}};
+    EXPECT_EQ(Eval("A*B+C", f).AsInt64(), 10);
+    EXPECT_EQ(Eval("A-B-C", f).AsInt64(), 2 - (3 - 4));
+    EXPECT_EQ(Eval("(A-B)-C", f).AsInt64(), (2 - 3) - 4);
+    char type = 0;
+    EXPECT_EQ(Eval("'X'+NAME", f, &type).AsString(), "XY");
+    EXPECT_EQ(type, 'C');
+    EXPECT_DOUBLE_EQ(Eval("1+2.5").AsFloat(), 3.5);
+    EXPECT_EQ(Eval("1+'2'").AsString(), "12");
+    EXPECT_TRUE(Eval("A+MISSING", f).IsNull());
+    EXPECT_EQ(Eval("DTOS(BIRTH)+STR(ID,5)", f).AsString(), "20010203   42");
+    EXPECT_EQ(Eval("UPPER(SUBSTR('abcdef', 2, 3))").AsString(), "BCD");
+    EXPECT_THROW(Eval("'a'*2"), Exception);
+    EXPECT_THROW(Eval("MOD(A, 0)", f), Exception);
+    EXPECT_THROW(TDBFExpressionParserExt::Parse(std::string(5000, '(') + "1"), Exception);
+    EXPECT_THROW(TDBFExpressionParserExt::Parse("1" + std::string(5000, '+')), Exception);
+}
