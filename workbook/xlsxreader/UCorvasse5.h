@@ -1,0 +1,69 @@
+// UCorvasse5.h — the workbook component: reads an .xls or .xlsx workbook from a file or a
+// stream into its model and gives the worksheets with their cell getters. It owns the error
+// manager, the class factory, the model manager and the formula services. The reader is
+// chosen by the file's signature, not its name; .xls workbooks need the BIFF reader, which
+// this build does not have: such a file fails with a clear message.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "UFormatSettings.h"
+#include "UXLSClassFactory.h"
+#include "UXLSErrorManager.h"
+#include "UXLSSheetData.h"
+#include "UXc12Manager.h"
+
+class TStream;
+class TXLSFormulaHandler;
+class IFormulaNameResolver;
+
+// The members the workbook base needs before it is built (it takes the manager).
+class TCorvasse5Members {
+protected:
+    explicit TCorvasse5Members(const TFormatSettings& fs);
+    ~TCorvasse5Members();
+    TXLSErrorManager errorManager_;
+    TXLSClassFactoryImpl classFactory_;
+    std::unique_ptr<TXc12Manager> model_;
+};
+
+class TCorvasse5 : private TCorvasse5Members, public TXLSWorkbook {
+public:
+    // `fs` gives the texts of the getters (the locale's in the program, explicit in tests).
+    // A new component holds one empty worksheet "Sheet1" and reports version 7.
+    explicit TCorvasse5(const TFormatSettings& fs = TFormatSettings::FromLocale());
+    ~TCorvasse5() override;
+
+    static constexpr const char* ComponentVersion = "5.20.46";
+
+    const std::string& Filename() const { return model_->Filename(); }
+    void SetFilename(const std::string& name) { model_->SetFilename(name); }
+    // LoadFromFile with Filename.
+    void Read() { LoadFromFile(Filename()); }
+    // Loads by content: a zip package as .xlsx, a compound document as .xls (not available
+    // in this build: EFormatError "Reading .xls workbooks is not available in this build"),
+    // anything else EFormatError "File is not an Excel workbook". The file stream's errors
+    // pass through.
+    void LoadFromFile(const std::string& name);
+    // With `detect`, a stream without the zip signature goes to the .xls reader.
+    void LoadFromStream(TStream& stream, bool detect = true);
+    void LoadBiffFromStream(TStream& stream);
+    // Empties the model and adds `sheetCount` (0..255) empty sheets.
+    void Clear(int sheetCount);
+
+    TExcelVersion Version() const { return model_->Version(); }
+    TXLSErrorManager& Errors() { return errorManager_; }
+    TXLSFormulaHandler& Formulas() { return *formulas_; }
+    bool DirectRead() const { return model_->DirectRead; }
+    void SetDirectRead(bool v) { model_->DirectRead = v; }
+
+private:
+    class TNames;
+    class TServices;
+    void BeginLoad() { model_->BeginLoad(); }
+    void AfterLoad();
+
+    std::unique_ptr<TNames> names_;
+    std::unique_ptr<TXLSFormulaHandler> formulas_;
+    std::unique_ptr<TServices> services_;
+};

@@ -1,0 +1,134 @@
+// UXLSReadCells.h — the road of a worksheet's cells, rows and columns into the sheet's cell
+// store while the worksheet part is parsed: one call of the store per cell element, formulas
+// staged with their cached results, shared formulas compiled once per group and relocated
+// for its members. One reader serves one worksheet at a time (BeginSheet).
+// Positions are 0-based. Bad indexes (style, shared string, shared formula) never fail a
+// load: they give the default style or an error value and a warning.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "UXPGSml.h"
+#include "UXLSCellMMU.h"
+#include "UXc12Utils.h"
+
+class TStream;
+class TXc12DataSST;
+class TXc12DataStyleSheet;
+class TXLSErrorManager;
+class TXPGDocXLSX;
+
+// Warning code of the cell reader: a cell, row or formula that names something that is not there.
+constexpr int XLSWARN_CELL_VALUE = 3012;
+
+// The formula compiler as the cell reader needs it; both may be empty, and then shared
+// formulas are kept as text on their master cell and their members keep their cached values.
+struct TXLSCellFormulaHooks {
+    // Compiles formula text for a sheet into tokens; false when it does not compile.
+    std::function<bool(const std::string& text, int sheetIndex, std::vector<uint8_t>& ptgs)> Encode;
+    // Moves the relative references of compiled tokens by the given offsets.
+    std::function<void(std::vector<uint8_t>& ptgs, int colOffset, int rowOffset)> Relocate;
+};
+
+// One shared-formula group: the master cell, the group's range and the master's tokens.
+struct TXLSSharedFormula {
+    int MasterRow = 0, MasterCol = 0;
+    int FirstRow = 0, LastRow = 0, FirstCol = 0, LastCol = 0;
+    std::vector<uint8_t> Ptgs;
+};
+
+// The groups of one worksheet by their si numbers.
+class TXLSSharedFormulaList {
+public:
+    // Grows the list to si + 1 entries and keeps the group at si (replacing one there).
+    void Add(int si, int masterRow, int masterCol, const uint8_t* ptgs, size_t n, const TXLSCellArea& range);
+    // The group at si, or null when there is none.
+    const TXLSSharedFormula* GetItems(int si) const;
+    int Count() const { return int(items_.size()); }
+    void Clear() { items_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TXLSSharedFormula>> items_;
+};
+
+class TXLSReadCells {
+public:
+    // The tables are the workbook's; `errors` receives the warnings (may be null).
+    TXLSReadCells(TXc12DataSST& sst, TXc12DataStyleSheet& styleSheet, TXLSErrorManager* errors);
+
+    TXLSCellFormulaHooks& Hooks() { return hooks_; }
+    // Dates of cells of type d become serial numbers of this date system.
+    void SetDate1904(bool v) { date1904_ = v; }
+
+    // Starts a worksheet: its store and index; shared formulas and array ranges are forgotten.
+    void BeginSheet(TXLSCellMMU& cells, int sheetIndex);
+    // Sets the events of a worksheet document (cells, rows, columns, merged cells, hyperlinks).
+    void Attach(TXPGDocXLSX& doc);
+
+    // The event handlers (public for the package reader and the tests).
+    void ReadCell(TCT_Cell& cell);
+    void ReadRow(TCT_Row& row);
+    void ReadCol(TCT_Col& col);
+    void ReadMergedCell(TCT_MergeCell& merge);
+    void ReadHyperlink(TCT_Hyperlink& link);
+
+    // Where merged areas and hyperlinks go (the worksheet of the model); may be empty.
+    std::function<void(const TXLSCellArea& area)> OnMergedCell;
+    std::function<void(const TCT_Hyperlink& link, const TXLSCellArea& area)> OnHyperlink;
+    // Where column formats go: first and last column (0-based), the XF and the element.
+    std::function<void(int col1, int col2, int xf, const TCT_Col& col)> OnCol;
+
+    int CellCount() const { return cellCount_; }
+    int RowCount() const { return rowCount_; }
+
+    // Value texts as the cells hold them.
+    static bool ParseBool(std::string_view v);
+    // "." as the decimal separator; text that is no number gives 0.
+    static double ParseFloat(std::string_view v);
+    // ISO 8601 date, date and time, or time ("2021-01-01", "2021-01-01T12:30:00Z", "12:30");
+    // the serial number of the 1900 date system; false when the text is none of these.
+    static bool ParseIsoDate(std::string_view v, double& serial);
+
+private:
+    struct TFormulaArea {
+        TXLSCellArea Area;
+        int MasterCol, MasterRow;
+        bool IsArray;
+    };
+
+    // The cell's position: its reference, or the next column in the current row.
+    void Position(const TCT_Cell& cell, int& col, int& row);
+    int CheckXF(int xf, int col, int row);
+    void StoreValue(const TCT_Cell& cell, int col, int row, int xf);
+    void StoreFormula(TCT_Cell& cell, int col, int row, int xf);
+    void StoreMember(const TCT_Cell& cell, const TFormulaArea& area, int col, int row, int xf);
+    // The cached result of a formula cell into the staging record.
+    void SetResult(const TCT_Cell& cell, TXLSFormulaHelper& f, int col, int row);
+    bool DateSerial(std::string_view v, double& serial) const;
+    const TFormulaArea* FindArea(int col, int row) const;
+    void Warn(const std::string& text);
+
+    TXc12DataSST& sst_;
+    TXc12DataStyleSheet& styleSheet_;
+    TXLSErrorManager* errors_;
+    TXLSCellFormulaHooks hooks_;
+    bool date1904_ = false;
+
+    TXLSCellMMU* cells_ = nullptr;
+    int sheetIndex_ = 0;
+    TXLSSharedFormulaList shared_;
+    std::vector<TFormulaArea> areas_;
+    std::vector<uint8_t> ptgs_;
+    TCT_Row* rowElement_ = nullptr;  // the row being read, for its number
+    bool inRow_ = false;             // a cell of the current row was met
+    int curRow_ = -1;
+    int lastRow_ = -1;
+    int lastCol_ = -1;
+    int cellCount_ = 0;
+    int rowCount_ = 0;
+    int warnings_ = 0;
+};

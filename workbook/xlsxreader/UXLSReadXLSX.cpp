@@ -1,0 +1,381 @@
+#include "UXLSReadXLSX.h"
+
+#include <cstring>
+
+#include "UException.h"
+#include "UFormat.h"
+#include "UOPCContainer.h"
+#include "UStreams.h"
+#include "UXLSFormulaHandler.h"
+#include "UXLSReadStrings.h"
+#include "UXLSReadStyles.h"
+#include "UXPGDocXLSX.h"
+#include "UXc12DataComments.h"
+#include "UXc12DataSST.h"
+#include "UXc12DataStyleSheet.h"
+#include "UXc12DataWorkbook.h"
+#include "UXc12DataWorksheet.h"
+#include "UXc12DefinedNames.h"
+#include "UXc12FileData.h"
+#include "UXpgSimpleDOM.h"
+#include "UXc12Manager.h"
+
+// ---- signatures ----
+
+namespace {
+
+bool StartsWith(TStream& stream, const uint8_t* sig, size_t n) {
+    uint8_t buf[8] = {};
+    const int64_t at = stream.Position();
+    const size_t got = stream.Read(buf, n);
+    stream.SetPosition(at);
+    return got == n && std::memcmp(buf, sig, n) == 0;
+}
+
+}  // namespace
+
+bool IsZipStream(TStream& stream) {
+    static const uint8_t sig[4] = {'P', 'K', 3, 4};
+    return StartsWith(stream, sig, 4);
+}
+
+bool IsCompoundStream(TStream& stream) {
+    static const uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    return StartsWith(stream, sig, 8);
+}
+
+// ---- the reader ----
+
+TXLSReadXLSX::TXLSReadXLSX(TXc12Manager& manager, TXLSFormulaHandler* formulas)
+    : manager_(manager), formulas_(formulas), cells_(manager.SST(), manager.StyleSheet(), manager.Errors()) {
+    if (formulas_) {
+        cells_.Hooks().Encode = [this](const std::string& text, int sheet, std::vector<uint8_t>& ptgs) {
+            return formulas_->EncodeFormula(text, ptgs, sheet) > 0;
+        };
+        cells_.Hooks().Relocate = [](std::vector<uint8_t>& ptgs, int dc, int dr) {
+            TXLSFormulaHandler::RelocateFormula(ptgs.data(), ptgs.size(), dc, dr);
+        };
+    }
+}
+
+TXLSReadXLSX::~TXLSReadXLSX() = default;
+
+void TXLSReadXLSX::XMLWarning(const std::string& text) {
+    if (manager_.Errors()) manager_.Errors()->Warning(text, XLSERR_XML_READ);
+}
+
+void TXLSReadXLSX::LoadFromStream(TStream& stream) {
+    TXc12FileData& files = manager_.FileData();
+    // Every part read through the package is marked used; the rest is kept at the end.
+    files.Package().SetMarkUsed(true);
+    files.OpenPackage(stream);
+    opc_ = &files.Package();
+    struct TCloser {
+        TOPC_XLSX* opc;
+        ~TCloser() {
+            try {
+                if (opc->State() != TOPCContainer::ocsClosed) opc->Close();
+            } catch (const Exception&) {
+                // A package that failed half-way may not close cleanly; the load's own error counts.
+            }
+        }
+    } closer{opc_};
+    ReadStyles();
+    ReadSharedStrings();
+    // The connections part is kept as it is, with the other parts nobody reads.
+    ReadWorkbook();
+    ReadSheets();
+    files.CollectUnreadParts(manager_.Errors());
+}
+
+void TXLSReadXLSX::ReadStyles() {
+    std::unique_ptr<TStream> s = opc_->OpenStyles();
+    if (!s) return;
+    TXPGDocXLSX doc;
+    doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+    doc.LoadFromStream(*s);
+    if (doc.GetStylesheet()->Available())
+        TXLSReadStyles(manager_.StyleSheet(), manager_.Errors()).ReadStyleSheet(*doc.GetStylesheet());
+}
+
+void TXLSReadXLSX::ReadSharedStrings() {
+    std::unique_ptr<TStream> s = opc_->OpenSharedStrings();
+    if (!s) return;
+    TXLSReadStrings strings(manager_.SST(), manager_.StyleSheet());
+    TXPGDocXLSX doc;
+    doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+    doc.GetSst()->OnStringItem = [&strings](TCT_Rst& item) { strings.ReadSharedString(item); };
+    doc.LoadFromStream(*s);
+}
+
+void TXLSReadXLSX::ReadWorkbook() {
+    std::unique_ptr<TStream> s = opc_->OpenWorkbook();
+    if (!s) throw EFormatError("Can not find workbook in OPC");
+    TXc12DataWorkbook& wbk = manager_.Workbook();
+    TXPGDocXLSX doc;
+    doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+    doc.GetWorkbook()->definedNames->OnDefinedName = [&wbk](TCT_DefinedName& n) {
+        TXc12DefinedName* dn = wbk.DefinedNames().Add(n.name, n.localSheetId);
+        dn->SetContent(n.Text);
+        dn->Comment = n.comment;
+        dn->CustomMenu = n.customMenu;
+        dn->Description = n.description;
+        dn->Help = n.help;
+        dn->StatusBar = n.statusBar;
+        dn->LocalSheetId = n.localSheetId;
+        dn->Hidden = n.hidden;
+        dn->Function = n.function;
+        dn->VbProcedure = n.vbProcedure;
+        dn->Xlm = n.xlm;
+        dn->FunctionGroupId = n.functionGroupId;
+        dn->ShortcutKey = n.shortcutKey;
+        dn->PublishToServer = n.publishToServer;
+        dn->WorkbookParameter = n.workbookParameter;
+    };
+    doc.LoadFromStream(*s);
+    TCT_Workbook& wb = *doc.GetWorkbook();
+    if (!wb.Available()) throw EFormatError("The workbook part holds no workbook");
+    if (wb.fileVersion->Available()) {
+        wbk.FileVersion.SetAppName(wb.fileVersion->appName);
+        wbk.FileVersion.SetLastEdited(wb.fileVersion->lastEdited);
+        wbk.FileVersion.SetLowestEdited(wb.fileVersion->lowestEdited);
+        wbk.FileVersion.SetRupBuild(wb.fileVersion->rupBuild);
+        wbk.FileVersion.SetCodeName(wb.fileVersion->codeName);
+    }
+    if (wb.fileSharing->Available()) {
+        wbk.FileSharing.ReadOnlyRecommended = wb.fileSharing->readOnlyRecommended;
+        wbk.FileSharing.UserName = wb.fileSharing->userName;
+        wbk.FileSharing.ReservationPassword = uint32_t(wb.fileSharing->reservationPassword);
+    }
+    if (wb.workbookPr->Available()) {
+        const TCT_WorkbookPr& p = *wb.workbookPr;
+        TXc12WorkbookPr& w = wbk.WorkbookPr;
+        w.Date1904 = p.date1904;
+        w.ShowObjects = p.showObjects;
+        w.ShowBorderUnselectedTables = p.showBorderUnselectedTables;
+        w.FilterPrivacy = p.filterPrivacy;
+        w.PromptedSolutions = p.promptedSolutions;
+        w.ShowInkAnnotation = p.showInkAnnotation;
+        w.BackupFile = p.backupFile;
+        w.SaveExternalLinkValues = p.saveExternalLinkValues;
+        w.UpdateLinks = p.updateLinks;
+        w.CodeName = p.codeName;
+        w.HidePivotFieldList = p.hidePivotFieldList;
+        w.ShowPivotChartFilter = p.showPivotChartFilter;
+        w.AllowRefreshQuery = p.allowRefreshQuery;
+        w.PublishItems = p.publishItems;
+        w.CheckCompatibility = p.checkCompatibility;
+        w.AutoCompressPictures = p.autoCompressPictures;
+        w.RefreshAllConnections = p.refreshAllConnections;
+        if (p.defaultThemeVersion > 0) w.DefaultThemeVersion = uint32_t(p.defaultThemeVersion);
+    }
+    if (wb.workbookProtection->Available()) {
+        const TCT_WorkbookProtection& p = *wb.workbookProtection;
+        wbk.WorkbookProtection.WorkbookPassword = uint32_t(p.workbookPassword);
+        wbk.WorkbookProtection.RevisionsPassword = uint32_t(p.revisionsPassword);
+        wbk.WorkbookProtection.LockStructure = p.lockStructure;
+        wbk.WorkbookProtection.LockWindows = p.lockWindows;
+        wbk.WorkbookProtection.LockRevision = p.lockRevision;
+    }
+    if (wb.bookViews->Available() && wb.bookViews->workbookView.Count() > 0) {
+        wbk.BookViews.Reset(false);
+        for (const auto& v : wb.bookViews->workbookView) {
+            TXc12BookView* b = wbk.BookViews.Add();
+            b->Visibility = v->visibility;
+            b->Minimized = v->minimized;
+            b->ShowHorizontalScroll = v->showHorizontalScroll;
+            b->ShowVerticalScroll = v->showVerticalScroll;
+            b->ShowSheetTabs = v->showSheetTabs;
+            b->XWindow = v->xWindow;
+            b->YWindow = v->yWindow;
+            b->WindowWidth = v->windowWidth;
+            b->WindowHeight = v->windowHeight;
+            b->TabRatio = v->tabRatio;
+            b->FirstSheet = v->firstSheet;
+            b->ActiveTab = v->activeTab;
+            b->AutoFilterDateGrouping = v->autoFilterDateGrouping;
+        }
+    }
+    if (wb.functionGroups->Available()) {
+        wbk.FunctionGroups.BuiltInGroupCount = wb.functionGroups->builtInGroupCount;
+        for (const auto& g : wb.functionGroups->functionGroup) wbk.FunctionGroups.Add(g->name);
+    }
+    // External links are not read yet: their parts stay unread (and are kept) and cells keep
+    // the values the file cached for them.
+    if (wb.externalReferences->Available() && wb.externalReferences->externalReference.Count() > 0 &&
+        manager_.Errors())
+        manager_.Errors()->Warning(Format("%d external links are not read; formulas keep their cached values",
+                                          wb.externalReferences->externalReference.Count()),
+                                   XLSWARN_CELL_VALUE);
+    if (wb.calcPr->Available()) {
+        const TCT_CalcPr& p = *wb.calcPr;
+        TXc12CalcPr& c = wbk.CalcPr;
+        c.CalcId = p.calcId;
+        c.CalcMode = p.calcMode;
+        c.FullCalcOnLoad = p.fullCalcOnLoad;
+        c.RefMode = p.refMode;
+        c.Iterate = p.iterate;
+        c.IterateCount = p.iterateCount;
+        c.IterateDelta = p.iterateDelta;
+        c.FullPrecision = p.fullPrecision;
+        c.CalcCompleted = p.calcCompleted;
+        c.CalcOnSave = p.calcOnSave;
+        c.ConcurrentCalc = p.concurrentCalc;
+        c.ConcurrentManualCount = p.concurrentManualCount;
+        c.ForceFullCalc = p.forceFullCalc;
+    }
+    if (wb.oleSize->Available()) RefStrToCellArea(wb.oleSize->ref, wbk.OleSize);
+    for (const auto& r : wb.fileRecoveryPr) {
+        TXc12FileRecoveryPr* f = wbk.FileRecoveryPrs.Add();
+        f->AutoRecover = r->autoRecover;
+        f->CrashSave = r->crashSave;
+        f->DataExtractLoad = r->dataExtractLoad;
+        f->RepairLoad = r->repairLoad;
+    }
+    if (wb.pivotCaches->Available())
+        for (const auto& pc : wb.pivotCaches->pivotCache) ReadPivotCache(pc->cacheId, pc->r_id);
+    // Custom views, smart tags and web publishing never reach a cell value.
+    if (wb.sheets->Available())
+        for (const auto& sh : wb.sheets->sheet) {
+            TXc12Sheet* e = wbk.Sheets.Add();
+            e->Name = sh->name;
+            e->SheetId = sh->sheetId;
+            e->State = sh->state;
+            e->RId = sh->r_id;
+        }
+}
+
+void TXLSReadXLSX::ReadPivotCache(int cacheId, const std::string& rId) {
+    // A pivot cache never reaches a cell value: a part that is missing or damaged is a
+    // warning, and the definition stays empty.
+    TXLSPivotCacheDefinition* def = manager_.Workbook().PivotCaches().Add();
+    def->CacheId = cacheId;
+    try {
+        std::unique_ptr<TStream> s = opc_->OpenPivotCacheDefinition(rId);
+        if (!s) throw EFormatError(Format("Can not find pivotCacheDefintion %s in OPC", rId.c_str()));
+        def->XML().LoadFromStream(*s);
+        TXpgDOMNode& root = def->XML().Root();
+        if (root.GetCount() == 0) return;
+        const std::string recordsId = root.GetItems(0).Attributes().GetValue("r:id");
+        if (recordsId.empty()) return;
+        std::unique_ptr<TStream> r = opc_->OpenPivotCacheRecords(rId, recordsId);
+        if (!r) return;
+        char buf[65536];
+        for (size_t n; (n = r->Read(buf, sizeof buf)) > 0;) def->Records.append(buf, n);
+    } catch (const Exception& e) {
+        if (manager_.Errors())
+            manager_.Errors()->Warning(Format("Pivot cache %d is left out: %s", cacheId, e.what()), XLSWARN_CELL_VALUE);
+    }
+}
+
+void TXLSReadXLSX::ReadSheets() {
+    TXc12DataWorkbook& wbk = manager_.Workbook();
+    TXc12DataWorksheets& sheets = manager_.Worksheets();
+    const int first = sheets.Count();
+    for (int i = 0; i < wbk.Sheets.Count(); ++i) {
+        const TXc12Sheet& e = wbk.Sheets.GetItems(i);
+        // A sheet without an id gets the next one after those added before it.
+        TXc12DataWorksheet* ws = sheets.Add(e.SheetId > 0 ? e.SheetId : -1);
+        ws->SetName(e.Name);
+        ws->SetState(e.State <= x12vVeryHidden ? TXc12Visibility(e.State) : x12vVisible);
+        ws->SetRId(e.RId);
+    }
+    cells_.SetDate1904(wbk.WorkbookPr.Date1904);
+    for (int i = first; i < sheets.Count(); ++i) {
+        TXc12DataWorksheet& ws = *sheets.GetItems(i);
+        manager_.FileData().AddSheetId(ws.RId());
+        TOPCItem* item = opc_->Workbook()->FindById(ws.RId());
+        if (!item) throw EFormatError("Can not find worksheet in OPC");
+        ws.SetIsChartSheet(opc_->IsChartsheet(ws.RId()));
+        if (ws.IsChartSheet()) continue;  // kept as a sheet without cells; its part stays unread
+        if (item->Type() != OPCRelType::Worksheet) {
+            // Dialog and macro sheets keep their place in the sheet list, without cells.
+            if (manager_.Errors())
+                manager_.Errors()->Warning(Format("Sheet \"%s\" is not a worksheet (%s); it is kept without cells",
+                                                  ws.Name().c_str(), item->Type().c_str()),
+                                           XLSWARN_CELL_VALUE);
+            continue;
+        }
+        ReadWorksheet(ws, i);
+        ReadComments(ws);
+    }
+    wbk.Sheets.Clear();
+}
+
+void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ws, int index) {
+    std::unique_ptr<TStream> s = opc_->OpenWorksheet(ws.RId());
+    struct TCloser {
+        TOPC_XLSX* opc;
+        ~TCloser() { opc->CloseSheet(); }
+    } closer{opc_};
+    TXPGDocXLSX doc;
+    doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+    TXc12DataStyleSheet& ss = manager_.StyleSheet();
+    cells_.BeginSheet(ws.Cells(), index);
+    cells_.Attach(doc);
+    cells_.OnMergedCell = [&ws](const TXLSCellArea& a) { ws.MergedCells().Add(a); };
+    cells_.OnHyperlink = [this, &ws](const TCT_Hyperlink& l, const TXLSCellArea& a) {
+        TXc12Hyperlink* h = ws.Hyperlinks().Add();
+        h->Ref = a;
+        h->RId = l.r_id;
+        h->SetAddress(l.r_id.empty() ? l.location : opc_->GetSheetRelTarget(ws.RId(), l.r_id));
+        h->Location = l.location;
+        h->Display = l.display;
+        h->Tooltip = l.tooltip;
+    };
+    cells_.OnCol = [&ws, &ss](int c1, int c2, int xf, const TCT_Col& col) {
+        TXc12XF* x = ss.XFs().Items(xf);
+        TXc12Column* c = ws.Columns().Add(x);
+        ss.XFEditor().AddRefXF(x);
+        c->Min = c1;
+        c->Max = c2;
+        c->Width = col.width;
+        c->OutlineLevel = uint8_t(col.outlineLevel < 0 ? 0 : col.outlineLevel > 7 ? 7 : col.outlineLevel);
+        c->Options = uint8_t((col.hidden ? XLS_COLOPT_HIDDEN : 0) | (col.bestFit ? XLS_COLOPT_BESTFIT : 0) |
+                             (col.customWidth ? XLS_COLOPT_CUSTOMWIDTH : 0) | (col.phonetic ? XLS_COLOPT_PHONETIC : 0) |
+                             (col.collapsed ? XLS_COLOPT_COLLAPSED : 0));
+    };
+    doc.LoadFromStream(*s);
+    TCT_Worksheet& root = *doc.GetWorksheet();
+    if (root.Available() && root.dimension->Available()) {
+        TXLSCellArea dim;
+        if (RefStrToCellArea(root.dimension->ref, dim)) ws.SetDimension(dim);
+    }
+    // Sheet views, page setup, validations, conditional formats, tables, drawings and pivot
+    // tables never reach a cell value; their parts stay unread and are kept.
+}
+
+void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ws) {
+    // Comments never reach a cell value: a comments part that is named but missing or damaged
+    // is a warning, and the workbook loads without those comments.
+    try {
+        std::unique_ptr<TStream> s = opc_->OpenComments(ws.RId());
+        if (!s) return;
+        TXc12Comments& comments = ws.Comments();
+        TXLSReadStrings strings(manager_.SST(), manager_.StyleSheet());
+        TXPGDocXLSX doc;
+        doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+        doc.GetComments()->commentList->OnComment = [&](TCT_Comment& c) {
+            int col, row;
+            if (!RefStrToColRow(c.ref, col, row)) return;
+            TXc12Comment* cm = comments.Add();
+            strings.ReadRichText(*c.text, cm->Text, cm->FontRuns);
+            cm->SetCol(col);
+            cm->SetRow(row);
+            cm->Guid = c.guid;
+            cm->SetAuthorIndex(c.authorId);
+        };
+        doc.LoadFromStream(*s);
+        const TStringXpgList& authors = doc.GetComments()->authors->author;
+        for (int i = 0; i < authors.GetCount(); ++i) comments.Authors().Add(authors.GetItems(i));
+        for (int i = 0; i < comments.Count(); ++i) {
+            TXc12Comment& cm = comments.GetItems(i);
+            const int a = cm.AuthorIndex();
+            if (a >= 0 && a < comments.Authors().Count()) cm.SetAuthor(comments.Authors().Items(a));
+        }
+    } catch (const Exception& e) {
+        if (manager_.Errors())
+            manager_.Errors()->Warning(Format("Comments of sheet \"%s\" are left out: %s", ws.Name().c_str(), e.what()),
+                                       XLSWARN_CELL_VALUE);
+    }
+}
