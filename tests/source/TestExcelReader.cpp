@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "FakeExcelObject.h"
 #include "UExcelReader.h"
 
@@ -13,7 +15,9 @@ using Rows = std::vector<std::vector<std::string>>;
 // A non-empty file for the reader's file check; the fake never reads it.
 std::string SomeFile() {
     static const std::string path = [] {
-        auto p = std::filesystem::temp_directory_path() / "quillmoor_source_fake.xlsx";
+        // One file per process: CTest runs these tests side by side.
+        auto p = std::filesystem::temp_directory_path() /
+                 ("quillmoor_source_fake_" + std::to_string(getpid()) + ".xlsx");
         std::ofstream(p) << "x";
         return p.string();
     }();

@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "UAdoExcelObject.h"
 #include "UAdaptiveExcelReader.h"
 #include "UExcelSourceOptions.h"
@@ -64,7 +66,8 @@ class NativeWorkbooks : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!HaveOpenpyxl()) return;
-        dir_ = (fs::temp_directory_path() / "quillmoor_source_books").string();
+        // One folder per process: CTest runs the tests of this suite side by side.
+        dir_ = (fs::temp_directory_path() / ("quillmoor_source_books_" + std::to_string(getpid()))).string();
         fs::create_directories(dir_);
         made_ = RunCommand(std::string(kPython) + " " + Script("make_books.py") + " " + dir_);
     }
