@@ -1,5 +1,6 @@
 #include "URavelsandSessionObjectFactory.h"
 
+#include "UExcelSourceOptions.h"
 #include "UFolderChoiceOptions.h"
 #include "URttiUtil.h"
 
@@ -25,9 +26,10 @@ void TRavelsandSessionObjectFactory::RegisterTypeClasses() {
     RegisterDestTypeClass("Table", "DestUIPackage", "TableDestUIPackage");
     RegisterDestTypeClass("Table", "DestOptions", "TableDestOptions");
     RegisterDestTypeClass("Table", "DestController", "TableDestController");
-    // The workbook source, the table destination and the pages register their own classes
-    // with the class registry where they are built; the folder choice is built here.
+    // The table destination and the pages register their own classes with the class registry
+    // where they are built; the folder choice and the workbook source options are built here.
     TRttiUtil::RegisterClass<TFolderChoiceOptions>();
+    TRttiUtil::RegisterClass<TExcelSourceOptions>();
 }
 
 std::unique_ptr<TObject> TRavelsandSessionObjectFactory::NewWizardDlg(const std::string& itemType,

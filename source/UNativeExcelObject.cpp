@@ -1,0 +1,97 @@
+#include "UNativeExcelObject.h"
+
+#include "UCorvasse5.h"
+#include "UException.h"
+#include "UStrUtils.h"
+
+namespace {
+std::string LowerExtension(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of('/');
+    const size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    return LowerCase(fileName.substr(dot));
+}
+}  // namespace
+
+TNativeExcelObject::TNativeExcelObject(const TFormatSettings& fs) : workbook_(std::make_unique<TCorvasse5>(fs)) {}
+
+TNativeExcelObject::~TNativeExcelObject() = default;
+
+void TNativeExcelObject::OpenFile() {
+    current_ = nullptr;
+    currentIndex_ = -1;
+    const std::string prefix = "Can not read file \"" + fileName_ + "\" as Excel file: ";
+    if (LowerExtension(fileName_) == ".xlsb")
+        throw Exception(prefix + "binary workbooks (.xlsb) can be read only through ADO, which is not "
+                                 "available on this platform");
+    try {
+        workbook_->SetFilename(fileName_);
+        workbook_->Read();
+    } catch (const std::exception& e) {
+        throw Exception(prefix + e.what());
+    }
+}
+
+void TNativeExcelObject::LoadSheetNames() {
+    for (int i = 0; i < workbook_->GetCount(); ++i) SheetNames.Add(workbook_->GetItems(i)->GetName());
+}
+
+TXLSWorksheet* TNativeExcelObject::SheetOf(int index) const {
+    if (index < 0 || index >= SheetNames.Count()) return nullptr;
+    for (int i = 0; i < workbook_->GetCount(); ++i)
+        if (workbook_->GetItems(i)->GetName() == SheetNames[index]) return workbook_->GetItems(i);
+    return nullptr;
+}
+
+int TNativeExcelObject::GetSheetRowCount(int index) {
+    TXLSWorksheet* sheet = SheetOf(index);
+    if (!sheet) return 0;
+    sheet->CalcDimensions();
+    const int last = sheet->GetLastRow();
+    return last < 0 ? 0 : last + 1;
+}
+
+TStringList TNativeExcelObject::GetSheetFirstRow(int index) {
+    TStringList row;
+    TXLSWorksheet* sheet = SheetOf(index);
+    if (!sheet) return row;
+    const int lastCol = sheet->GetLastCol();
+    if (sheet->GetLastRow() < 0 || lastCol < 0) return row;
+    for (int c = 0; c <= lastCol; ++c) row.Add(sheet->GetAsString(c, 0));
+    return row;
+}
+
+bool TNativeExcelObject::IsEmptySheet(int index) {
+    auto it = RowCounts.find(SheetNames[index]);
+    return it == RowCounts.end() || it->second == 0;
+}
+
+void TNativeExcelObject::SetCurrentSheet(int index) {
+    currentSheet_ = index;
+}
+
+TXLSWorksheet* TNativeExcelObject::Current() {
+    if (currentIndex_ != currentSheet_ || !current_) {
+        current_ = SheetOf(currentSheet_);
+        currentIndex_ = currentSheet_;
+    }
+    return current_;
+}
+
+TXLSVariant TNativeExcelObject::GetCellValue(int row, int col) {
+    TXLSWorksheet* sheet = Current();
+    if (!sheet || row < 1 || col < 1) return TXLSVariant(uint8_t(0));
+    return sheet->GetAsVariant(col - 1, row - 1);
+}
+
+std::string TNativeExcelObject::GetCellText(int row, int col) {
+    TXLSWorksheet* sheet = Current();
+    if (!sheet || row < 1 || col < 1) return std::string();
+    return sheet->GetAsString(col - 1, row - 1);
+}
+
+std::string TNativeExcelObject::GetCellDisplayText(int row, int col) {
+    TXLSWorksheet* sheet = Current();
+    if (!sheet || row < 1 || col < 1) return std::string();
+    return sheet->GetAsFmtString(col - 1, row - 1);
+}
