@@ -4,30 +4,18 @@
 # peak resident size of our run. Usage: bench/xlsx_inflate.sh [ROWS]   (default 1000000)
 set -eu
 rows=${1:-1000000}
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build/bench"
-for p in libxlsxwriter-dev unzip time; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-        { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
-done
-"$root/scripts/deps.sh"
-export CCACHE_BASEDIR="$root"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BENCH=ON >/dev/null
-cmake --build "$build" --target xlsx_tokenize >/dev/null
-book="$build/book_$rows.xlsx"
-if [ ! -f "$book" ]; then
-    gcc -O2 -o "$build/genbook" "$root/../shared/bench/genbook.c" -lxlsxwriter
-    "$build/genbook" "$book" "$rows" 1
-fi
+. "$(dirname "$0")/common.sh"
+bench_setup libxlsxwriter-dev unzip time
+bench_build xlsx_tokenize
+book=$(bench_book "$rows")
 part=xl/worksheets/sheet1.xml
 tool="$build/bench/xlsx_tokenize"
-now() { date +%s.%N; }
 ours=999999 theirs=999999
 for i in 1 2 3; do
     t0=$(now); unzip -p "$book" "$part" | wc -c >/dev/null; t1=$(now)
-    theirs=$(awk -v a="$t0" -v b="$t1" -v m="$theirs" 'BEGIN { d = b - a; print (d < m ? d : m) }')
+    theirs=$(best "$t0" "$t1" "$theirs")
     t0=$(now); "$tool" "$book" "$part" >/dev/null; t1=$(now)
-    ours=$(awk -v a="$t0" -v b="$t1" -v m="$ours" 'BEGIN { d = b - a; print (d < m ? d : m) }')
+    ours=$(best "$t0" "$t1" "$ours")
 done
 rss=$( { /usr/bin/time -f %M "$tool" "$book" "$part" >/dev/null; } 2>&1 | tail -n1)
 echo "part: $("$tool" "$book" "$part")"

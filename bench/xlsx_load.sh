@@ -5,27 +5,14 @@
 # Usage: bench/xlsx_load.sh [ROWS]   (default 1000000)
 set -eu
 rows=${1:-1000000}
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build/bench"
-for p in libxlsxwriter-dev unzip time gdal-bin; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-        { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
-done
-"$root/scripts/deps.sh"
-export CCACHE_BASEDIR="$root"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BENCH=ON >/dev/null
-cmake --build "$build" --target xlsx_load >/dev/null
-book="$build/book_$rows.xlsx"
-if [ ! -f "$book" ]; then
-    gcc -O2 -o "$build/genbook" "$root/../shared/bench/genbook.c" -lxlsxwriter
-    "$build/genbook" "$book" "$rows" 1
-fi
+. "$(dirname "$0")/common.sh"
+bench_setup libxlsxwriter-dev unzip time gdal-bin
+bench_build xlsx_load
+book=$(bench_book "$rows")
 part=xl/worksheets/sheet1.xml
 tool="$build/bench/xlsx_load"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-now() { date +%s.%N; }
-best() { awk -v a="$1" -v b="$2" -v m="$3" 'BEGIN { d = b - a; print (d < m ? d : m) }'; }
 floor=999999 ours=999999 gdal=999999
 for i in 1 2 3; do
     t0=$(now); unzip -p "$book" "$part" | wc -c >/dev/null; t1=$(now); floor=$(best "$t0" "$t1" "$floor")
