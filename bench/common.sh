@@ -20,12 +20,12 @@ bench_setup() {
 bench_build() { cmake --build "$build" --target "$1" >/dev/null; }
 
 bench_book() {
-    book="$build/book_$1.xlsx"
-    if [ ! -f "$book" ]; then
+    _xlsx="$build/book_$1.xlsx"
+    if [ ! -f "$_xlsx" ]; then
         gcc -O2 -o "$build/genbook" "$root/../shared/bench/genbook.c" -lxlsxwriter
-        "$build/genbook" "$book" "$1" 1 >/dev/null
+        "$build/genbook" "$_xlsx" "$1" 1 >/dev/null
     fi
-    echo "$book"
+    echo "$_xlsx"
 }
 
 now() { date +%s.%N; }

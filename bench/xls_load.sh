@@ -16,7 +16,7 @@ if [ ! -f "$book" ]; then
         exit 1
     }
     bench_book "$rows" >/dev/null
-    soffice -env:UserInstallation="file://$build/lo_profile" --headless --convert-to xls \
+    soffice -env:UserInstallation="file://$build/lo_profile" --headless --convert-to "xls:MS Excel 97" \
         --outdir "$build" "$build/book_$rows.xlsx" >/dev/null 2>&1
 fi
 tool="$build/bench/xls_load"
