@@ -224,3 +224,31 @@ INSTANTIATE_TEST_SUITE_P(Variants, DBFWriterProvider, ::testing::ValuesIn(kVaria
                          [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A number too wide for its field is refused by the table, not by the value conversion: the
+// batch modes find the row when they repeat the failed batch row by row.
+TEST_P(DBFWriterProvider, EachModePutsARowTheTableRefusesIntoTheBadRows) {
+    struct Case {
+        const char* mode;
+        const char* before;
+        const char* after;
+    } cases[] = {{"Append", "", "a:1,c:3"}, {"Replace", "old:9", "a:1,c:3"}, {"Update", "a:0,b:0,c:0", "a:1,b:0,c:3"},
+                 {"Upsert", "a:0", "a:1,c:3"}};
+    for (const auto& m : cases) {
+        SCOPED_TRACE(m.mode);
+        Prepare(m.before);
+        std::string bad;
+        Write(m.mode, {{"a", "1"}, {"b", "1234567"}, {"c", "3"}}, bad);
+        EXPECT_EQ(bad, "\r\nb\t1234567");
+        const std::string out = ReadBack();
+        if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
+        EXPECT_EQ(out, m.after);
+        conn_.reset();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+}  // namespace
