@@ -16,6 +16,13 @@ bool IsLobGroup(TFieldType t) {
            t == ftOraClob || t == ftWideMemo;
 }
 
+// The source values of a row for the bad file: the cells joined by TAB.
+std::string SourceLine(const std::vector<std::string>& row) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) line += (c ? "\t" : "") + row[c];
+    return line;
+}
+
 }  // namespace
 
 TBatchOperateExecutor::TBatchOperateExecutor() = default;
@@ -68,7 +75,13 @@ void TBatchOperateExecutor::WriteRow(int) {
             const std::string text = size_t(c) < values_.size() ? values_[size_t(c)] : std::string();
             params_[size_t(c)]->SetValue(slot, ParamValue("TBatchOperateExecutor.SetValue", c, text));
         }
-    } catch (...) {
+    } catch (const Exception& e) {
+        // A value that cannot be converted fails its row alone; the row is reported as the
+        // failed rows of this write, so the caller's bad rows get it and not an older batch's.
+        failedRows_ = 1;
+        failedSourceRows_.assign(1, SourceLine(values_));
+        ClearErrors();
+        AddError("At: " + std::to_string(rowsWritten_ + int(slot) + 1) + ", " + e.what());
         NewRow();
         throw;
     }
@@ -116,9 +129,7 @@ void TBatchOperateExecutor::RunRowByRow(int from) {
             ++failedRows_;
             const int number = rowsWritten_ + k + 1;
             AddError("At: " + std::to_string(number) + ", " + e.what() + "\r\n" + sql);
-            std::string line;
-            for (size_t c = 0; c < queue_[size_t(k)].size(); ++c) line += (c ? "\t" : "") + queue_[size_t(k)][c];
-            failedSourceRows_.push_back(line);
+            failedSourceRows_.push_back(SourceLine(queue_[size_t(k)]));
             numbers += " " + std::to_string(number);
         }
     }

@@ -1,0 +1,254 @@
+// The database writer against the provider "DBF": every import mode in each DBF variant writes
+// a few rows into a table made by CREATE TABLE in a temporary folder, and another program
+// (python3-dbf) reads the file back. A row that cannot be written ends up as a bad row.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UDBFConnection.h"
+#include "UDBFDBClassInit.h"
+#include "UDBFWriter.h"
+#include "UDacProviders.h"
+#include "UDrvCommand.h"
+#include "UException.h"
+#include "UTableStruct.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+
+struct Variant {
+    const char* format;
+    const char* name;
+};
+
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
+const Variant kVariants[] = {{"dfdBaseIII", "dBaseIII"}, {"dfdBaseIV", "dBaseIV"}, {"dfVisualFoxPro", "VisualFoxPro"}};
+
+struct ModeCase {
+    const char* mode;
+    const char* before;  // rows inserted before the write, "NAME:AGE" separated by ","
+    TRows rows;          // rows the writer gets
+    const char* after;   // rows python3-dbf reads back, in file order
+    TRows badRows;       // a run with one row that cannot be written
+    const char* badAfter;
+    const char* badText;  // the source row as it reaches the bad rows
+};
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+class DBFWriterProvider : public ::testing::TestWithParam<Variant> {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& ch : name)
+            if (ch == '/') ch = '_';
+        dir_ = fs::temp_directory_path() / ("qm_dbfwriter_" + std::to_string(::getpid()) + "_" + name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        conn_.reset();
+        fs::remove_all(dir_);
+    }
+
+    void Open() {
+        RegisterDBFProvider();
+        RegisterDBFClasses();
+        auto c = TDacProviders::CreateConnection("DBF");
+        conn_.reset(dynamic_cast<TDBFConnection*>(c.release()));
+        ASSERT_NE(conn_, nullptr);
+        conn_->SetSpecificOption("Database", dir_.string() + "/");
+        conn_->SetSpecificOption("Direct", "True");
+        conn_->SetSpecificOption("DBFFormat", GetParam().format);
+        conn_->SetSpecificOption("IgnoreDataErrors", "False");
+        conn_->SetSpecificOption("IgnoreMetadataErrors", "False");
+        conn_->Connect("");
+    }
+
+    void Exec(const std::string& sql) {
+        auto cmd = conn_->CreateCommand();
+        cmd->SetSQL(sql);
+        cmd->Execute();
+    }
+
+    // A fresh table "people" holding the rows of `before`.
+    void Prepare(const std::string& before) {
+        Open();
+        Exec("CREATE TABLE [people] (NAME CHAR(10), AGE NUMERIC(5, 0))");
+        size_t start = 0;
+        while (start < before.size()) {
+            size_t end = before.find(',', start);
+            if (end == std::string::npos) end = before.size();
+            const std::string item = before.substr(start, end - start);
+            const size_t colon = item.find(':');
+            Exec("INSERT INTO people (NAME, AGE) VALUES ('" + item.substr(0, colon) + "', " + item.substr(colon + 1) +
+                 ")");
+            start = end + 1;
+        }
+    }
+
+    // Drives the writer as a conversion does; the bad rows are gathered in `bad`.
+    void Write(const std::string& mode, const TRows& rows, std::string& bad) {
+        TTableStruct ts(TFormatSettings::UsEnglish());
+        ts.SetDBType("DBF");
+        ts.TableName = "people";
+        ts.ImportMode = mode;
+        ts.UpdateKey = "NAME";
+        ts.SetFieldNames({"NAME", "AGE"});
+        ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+        TDBFWriter writer;
+        writer.SetTableStruct(&ts);
+        writer.SetConnection(conn_.get());
+        writer.BeforeWork();
+        auto badRow = [&](const std::vector<std::string>& row) { bad += "\r\n" + row[0] + "\t" + row[1]; };
+        for (const auto& row : rows) {
+            writer.NewRecord();
+            try {
+                for (int i = 0; i < 2; ++i) writer.SetValue(i, row[size_t(i)]);
+            } catch (const Exception&) {
+                badRow(row);
+                continue;
+            }
+            try {
+                writer.Write();
+            } catch (const Exception&) {
+                if (writer.IsBatchMode()) bad += writer.GetErrorMessage();
+                else badRow(row);
+            }
+        }
+        if (writer.IsBatchMode()) {
+            try {
+                writer.Flush();
+            } catch (const Exception&) {
+                bad += writer.GetErrorMessage();
+            }
+        }
+        writer.AfterWork();
+    }
+
+    // The rows of the table as python3-dbf reads them, "NAME:AGE" joined by ","; "SKIP" when
+    // python3-dbf is missing.
+    std::string ReadBack() {
+        conn_->Disconnect();
+        std::string file;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().extension() == ".DBF" || e.path().extension() == ".dbf") file = e.path().string();
+        if (file.empty()) return "no file";
+        if (!fs::exists("/usr/bin/python3")) return "SKIP";
+        const fs::path script = dir_ / "read.py";
+        std::ofstream(script) << "import sys\n"
+                                 "try:\n"
+                                 "    import dbf\n"
+                                 "except ImportError:\n"
+                                 "    print('SKIP', end='')\n"
+                                 "    sys.exit(0)\n"
+                                 "t = dbf.Table(sys.argv[1])\n"
+                                 "t.open()\n"
+                                 "out = []\n"
+                                 "for r in t:\n"
+                                 "    if dbf.is_deleted(r):\n"
+                                 "        continue\n"
+                                 "    age = r.age\n"
+                                 "    out.append(r.name.strip() + ':' + ('null' if age is None else str(int(age))))\n"
+                                 "print(','.join(out), end='')\n";
+        return RunCommand("/usr/bin/python3 " + script.string() + " " + file + " 2>&1");
+    }
+
+    fs::path dir_;
+    std::unique_ptr<TDBFConnection> conn_;
+};
+
+const ModeCase kModes[] = {
+    {"Append", "old:9", {{"a", "1"}, {"b", "2"}}, "old:9,a:1,b:2",
+     {{"a", "1"}, {"b", "x"}, {"c", "3"}}, "old:9,a:1,c:3", "\r\nb\tx"},
+    {"Replace", "old:9", {{"a", "1"}, {"b", "2"}}, "a:1,b:2",
+     {{"a", "1"}, {"b", "x"}, {"c", "3"}}, "a:1,c:3", "\r\nb\tx"},
+    {"Update", "a:0,b:0", {{"a", "1"}, {"b", "2"}, {"z", "5"}}, "a:1,b:2",
+     {{"a", "1"}, {"b", "x"}}, "a:1,b:0", "\r\nb\tx"},
+    {"Upsert", "a:0", {{"a", "1"}, {"b", "2"}}, "a:1,b:2",
+     {{"a", "1"}, {"b", "x"}, {"c", "3"}}, "a:1,c:3", "\r\nb\tx"},
+};
+
+TEST_P(DBFWriterProvider, EachModeWritesRowsOtherProgramsRead) {
+    for (const auto& m : kModes) {
+        SCOPED_TRACE(m.mode);
+        Prepare(m.before);
+        std::string bad;
+        Write(m.mode, m.rows, bad);
+        EXPECT_EQ(bad, "");
+        const std::string out = ReadBack();
+        if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
+        EXPECT_EQ(out, m.after);
+        conn_.reset();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+TEST_P(DBFWriterProvider, EachModePutsAFailedRowIntoTheBadRows) {
+    for (const auto& m : kModes) {
+        SCOPED_TRACE(m.mode);
+        Prepare(m.before);
+        std::string bad;
+        Write(m.mode, m.badRows, bad);
+        EXPECT_EQ(bad, m.badText);
+        const std::string out = ReadBack();
+        if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
+        EXPECT_EQ(out, m.badAfter);
+        conn_.reset();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, DBFWriterProvider, ::testing::ValuesIn(kVariants),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A number too wide for its field is refused by the table, not by the value conversion: the
+// batch modes find the row when they repeat the failed batch row by row.
+TEST_P(DBFWriterProvider, EachModePutsARowTheTableRefusesIntoTheBadRows) {
+    struct Case {
+        const char* mode;
+        const char* before;
+        const char* after;
+    } cases[] = {{"Append", "", "a:1,c:3"}, {"Replace", "old:9", "a:1,c:3"}, {"Update", "a:0,b:0,c:0", "a:1,b:0,c:3"},
+                 {"Upsert", "a:0", "a:1,c:3"}};
+    for (const auto& m : cases) {
+        SCOPED_TRACE(m.mode);
+        Prepare(m.before);
+        std::string bad;
+        Write(m.mode, {{"a", "1"}, {"b", "1234567"}, {"c", "3"}}, bad);
+        EXPECT_EQ(bad, "\r\nb\t1234567");
+        const std::string out = ReadBack();
+        if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
+        EXPECT_EQ(out, m.after);
+        conn_.reset();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+}  // namespace
