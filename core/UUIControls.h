@@ -1,10 +1,12 @@
 // UUIControls.h — the few things the progress display needs of the window's controls: a
 // progress bar, a label, a memo of output lines and a grid of set items. The user interface
 // implements them over its widgets; tests implement them in memory. Colours are 0x00BBGGRR.
+// Also the controls of a wizard page (edit, label, combo box, check box, string grid, form).
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class IProgressBarControl {
 public:
@@ -50,4 +52,78 @@ public:
     virtual void AddChoice(int column, const std::string& text) = 0;
     // Installs (or, with an empty handler, removes) the cell-colour handler.
     virtual void SetCellColorHandler(TCellColorHandler handler) = 0;
+};
+
+// ---- Page controls ----------------------------------------------------------------------
+// The controls of a wizard page, as the page's view sees them. A control's events are held
+// by property name ("OnChange", "OnClick"), so that a view can take them away and give them
+// back while it fills the page itself.
+class IControl;
+using TControlEvent = std::function<void(IControl* sender)>;
+
+class IControl {
+public:
+    virtual ~IControl() = default;
+    virtual std::string Name() const = 0;
+    virtual bool Enabled() const = 0;
+    virtual void SetEnabled(bool value) = 0;
+    virtual void SetFocus() = 0;
+    // The handler of the named event (empty when none or when the control has no such event).
+    virtual TControlEvent Event(const std::string& eventName) const = 0;
+    virtual void SetEvent(const std::string& eventName, TControlEvent handler) = 0;
+};
+
+// An edit box or a label: a control showing one text. An edit fires "OnChange" when its
+// text changes.
+class ITextControl : public IControl {
+public:
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+// A drop-down list; fires "OnChange" when the user picks an item.
+class IComboBoxControl : public IControl {
+public:
+    virtual std::vector<std::string> Items() const = 0;
+    virtual void SetItems(const std::vector<std::string>& items) = 0;
+    // -1 when no item is selected.
+    virtual int ItemIndex() const = 0;
+    virtual void SetItemIndex(int index) = 0;
+    // The selected item's text (empty with none).
+    virtual std::string Text() const = 0;
+};
+
+// A check box; setting a different state fires "OnClick", as a click does.
+class ICheckBoxControl : public IControl {
+public:
+    virtual bool Checked() const = 0;
+    virtual void SetChecked(bool value) = 0;
+};
+
+// A grid of texts: columns and rows from 0, row 0 and column 0 fixed.
+class IStringGridControl : public IControl {
+public:
+    virtual int ColCount() const = 0;
+    virtual void SetColCount(int value) = 0;
+    virtual int RowCount() const = 0;
+    virtual void SetRowCount(int value) = 0;
+    virtual std::string Cell(int column, int row) const = 0;
+    virtual void SetCell(int column, int row, const std::string& text) = 0;
+    virtual int ColWidth(int column) const = 0;
+    virtual void SetColWidth(int column, int width) = 0;
+    // The font size used for sizing columns by their texts.
+    virtual int FontSize() const = 0;
+};
+
+// The window that holds a page's controls.
+class IFormControl {
+public:
+    virtual ~IFormControl() = default;
+    virtual std::string Name() const = 0;
+    // Null when the form has no control of that name.
+    virtual IControl* FindControl(const std::string& name) = 0;
+    // A modal message box.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // The hourglass cursor on (true) or off.
+    virtual void SetBusyCursor(bool busy) = 0;
 };

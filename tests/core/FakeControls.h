@@ -1,0 +1,134 @@
+// FakeControls.h — page controls in memory for tests of views and controllers.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UUIControls.h"
+
+template <class Base>
+class FakeControlBase : public Base {
+public:
+    explicit FakeControlBase(std::string name) : name_(std::move(name)) {}
+    std::string Name() const override { return name_; }
+    bool Enabled() const override { return enabled_; }
+    void SetEnabled(bool value) override { enabled_ = value; }
+    void SetFocus() override { ++focusCount; }
+    TControlEvent Event(const std::string& eventName) const override {
+        auto it = events_.find(eventName);
+        return it == events_.end() ? TControlEvent{} : it->second;
+    }
+    void SetEvent(const std::string& eventName, TControlEvent handler) override {
+        events_[eventName] = std::move(handler);
+    }
+    // Runs the named event as the user's action would.
+    void Fire(const std::string& eventName) {
+        auto handler = Event(eventName);
+        if (handler) handler(this);
+    }
+    int focusCount = 0;
+
+private:
+    std::string name_;
+    bool enabled_ = true;
+    std::map<std::string, TControlEvent> events_;
+};
+
+class FakeText : public FakeControlBase<ITextControl> {
+public:
+    using FakeControlBase::FakeControlBase;
+    std::string Text() const override { return text_; }
+    // Like an edit: a different text fires "OnChange".
+    void SetText(const std::string& text) override {
+        if (text == text_) return;
+        text_ = text;
+        Fire("OnChange");
+    }
+
+private:
+    std::string text_;
+};
+
+class FakeComboBox : public FakeControlBase<IComboBoxControl> {
+public:
+    using FakeControlBase::FakeControlBase;
+    std::vector<std::string> Items() const override { return items_; }
+    void SetItems(const std::vector<std::string>& items) override { items_ = items; index_ = -1; }
+    int ItemIndex() const override { return index_; }
+    void SetItemIndex(int index) override { index_ = index; }
+    std::string Text() const override {
+        return index_ >= 0 && index_ < static_cast<int>(items_.size()) ? items_[index_] : "";
+    }
+    // The user picks an item.
+    void Pick(int index) { index_ = index; Fire("OnChange"); }
+
+private:
+    std::vector<std::string> items_;
+    int index_ = -1;
+};
+
+class FakeCheckBox : public FakeControlBase<ICheckBoxControl> {
+public:
+    using FakeControlBase::FakeControlBase;
+    bool Checked() const override { return checked_; }
+    void SetChecked(bool value) override {
+        if (value == checked_) return;
+        checked_ = value;
+        Fire("OnClick");
+    }
+
+private:
+    bool checked_ = false;
+};
+
+class FakeStringGrid : public FakeControlBase<IStringGridControl> {
+public:
+    using FakeControlBase::FakeControlBase;
+    int ColCount() const override { return cols_; }
+    void SetColCount(int value) override { cols_ = value; }
+    int RowCount() const override { return rows_; }
+    void SetRowCount(int value) override { rows_ = value; }
+    std::string Cell(int c, int r) const override {
+        auto it = cells_.find({c, r});
+        return it == cells_.end() ? "" : it->second;
+    }
+    void SetCell(int c, int r, const std::string& text) override { cells_[{c, r}] = text; }
+    int ColWidth(int c) const override {
+        auto it = widths_.find(c);
+        return it == widths_.end() ? 64 : it->second;
+    }
+    void SetColWidth(int c, int width) override { widths_[c] = width; }
+    int FontSize() const override { return 8; }
+
+private:
+    int cols_ = 5, rows_ = 5;
+    std::map<std::pair<int, int>, std::string> cells_;
+    std::map<int, int> widths_;
+};
+
+class FakeForm : public IFormControl {
+public:
+    explicit FakeForm(std::string name = "frmPage") : name_(std::move(name)) {}
+    template <class T>
+    T* Add(const std::string& name) {
+        auto control = std::make_unique<T>(name);
+        T* raw = control.get();
+        controls_[name] = std::move(control);
+        return raw;
+    }
+    void Remove(const std::string& name) { controls_.erase(name); }
+    std::string Name() const override { return name_; }
+    IControl* FindControl(const std::string& name) override {
+        auto it = controls_.find(name);
+        return it == controls_.end() ? nullptr : it->second.get();
+    }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void SetBusyCursor(bool busy) override { busy ? ++busyCount : --busyCount; }
+    std::vector<std::string> messages;
+    int busyCount = 0;
+
+private:
+    std::string name_;
+    std::map<std::string, std::unique_ptr<IControl>> controls_;
+};
