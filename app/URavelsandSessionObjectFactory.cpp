@@ -1,5 +1,6 @@
 #include "URavelsandSessionObjectFactory.h"
 
+#include "UExcelSourceController.h"
 #include "UExcelSourceOptions.h"
 #include "UFolderChoiceOptions.h"
 #include "URttiUtil.h"
@@ -27,9 +28,11 @@ void TRavelsandSessionObjectFactory::RegisterTypeClasses() {
     RegisterDestTypeClass("Table", "DestOptions", "TableDestOptions");
     RegisterDestTypeClass("Table", "DestController", "TableDestController");
     // The table destination and the pages register their own classes with the class registry
-    // where they are built; the folder choice and the workbook source options are built here.
+    // where they are built; the folder choice and the workbook source page's options and
+    // controller are registered here (its control set is made with the page's form).
     TRttiUtil::RegisterClass<TFolderChoiceOptions>();
     TRttiUtil::RegisterClass<TExcelSourceOptions>();
+    TRttiUtil::RegisterClass<TExcelSourceController>();
 }
 
 std::unique_ptr<TObject> TRavelsandSessionObjectFactory::NewWizardDlg(const std::string& itemType,

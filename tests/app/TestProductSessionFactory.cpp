@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "URavelsandSessionObjectFactory.h"
+#include "URttiUtil.h"
 
 TEST(ProductSessionFactory, RegistersTheTwoWorkbookKinds) {
     auto factory = TConvertSessionObjectFactory::Create<TRavelsandSessionObjectFactory>();
@@ -36,6 +37,8 @@ TEST(ProductSessionFactory, RegistersTheTwoWorkbookKinds) {
                   r.name);
     }
     EXPECT_EQ(factory->NewSourceSetChoiceOptions("Excel")->ClassName(), "TFolderChoiceOptions");
+    // The workbook source page's controller is found by the name its role gives.
+    EXPECT_TRUE(TRttiUtil::IsRegistered("UExcelSourceController.TExcelSourceController"));
 }
 
 TEST(ProductSessionFactory, OwnPagesAnsweredOthersPassedOn) {
