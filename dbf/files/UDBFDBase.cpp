@@ -79,25 +79,6 @@ bool IsAsciiLower(const std::string& s) {
     return lower;
 }
 
-// Splits "numeric(12,2)" into "NUMERIC", 12 and 2. Returns false for a malformed text.
-bool SplitTypeName(const std::string& text, std::string& name, int& length, int& scale, bool& hasParams) {
-    const std::string t = Trim(text);
-    const size_t open = t.find('(');
-    hasParams = open != std::string::npos;
-    if (!hasParams) {
-        name = UpperCase(t);
-        return !name.empty();
-    }
-    if (t.back() != ')') return false;
-    name = UpperCase(Trim(t.substr(0, open)));
-    const auto parts = SplitByChar(t.substr(open + 1, t.size() - open - 2), ',');
-    if (name.empty() || parts.size() > 2) return false;
-    if (!TryStrToInt(parts[0], length)) return false;
-    scale = -1;
-    if (parts.size() == 2 && !TryStrToInt(parts[1], scale)) return false;
-    return true;
-}
-
 }  // namespace
 
 TDBFDBase::TDBFDBase(const std::string& database, const std::string& tableName) {
@@ -560,18 +541,29 @@ char TDBFDBase::FieldTypeByName(const std::string& typeName, const std::string& 
     return letter;
 }
 
+bool TDBFDBase::SplitColumnType(const TColumnInfo& column, std::string& name, int& length, int& scale) {
+    const std::string t = Trim(column.TypeName);
+    length = column.Length;
+    scale = column.Scale;
+    const size_t open = t.find('(');
+    if (open == std::string::npos) {
+        name = UpperCase(t);
+        return !name.empty();
+    }
+    if (t.back() != ')') return false;
+    name = UpperCase(Trim(t.substr(0, open)));
+    const auto parts = SplitByChar(t.substr(open + 1, t.size() - open - 2), ',');
+    if (name.empty() || parts.size() > 2 || !TryStrToInt(parts[0], length)) return false;
+    scale = -1;
+    return parts.size() < 2 || TryStrToInt(parts[1], scale);
+}
+
 void TDBFDBase::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength) {
     std::string typeName;
-    int length = column.Length;
-    int scale = column.Scale;
-    bool hasParams = false;
-    if (!SplitTypeName(column.TypeName, typeName, length, scale, hasParams))
+    int length = 0, scale = -1;
+    if (!SplitColumnType(column, typeName, length, scale))
         throw EFormatError(Format("Invalid field type \"%s\" of the field \"%s\". %s", column.TypeName.c_str(),
                                   column.Name.c_str(), fileName_.c_str()));
-    if (!hasParams) {
-        length = column.Length;
-        scale = column.Scale;
-    }
 
     // Name: upper case, in the table's code page, cut to the variant's length.
     const std::string upper = AnsiUpperCase(Trim(column.Name));

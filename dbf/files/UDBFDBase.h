@@ -196,6 +196,9 @@ public:
 protected:
     // --- Slots the variants override ---------------------------------------------------------
     virtual void FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength);
+    // Splits a column's type text such as "numeric(12,2)" into "NUMERIC", 12 and 2; without
+    // parentheses the column's own length and scale stay. False for a malformed text.
+    static bool SplitColumnType(const TColumnInfo& column, std::string& name, int& length, int& scale);
     virtual void SetFieldIndexFlag(uint8_t* descriptor, const TConstraintInfo* constraint);
     virtual void SetHeaderMemoFlag(bool hasMemo);
     virtual void OpenProductionIndex() {}

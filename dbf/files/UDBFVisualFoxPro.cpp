@@ -21,23 +21,6 @@ bool IsVarLength(char letter) {
     return letter == 'V' || letter == 'Q';
 }
 
-bool ParseTypeName(const TColumnInfo& column, std::string& name, int& length, int& scale) {
-    const std::string t = Trim(column.TypeName);
-    length = column.Length;
-    scale = column.Scale;
-    const size_t open = t.find('(');
-    if (open == std::string::npos) {
-        name = UpperCase(t);
-        return !name.empty();
-    }
-    if (t.back() != ')') return false;
-    name = UpperCase(Trim(t.substr(0, open)));
-    const auto parts = SplitByChar(t.substr(open + 1, t.size() - open - 2), ',');
-    if (name.empty() || parts.empty() || parts.size() > 2 || !TryStrToInt(Trim(parts[0]), length)) return false;
-    scale = -1;
-    return parts.size() < 2 || TryStrToInt(Trim(parts[1]), scale);
-}
-
 }  // namespace
 
 TDBFVisualFoxPro::TDBFVisualFoxPro(const std::string& database, const std::string& tableName)
@@ -191,7 +174,7 @@ int TDBFVisualFoxPro::GetNullFlagsLength(int nullableFieldCount) const {
 void TDBFVisualFoxPro::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength) {
     std::string typeName;
     int length = 0, scale = -1;
-    if (!ParseTypeName(column, typeName, length, scale))
+    if (!SplitColumnType(column, typeName, length, scale))
         throw EFormatError(Format("Invalid field type \"%s\" of the field \"%s\". %s", column.TypeName.c_str(),
                                   column.Name.c_str(), fileName_.c_str()));
     char letter = DBFFieldTypeByName(typeName);

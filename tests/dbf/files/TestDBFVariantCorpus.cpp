@@ -45,9 +45,15 @@ TEST(DBFVariantCorpus, VariantsAndStructures) {
         auto t = TDBFDBase::GetFileClass(c.format)(CorpusFolder(), c.name);
         t->Prepare();
         EXPECT_EQ(t->DBFFormat(), c.format);
-        if (c.encoding > 0) EXPECT_EQ(t->FileEncoding(), c.encoding);
-        if (c.fields >= 0) EXPECT_EQ(t->FieldCount(), c.fields);
-        if (c.firstField) EXPECT_EQ(t->GetFieldName(0), c.firstField);
+        if (c.encoding > 0) {
+            EXPECT_EQ(t->FileEncoding(), c.encoding);
+        }
+        if (c.fields >= 0) {
+            EXPECT_EQ(t->FieldCount(), c.fields);
+        }
+        if (c.firstField) {
+            EXPECT_EQ(t->GetFieldName(0), c.firstField);
+        }
     }
 }
 

@@ -110,7 +110,9 @@ TEST(DBFCorpus, RowsMatchPythonDbfAndFailuresStayLocal) {
         EXPECT_EQ(Select(c, "SELECT * FROM [dbfread-people]").Rows.size(), 2u);
     }
     EXPECT_GE(read, 8);
-    if (!expected.empty()) EXPECT_GE(compared, 6);
+    if (!expected.empty()) {
+        EXPECT_GE(compared, 6);
+    }
     std::printf("corpus: %d read, %d compared with python3-dbf, %d failed with an error\n", read, compared, failed);
     fs::remove_all(dir);
 }
