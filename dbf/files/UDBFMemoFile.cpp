@@ -224,31 +224,26 @@ uint32_t TDBFMemoFile::Write(const TVirtualValue& value, int textCodePage) {
     return block;
 }
 
-// ---------------------------------------------------------------------------------------
-// Clipper
-
-void TDBFClipperMemo::Read(TBlob& blob, uint32_t startIndex, uint32_t, int textCodePage) {
+std::string TDBFMemoFile::ReadHeadedBlock(uint32_t startIndex, uint32_t& sign) {
     CheckBlockInFile(startIndex);
-    TDBFStream& s = Stream();
-    s.Seek(uint64_t(startIndex) * blockSize_);
+    Stream().Seek(uint64_t(startIndex) * blockSize_);
     std::string head;
     ReadExact(head, 8);
     const auto* h = reinterpret_cast<const uint8_t*>(head.data());
-    if (h[0] != 0xFF && h[1] != 0xFF) throw EFormatError("Invalid DBT format");
+    sign = GetU32LE(h);
     const uint32_t stored = GetU32LE(h + 4);
     if (stored < 8) throw EFormatError(Format("Wrong DBT BlockHeader Size %.8X", stored));
     std::string value;
     ReadExact(value, stored - 8);
-    AppendDecoded(blob, std::move(value), textCodePage);
+    return value;
 }
 
-uint32_t TDBFClipperMemo::Write(const TVirtualValue& value, int textCodePage) {
-    const std::string bytes = ValueBytes(value, textCodePage);
+uint32_t TDBFMemoFile::WriteHeadedBlock(const std::string& bytes, uint8_t signByte) {
     if (bytes.size() > 0xFFFFFFFFu - 8) throw EConvertError("Memo value is too long");
     const uint32_t block = AppendBlock();
     TDBFStream& s = Stream();
     s.Seek(uint64_t(block) * blockSize_);
-    uint8_t head[8] = {0xFF, 0xFF, 0x80, 0x00};
+    uint8_t head[8] = {0xFF, 0xFF, signByte, 0x00};
     PutU32LE(head + 4, uint32_t(bytes.size() + 8));
     s.Write(head, 8);
     s.Write(bytes.data(), bytes.size());
@@ -259,6 +254,20 @@ uint32_t TDBFClipperMemo::Write(const TVirtualValue& value, int textCodePage) {
     WriteHeader();
     lastWriteLength_ = uint32_t(bytes.size());
     return block;
+}
+
+// ---------------------------------------------------------------------------------------
+// Clipper
+
+void TDBFClipperMemo::Read(TBlob& blob, uint32_t startIndex, uint32_t, int textCodePage) {
+    uint32_t sign = 0;
+    std::string value = ReadHeadedBlock(startIndex, sign);
+    if ((sign & 0xFF) != 0xFF && (sign >> 8 & 0xFF) != 0xFF) throw EFormatError("Invalid DBT format");
+    AppendDecoded(blob, std::move(value), textCodePage);
+}
+
+uint32_t TDBFClipperMemo::Write(const TVirtualValue& value, int textCodePage) {
+    return WriteHeadedBlock(ValueBytes(value, textCodePage), 0x80);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -306,38 +315,14 @@ void TDBFIVMemo::ZapMemo() {
 }
 
 void TDBFIVMemo::Read(TBlob& blob, uint32_t startIndex, uint32_t, int textCodePage) {
-    CheckBlockInFile(startIndex);
-    TDBFStream& s = Stream();
-    s.Seek(uint64_t(startIndex) * blockSize_);
-    std::string head;
-    ReadExact(head, 8);
-    const auto* h = reinterpret_cast<const uint8_t*>(head.data());
-    const uint32_t sign = GetU32LE(h);
+    uint32_t sign = 0;
+    std::string value = ReadHeadedBlock(startIndex, sign);
     if (sign != 0x0008FFFFu) throw EFormatError(Format("Wrong DBT BlockHeader Sign %.8X", sign));
-    const uint32_t stored = GetU32LE(h + 4);
-    if (stored < 8) throw EFormatError(Format("Wrong DBT BlockHeader Size %.8X", stored));
-    std::string value;
-    ReadExact(value, stored - 8);
     AppendDecoded(blob, std::move(value), textCodePage);
 }
 
 uint32_t TDBFIVMemo::Write(const TVirtualValue& value, int textCodePage) {
-    const std::string bytes = ValueBytes(value, textCodePage);
-    if (bytes.size() > 0xFFFFFFFFu - 8) throw EConvertError("Memo value is too long");
-    const uint32_t block = AppendBlock();
-    TDBFStream& s = Stream();
-    s.Seek(uint64_t(block) * blockSize_);
-    uint8_t head[8] = {0xFF, 0xFF, 0x08, 0x00};
-    PutU32LE(head + 4, uint32_t(bytes.size() + 8));
-    s.Write(head, 8);
-    s.Write(bytes.data(), bytes.size());
-    const uint64_t written = bytes.size() + 8;
-    WritePadding(written);
-    nextBlock_ = uint32_t(block + (written + blockSize_ - 1) / blockSize_);
-    SetHeaderNextBlock(nextBlock_);
-    WriteHeader();
-    lastWriteLength_ = uint32_t(bytes.size());
-    return block;
+    return WriteHeadedBlock(ValueBytes(value, textCodePage), 0x08);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -80,6 +80,11 @@ protected:
     static void AppendDecoded(TBlob& blob, std::string&& bytes, int textCodePage);
     void CheckBlockSize(uint32_t size);
     void WritePadding(uint64_t written);
+    // Blocks that start with an 8-byte head (FF FF, a sign byte, 00, then the value's length
+    // + 8, as the dBase IV and Clipper layouts write them). The read returns the value bytes
+    // and the head's first four bytes; the write appends a value and returns its block.
+    std::string ReadHeadedBlock(uint32_t startIndex, uint32_t& sign);
+    uint32_t WriteHeadedBlock(const std::string& bytes, uint8_t signByte);
 
     TDBFDBase* dbf_;
     std::vector<uint8_t> header_;
