@@ -54,17 +54,25 @@ void TDrvMetaData::GetData(const std::string&, const TRestrictions&, TMemData&) 
     throw Exception("Unsupported metadata kind");
 }
 
+namespace {
+
+// The three columns that name a table or an index in every listing: PREFIX_CATALOG,
+// PREFIX_SCHEMA and PREFIX_NAME.
+void AddQualifiedName(TMemData& data, const std::string& prefix) {
+    data.AddField(prefix + "_CATALOG", TDacDataType::String, 100);
+    data.AddField(prefix + "_SCHEMA", TDacDataType::String, 100);
+    data.AddField(prefix + "_NAME", TDacDataType::String, 100);
+}
+
+}  // namespace
+
 void TDrvMetaData::CreateTablesFields(TMemData& data) {
-    data.AddField("TABLE_CATALOG", TDacDataType::String, 100);
-    data.AddField("TABLE_SCHEMA", TDacDataType::String, 100);
-    data.AddField("TABLE_NAME", TDacDataType::String, 100);
+    AddQualifiedName(data, "TABLE");
     data.AddField("TABLE_TYPE", TDacDataType::String, 20);
 }
 
 void TDrvMetaData::CreateColumnsFields(TMemData& data) {
-    data.AddField("TABLE_CATALOG", TDacDataType::String, 100);
-    data.AddField("TABLE_SCHEMA", TDacDataType::String, 100);
-    data.AddField("TABLE_NAME", TDacDataType::String, 100);
+    AddQualifiedName(data, "TABLE");
     data.AddField("COLUMN_NAME", TDacDataType::String, 100);
     data.AddField("POSITION", TDacDataType::Int32);
     data.AddField("DATA_TYPE", TDacDataType::String, 50);
@@ -76,42 +84,28 @@ void TDrvMetaData::CreateColumnsFields(TMemData& data) {
 }
 
 void TDrvMetaData::CreateIndexesFields(TMemData& data) {
-    data.AddField("TABLE_CATALOG", TDacDataType::String, 100);
-    data.AddField("TABLE_SCHEMA", TDacDataType::String, 100);
-    data.AddField("TABLE_NAME", TDacDataType::String, 100);
-    data.AddField("INDEX_CATALOG", TDacDataType::String, 100);
-    data.AddField("INDEX_SCHEMA", TDacDataType::String, 100);
-    data.AddField("INDEX_NAME", TDacDataType::String, 100);
+    AddQualifiedName(data, "TABLE");
+    AddQualifiedName(data, "INDEX");
     data.AddField("UNIQUE", TDacDataType::Int32);
 }
 
 void TDrvMetaData::CreateIndexColumnsFields(TMemData& data) {
-    data.AddField("TABLE_CATALOG", TDacDataType::String, 100);
-    data.AddField("TABLE_SCHEMA", TDacDataType::String, 100);
-    data.AddField("TABLE_NAME", TDacDataType::String, 100);
-    data.AddField("INDEX_CATALOG", TDacDataType::String, 100);
-    data.AddField("INDEX_SCHEMA", TDacDataType::String, 100);
-    data.AddField("INDEX_NAME", TDacDataType::String, 100);
+    AddQualifiedName(data, "TABLE");
+    AddQualifiedName(data, "INDEX");
     data.AddField("COLUMN_NAME", TDacDataType::String, 100);
     data.AddField("COLUMN_POSITION", TDacDataType::Int32);
     data.AddField("SORT_ORDER", TDacDataType::String, 4);
 }
 
 void TDrvMetaData::CreateConstraintsFields(TMemData& data) {
-    data.AddField("TABLE_CATALOG", TDacDataType::String, 100);
-    data.AddField("TABLE_SCHEMA", TDacDataType::String, 100);
-    data.AddField("TABLE_NAME", TDacDataType::String, 100);
+    AddQualifiedName(data, "TABLE");
     data.AddField("CONSTRAINT_NAME", TDacDataType::String, 100);
     data.AddField("CONSTRAINT_TYPE", TDacDataType::String, 20);
-    data.AddField("INDEX_CATALOG", TDacDataType::String, 100);
-    data.AddField("INDEX_SCHEMA", TDacDataType::String, 100);
-    data.AddField("INDEX_NAME", TDacDataType::String, 100);
+    AddQualifiedName(data, "INDEX");
 }
 
 void TDrvMetaData::CreateConstraintColumnsFields(TMemData& data) {
-    data.AddField("TABLE_CATALOG", TDacDataType::String, 100);
-    data.AddField("TABLE_SCHEMA", TDacDataType::String, 100);
-    data.AddField("TABLE_NAME", TDacDataType::String, 100);
+    AddQualifiedName(data, "TABLE");
     data.AddField("CONSTRAINT_NAME", TDacDataType::String, 100);
     data.AddField("COLUMN_NAME", TDacDataType::String, 100);
     data.AddField("COLUMN_POSITION", TDacDataType::Int32);
