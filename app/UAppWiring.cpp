@@ -3,7 +3,7 @@
 #include "UApp.h"
 #include "UAppHooks.h"
 #include "UCmdLineProcessor.h"
-#include "UDBFDBClassInit.h"
+#include "UDBOutputInstaller.h"
 #include "UDBSettings.h"
 #include "ULogonBatchFileCreator.h"
 #include "USessionManager.h"
@@ -14,10 +14,9 @@
 
 namespace {
 
-// Fills AppHooks() (and SetAppUI) with the makers of the parts above the core that are in
-// this build: the session object factory, the command-line processor, the session manager
-// and its batch file creator. The database objects are not yet: the application object runs
-// without them, the window road with its console stand-in.
+// Fills AppHooks() with the makers of the parts above the core: the session object factory,
+// the command-line processor, the session manager and its batch file creator, and the
+// database output's factories and services.
 void InstallProductHooks() {
     TAppHooks& hooks = AppHooks();
     hooks.NewSessionObjectFactory = []() -> std::unique_ptr<TObject> {
@@ -30,8 +29,8 @@ void InstallProductHooks() {
     hooks.NewSessionManager = [](TObject* creator) -> std::unique_ptr<TObject> {
         return std::make_unique<TSessionManager>(dynamic_cast<TBatchFileCreator*>(creator));
     };
-    // The DBF classes of the database output, found by name, and its config.ini settings.
-    RegisterDBFClasses();
+    // The database output, and its config.ini settings.
+    InstallDBOutput();
     TDBImportSettings::Load();
     TDBReadSettings::Load();
 }

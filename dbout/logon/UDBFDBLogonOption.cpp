@@ -59,6 +59,8 @@ void TDBFDBLogonOption::LoadFromStrings(const TStringList& arguments) {
     Password = Trim(arguments.Values("dbf_password"));
     Database = Trim(arguments.Values("dbf_database"));
     DBFFormat = Trim(arguments.Values("dbf_format"));
+    // Without "dbf_format" the format a session file's section defaults to.
+    if (DBFFormat.empty()) DBFFormat = "dfdBaseVII";
     UseUnicode = LowerCase(Trim(arguments.Values("dbf_unicode")));
     if (UseUnicode.empty()) UseUnicode = "False";
 }

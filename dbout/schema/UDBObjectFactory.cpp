@@ -1,11 +1,67 @@
 #include "UDBObjectFactory.h"
 
+#include "UDBConvertApp.h"
+#include "UDBFWriter.h"
 #include "UDBKindNames.h"
+#include "UDBLogon.h"
+#include "UDacConnection.h"
+#include "UDrvConnection.h"
 #include "URttiUtil.h"
+#include "USqlExecutor.h"
 #include "UTableCreator.h"
+
+namespace {
+
+// Runs scripts on a logon's connection and reopens a DBF connection after a script that
+// succeeded, so that the engine lists the tables the script created or dropped.
+class TReopeningSqlExecutor : public TDacSqlExecutor {
+public:
+    explicit TReopeningSqlExecutor(TDacConnection& connection) : logonConnection_(connection) {
+        SetConnection(&connection.Driver());
+    }
+    bool Execute(const std::string& sql) override {
+        const bool ok = TDacSqlExecutor::Execute(sql);
+        if (ProviderToDBKind(logonConnection_.ProviderName()) == "DBF") logonConnection_.Reopen();
+        return ok;
+    }
+
+private:
+    TDacConnection& logonConnection_;
+};
+
+}  // namespace
+
+TDBObjectFactory::TDBObjectFactory(const std::string& type)
+    : type_(type), logon_(CreateDBLogon(type)), executor_(CreateSqlExecutor(GetConnection())) {}
+
+TDBObjectFactory::~TDBObjectFactory() = default;
+
+bool TDBObjectFactory::IsConnected() const { return logon_->GetConnected(); }
+
+std::string TDBObjectFactory::GetServerVersion() const { return GetDriver().ServerVersion(); }
+
+TDBLogonOption* TDBObjectFactory::GetLogonOption() const { return &logon_->GetLogonOption(); }
+
+TDacConnection& TDBObjectFactory::GetConnection() const {
+    return static_cast<TDacConnection&>(logon_->Connection());
+}
+
+TDrvConnection& TDBObjectFactory::GetDriver() const { return GetConnection().Driver(); }
+
+std::unique_ptr<TDacConnection> TDBObjectFactory::CreateConnection(const std::string& type) {
+    return std::make_unique<TDacConnection>(GetDBDisplayName(ProviderToDBKind(type)));
+}
 
 std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& type) {
     return CreateObjectAs<TDBHelper>(MakeDBClassName(type, "DBHelper"));
+}
+
+std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(const std::string& type) {
+    return CreateObjectAs<TDBLogonOption>(MakeDBClassName(type, "DBLogonOption"));
+}
+
+std::unique_ptr<TDBLogon> TDBObjectFactory::CreateDBLogon(const std::string& type) {
+    return std::make_unique<TDBLogon>(type, CreateConnection(type), CreateDBLogonOption(type));
 }
 
 std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::string& type) {
@@ -14,13 +70,35 @@ std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::s
     return creator;
 }
 
+std::unique_ptr<TSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TDacConnection& connection) {
+    return std::make_unique<TReopeningSqlExecutor>(connection);
+}
+
+void TDBConvertObjectFactory::SetConnection(TDrvConnection* connection, const std::string& providerName) {
+    connection_ = connection;
+    providerName_ = providerName;
+}
+
+void TDBConvertObjectFactory::SetConnectionOf(IDBObjectFactory& factory) {
+    auto* own = CheckedCast<TDBObjectFactory>(&factory);
+    SetConnection(&own->GetDriver(), own->GetConnection().ProviderName());
+}
+
+std::unique_ptr<TDacDBWriter> TDBConvertObjectFactory::CreateWriter() const {
+    if (!connection_) throw Exception("TDBConvertObjectFactory.CreateWriter: no connection");
+    auto writer = CreateObjectAs<TDacDBWriter>(MakeDBClassName(providerName_, "Writer"));
+    writer->SetConnection(connection_);
+    return writer;
+}
+
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& type) {
-    std::unique_ptr<TObject> object = TRttiUtil::CreateObject(MakeDBClassName(type, "DateFormatParser"));
-    auto* parser = dynamic_cast<TDateFormatParser*>(object.get());
-    if (!parser)
-        throw Exception("Cast Error: TObject to TDateFormatParser, Real type: " + object->ClassName());
-    object.release();
-    std::unique_ptr<TDateFormatParser> result(parser);
-    result->AfterConstruction();
-    return result;
+    auto parser = CreateObjectAs<TDateFormatParser>(MakeDBClassName(type, "DateFormatParser"));
+    parser->AfterConstruction();
+    return parser;
+}
+
+TDBObjectFactory* DestDBFactory() { return dynamic_cast<TDBObjectFactory*>(GlobalDestDBObjectFactory()); }
+
+TDBConvertObjectFactory* DestDBConvertFactory() {
+    return dynamic_cast<TDBConvertObjectFactory*>(GlobalDestDBConvertObjectFactory());
 }

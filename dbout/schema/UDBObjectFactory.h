@@ -1,26 +1,78 @@
-// UDBObjectFactory.h — finds the classes of a database kind by name: "U" + kind + role + ".T"
-// + kind + role, the kind taken from a provider or type name ("DBF" for the provider "DBF").
-// The DBF classes are registered by RegisterDBFClasses (UDBFDBClassInit.h).
+// UDBObjectFactory.h — the objects of one database kind. TDBObjectFactory is one side of a
+// conversion: its logon (connection and logon option) and its SQL executor, plus class functions
+// that find the kind's classes by name ("U" + kind + role + ".T" + kind + role, the kind taken
+// from a provider or type name: "DBF" for the provider "DBF"). TDBConvertObjectFactory makes the
+// writer and the date parser of a connection. The DBF classes are registered by
+// RegisterDBFClasses (UDBFDBClassInit.h).
 #pragma once
 #include <memory>
 #include <string>
 
 #include "UDBHelper.h"
+#include "UDBOutputServices.h"
 #include "UDateFormatParser.h"
 #include "UObject.h"
 
+class TDBLogon;
+class TDBLogonOption;
+class TDacConnection;
+class TDacDBWriter;
+class TDrvConnection;
+class TSqlExecutor;
 class TTableCreator;
 
-class TDBObjectFactory : public TObject {
+class TDBObjectFactory : public TObject, public IDBObjectFactory {
 public:
-    // The kind's database helper (role "DBHelper").
+    // The logon of the type (a connection of its provider and the kind's logon option) and the
+    // SQL executor on that connection.
+    explicit TDBObjectFactory(const std::string& type);
+    ~TDBObjectFactory() override;
+
+    std::string GetDBType() const override { return type_; }
+    bool IsConnected() const override;
+    std::string GetServerVersion() const override;
+    TDBLogonOption* GetLogonOption() const override;
+
+    TDBLogon& GetDBLogon() const { return *logon_; }
+    TSqlExecutor& GetSqlExecutor() const { return *executor_; }
+    TDacConnection& GetConnection() const;
+    // The driver connection of the logon, which readers, writers and structures use.
+    TDrvConnection& GetDriver() const;
+
+    // A connection of the type's provider ("DBF" stays "DBF").
+    static std::unique_ptr<TDacConnection> CreateConnection(const std::string& type);
     static std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& type);
-    // The kind's table creator (role "TableCreator").
+    static std::unique_ptr<TDBLogonOption> CreateDBLogonOption(const std::string& type);
+    static std::unique_ptr<TDBLogon> CreateDBLogon(const std::string& type);
     static std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& type);
+    // A script executor on `connection` that reopens it after a script that succeeded.
+    static std::unique_ptr<TSqlExecutor> CreateSqlExecutor(TDacConnection& connection);
+
+private:
+    std::string type_;
+    std::unique_ptr<TDBLogon> logon_;
+    std::unique_ptr<TSqlExecutor> executor_;
 };
 
-class TDBConvertObjectFactory : public TObject {
+class TDBConvertObjectFactory : public TObject, public IDBConvertObjectFactory {
 public:
+    // The connection and the name of its provider, whose kind picks the classes.
+    void SetConnection(TDrvConnection* connection, const std::string& providerName);
+    TDrvConnection* Connection() const { return connection_; }
+    // Binds the driver connection of `factory`, which must be a TDBObjectFactory.
+    void SetConnectionOf(IDBObjectFactory& factory) override;
+
+    // The kind's writer, bound to the connection. Throws without a connection.
+    std::unique_ptr<TDacDBWriter> CreateWriter() const;
     // The kind's date parser (role "DateFormatParser"), constructed and ready.
     static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& type);
+
+private:
+    TDrvConnection* connection_ = nullptr;  // not owned
+    std::string providerName_;
 };
+
+// The destination side of the running application as the database output's own classes;
+// nullptr while the application has none.
+TDBObjectFactory* DestDBFactory();
+TDBConvertObjectFactory* DestDBConvertFactory();
