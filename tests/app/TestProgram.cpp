@@ -22,10 +22,15 @@ TCaptureResult RunQuillmoor(const TTestUserHome& home, const std::string& args) 
 
 TEST(Program, AnArgumentTakesTheCommandLineRoadAndSucceeds) {
     TTestUserHome home;
-    const auto r = RunQuillmoor(home, "a=1");
+    // The destination folder logs on from the arguments; there is nothing else to run.
+    const auto r = RunQuillmoor(home, "a=1 dbf_database=.");
     ASSERT_TRUE(r.Started);
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     EXPECT_EQ(r.Output, "");
+    // Without a logon for the destination the run cannot start.
+    const auto noLogon = RunQuillmoor(home, "a=1");
+    EXPECT_EQ(noLogon.ExitCode, 1);
+    EXPECT_EQ(noLogon.Output, "[error]\tCan not logon Target DB, no cmd params, no ini values.\n");
     EXPECT_FALSE(FileExists(home.Dir().File("config/Quillmoor/exception.log")));
 }
 
@@ -42,8 +47,9 @@ TEST(Program, NoArgumentsRunTheWindowStandIn) {
 TEST(Program, TheDebugLogSaysWhatStarted) {
     TTestUserHome home;
     SetProgramFilePath("/usr/bin/quillmoor");
-    const char* argv[] = {"quillmoor", "a=1"};
-    StartProgram(2, argv);
+    const std::string folder = "dbf_database=" + home.Dir().Path();
+    const char* argv[] = {"quillmoor", "a=1", folder.c_str()};
+    StartProgram(3, argv);
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_NE(TDebugHelper::GetLogText().find("[debug]\tStart quillmoor\r\n"), std::string::npos);
     EXPECT_EQ(TApp::Instance(), nullptr);
