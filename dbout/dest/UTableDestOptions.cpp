@@ -199,12 +199,14 @@ bool TTableDestOptions::SameAs(TDataConvertModel& other) {
 void TTableDestOptions::Refresh() {
     TDBTableStruct& ts = *tableStruct_;
     ts.Clear();
+    TDBObjectFactory* factory = Factory();
+    if (factory) {
+        ts.SetDBType(factory->GetDBType());
+        ts.SetConnection(&factory->GetDriver());
+    }
     const std::string table = Trim(tableOptions_.Table);
     if (table.empty()) return;
-    TDBObjectFactory* factory = Factory();
     if (!factory) throw Exception("TTableDestOptions.Refresh: no destination database for table " + table);
-    ts.SetDBType(factory->GetDBType());
-    ts.SetConnection(&factory->GetDriver());
     ts.Schema = Trim(schemaOptions_.Schema);
     ts.TableName = table;
     ts.ImportMode = tableOptions_.LoadType;

@@ -336,7 +336,10 @@ TEST(TableDestOptions, WritesSessionRowsIntoADBFTable) {
         EXPECT_FALSE(o.DateFormatMatcher()->IsDateField("AGE"));
         EXPECT_EQ(o.GetTargetDescription(), "DB: " + dest.factory.GetDBLogon().GetConnectionText() + ", Table: people");
         EXPECT_NE(o.GetTargetDescription().find(data.Path()), std::string::npos);
-        EXPECT_NE(o.GetDescription().find("BORN=ftDate"), std::string::npos);
+        const std::string description = o.GetDescription();
+        EXPECT_NE(description.find("\r\nDest Selected Field Data Type:\r\nNAME=ftString\r\n"), std::string::npos);
+        EXPECT_NE(description.find("BORN=ftDate"), std::string::npos);
+        EXPECT_NE(description.find("\r\nDest All Field DB Type:\r\nNAME=char(10)\r\n"), std::string::npos);
 
         o.PrepareDataWriter();
         ASSERT_NE(o.DBWriter(), nullptr);
