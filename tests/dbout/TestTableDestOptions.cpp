@@ -34,9 +34,9 @@ TFormatSettings Us() { return TFormatSettings::UsEnglish(); }
 
 class TTempDir {
 public:
-    TTempDir() {
+    explicit TTempDir(const std::string& suffix = "") {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir_ = fs::temp_directory_path() / ("qm_tabledest_" + std::to_string(::getpid()) + "_" + test);
+        dir_ = fs::temp_directory_path() / ("qm_tabledest_" + std::to_string(::getpid()) + "_" + test + suffix);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -301,67 +301,100 @@ std::string ReadRows(const std::string& folder) {
     return out;
 }
 
-TEST(TableDestOptions, WritesSessionRowsIntoADBFTable) {
-    TTempDir dir;
-    TTempDir data;
-    TDBFDestination dest(data.Path());
-    dest.factory.GetSqlExecutor().Execute("CREATE TABLE people (NAME CHAR(10), AGE NUMERIC(5,0), BORN DATE)");
-    dest.factory.GetSqlExecutor().Execute("INSERT INTO people (NAME, AGE) VALUES ('old', 9)");
+// Drives the options' writer as a conversion does.
+void WriteRows(TTableDestOptions& o, const std::vector<std::vector<std::string>>& rows) {
+    TDataWriter& w = *o.DataWriter();
+    w.BeforeWork();
+    for (const auto& row : rows) {
+        w.NewRecord();
+        for (size_t i = 0; i < row.size(); ++i) w.SetValue(int(i), row[i]);
+        w.Write();
+    }
+    w.Flush();
+    w.AfterWork();
+}
 
+constexpr const char* kPeople = "CREATE TABLE people (NAME CHAR(10), AGE NUMERIC(5,0), BORN DATE)";
+constexpr const char* kPeopleFields = "NAME*char(10)**|AGE*numeric(5,0)**-|BORN*date*dd/mm/yyyy*";
+
+TEST(TableDestOptions, ReadsTheDestinationTableIntoItsStructure) {
+    TTempDir dir("_session"), data("_data");
+    TDBFDestination dest(data.Path());
+    dest.factory.GetSqlExecutor().Execute(kPeople);
+    const std::string file = dir.File("s.xlf");
+    {
+        TIniFile ini(file);
+        ini.WriteString(kSection, "DestTable", "people");
+        ini.WriteString(kSection, "LoadType", "2");
+        ini.WriteString(kSection, "UpdateKey", "NAME");
+        ini.WriteString(kSection, "DestFields", "NAME,x,|AGE,x,-|BORN,x,dd/mm/yyyy,");
+    }
+    TTableDestOptions o(Us());
+    dest.Bind(o);
+    o.LoadFromFile(file, kSection);
+    o.Refresh();
+    EXPECT_EQ(o.ColumnNames().Join(","), "NAME,AGE,BORN");
+    EXPECT_EQ(o.ColumnDBTypes().Values("NAME"), "char(10)");
+    EXPECT_EQ(o.TableStruct().ImportMode, "Update");
+    EXPECT_EQ(o.TableStruct().UpdateKey, "NAME");
+    EXPECT_EQ(o.TableStruct().DataFormats.Values("BORN"), "dd/mm/yyyy");
+    EXPECT_EQ(o.TableStruct().NullIfs.Values("AGE"), "-");
+    EXPECT_TRUE(o.DateFormatMatcher()->IsDateField("BORN"));
+    EXPECT_FALSE(o.DateFormatMatcher()->IsDateField("AGE"));
+    EXPECT_EQ(o.GetTargetDescription(), "DB: " + dest.factory.GetDBLogon().GetConnectionText() + ", Table: people");
+    EXPECT_NE(o.GetTargetDescription().find(data.Path()), std::string::npos);
+    const std::string description = o.GetDescription();
+    EXPECT_NE(description.find("\r\nDest Selected Field Data Type:\r\nNAME=ftString\r\n"), std::string::npos);
+    EXPECT_NE(description.find("BORN=ftDate"), std::string::npos);
+    EXPECT_NE(description.find("\r\nDest All Field DB Type:\r\nNAME=char(10)\r\n"), std::string::npos);
+
+    // Saved again, each entry carries the column's database type from the table.
+    o.SaveToFile(file, kSection);
+    EXPECT_EQ(TIniFile(file).ReadString(kSection, "DestFields", ""),
+              "NAME*char(10)**|AGE*integer**-|BORN*date*dd/mm/yyyy*");
+}
+
+TEST(TableDestOptions, WritesSessionRowsIntoADBFTableInEachModeAndVariant) {
     const struct {
         const char* loadType;
-        const char* after;
-    } cases[] = {
-        {"Append", "old:9:,ann:31:1990-05-17,bob::"},
-        {"Replace", "ann:31:1990-05-17,bob::"},
+        const char* after;  // the rows python3-dbf reads back; the table held "old:9:" before
+    } modes[] = {
+        {"Append", "old:9:,old:10:2000-01-02,ann:31:1990-05-17,bob::"},
+        {"Replace", "old:10:2000-01-02,ann:31:1990-05-17,bob::"},
+        {"Update", "old:10:2000-01-02"},
+        {"Upsert", "old:10:2000-01-02,ann:31:1990-05-17,bob::"},
+        {"Struct Only", "old:9:"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.loadType);
-        const std::string file = dir.File(std::string(c.loadType) + ".xlf");
-        {
-            TIniFile ini(file);
-            ini.WriteString(kSection, "DestTable", "people");
-            ini.WriteString(kSection, "LoadType", c.loadType);
-            ini.WriteString(kSection, "DestFields", "NAME*char(10)**|AGE*numeric(5,0)**-|BORN*date*dd/mm/yyyy*");
+    const std::vector<std::vector<std::string>> rows = {
+        {"old", "10", "02/01/2000"}, {"ann", "31", "17/05/1990"}, {"bob", "-", ""}};
+    for (const char* variant : {"dfdBaseIII", "dfdBaseIV", "dfVisualFoxPro"}) {
+        for (const auto& m : modes) {
+            SCOPED_TRACE(std::string(variant) + " " + m.loadType);
+            TTempDir dir("_session"), data("_data");
+            TDBFDestination dest(data.Path(), variant);
+            dest.factory.GetSqlExecutor().Execute(kPeople);
+            dest.factory.GetSqlExecutor().Execute("INSERT INTO people (NAME, AGE) VALUES ('old', 9)");
+            const std::string file = dir.File("s.xlf");
+            {
+                TIniFile ini(file);
+                ini.WriteString(kSection, "DestTable", "people");
+                ini.WriteString(kSection, "LoadType", m.loadType);
+                ini.WriteString(kSection, "UpdateKey", "NAME");
+                ini.WriteString(kSection, "DestFields", kPeopleFields);
+            }
+            TTableDestOptions o(Us());
+            dest.Bind(o);
+            o.LoadFromFile(file, kSection);
+            o.PrepareConvert();
+            ASSERT_NE(o.DBWriter(), nullptr);
+            EXPECT_EQ(o.DataWriter(), o.DBWriter());
+            EXPECT_EQ(o.DataWriter()->GetFieldNames().Join(","), "NAME,AGE,BORN");
+            if (o.TransfersData()) WriteRows(o, rows);
+            dest.factory.GetConnection().Disconnect();
+            const std::string out = ReadRows(data.Path());
+            if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
+            EXPECT_EQ(out, m.after);
         }
-        TTableDestOptions o(Us());
-        dest.Bind(o);
-        o.LoadFromFile(file, kSection);
-        o.Refresh();
-        EXPECT_EQ(o.ColumnNames().Join(","), "NAME,AGE,BORN");
-        EXPECT_EQ(o.ColumnDBTypes().Values("NAME"), "char(10)");
-        EXPECT_EQ(o.TableStruct().ImportMode, c.loadType);
-        EXPECT_EQ(o.TableStruct().DataFormats.Values("BORN"), "dd/mm/yyyy");
-        EXPECT_TRUE(o.DateFormatMatcher()->IsDateField("BORN"));
-        EXPECT_FALSE(o.DateFormatMatcher()->IsDateField("AGE"));
-        EXPECT_EQ(o.GetTargetDescription(), "DB: " + dest.factory.GetDBLogon().GetConnectionText() + ", Table: people");
-        EXPECT_NE(o.GetTargetDescription().find(data.Path()), std::string::npos);
-        const std::string description = o.GetDescription();
-        EXPECT_NE(description.find("\r\nDest Selected Field Data Type:\r\nNAME=ftString\r\n"), std::string::npos);
-        EXPECT_NE(description.find("BORN=ftDate"), std::string::npos);
-        EXPECT_NE(description.find("\r\nDest All Field DB Type:\r\nNAME=char(10)\r\n"), std::string::npos);
-
-        o.PrepareDataWriter();
-        ASSERT_NE(o.DBWriter(), nullptr);
-        EXPECT_EQ(o.DataWriter(), o.DBWriter());
-        TDataWriter& w = *o.DataWriter();
-        EXPECT_EQ(w.GetFieldNames().Join(","), "NAME,AGE,BORN");
-        w.BeforeWork();
-        const std::vector<std::vector<std::string>> rows = {{"ann", "31", "17/05/1990"}, {"bob", "-", ""}};
-        for (const auto& row : rows) {
-            w.NewRecord();
-            for (int i = 0; i < 3; ++i) w.SetValue(i, row[size_t(i)]);
-            w.Write();
-        }
-        w.Flush();
-        w.AfterWork();
-        dest.factory.GetConnection().Disconnect();
-        const std::string out = ReadRows(data.Path());
-        dest.factory.GetConnection().Connect();
-        if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
-        EXPECT_EQ(out, c.after);
-        if (std::string(c.loadType) == "Append")
-            dest.factory.GetSqlExecutor().Execute("DELETE FROM people WHERE NAME <> 'old'");
     }
 }
 
@@ -434,6 +467,10 @@ TEST(TableDestOptions, WithoutADestinationDatabaseRefreshSaysSo) {
     o.SetTable("t");
     EXPECT_EQ(Message([&] { o.Refresh(); }), "TTableDestOptions.Refresh: no destination database for table t");
     EXPECT_EQ(Message([&] { o.PrepareDataWriter(); }), "TTableDestOptions: no destination database to write table t");
+    o.SetSchema(" s ");
+    o.SetTable(" t ");
+    EXPECT_EQ(o.GetTargetDescription(), "DB: , Table: s.t");
+    EXPECT_EQ(o.GetTargetName(), "t");
 }
 
 }  // namespace
