@@ -129,6 +129,19 @@ TEST(TableDestOptions, SavesEachLoadTypeAsItsNumber) {
     }
 }
 
+TEST(TableDestOptions, AnUnknownLoadTypeIsNotSavedAndReadsAsAppend) {
+    TTempDir dir;
+    const std::string file = dir.File("s.xlf");
+    TIniFile(file).WriteString(kSection, "LoadType", "2");  // left by an earlier save
+    TTableDestOptions o(Us());
+    o.SetLoadType("Merge");
+    o.SaveToFile(file, kSection);
+    EXPECT_FALSE(TIniFile(file).ValueExists(kSection, "LoadType"));
+    TTableDestOptions back(Us());
+    back.LoadFromFile(file, kSection);
+    EXPECT_EQ(back.LoadType(), "Append");
+}
+
 TEST(TableDestOptions, ReadsLoadTypeNumbersAndNames) {
     const struct {
         const char* value;  // nullptr = no key
