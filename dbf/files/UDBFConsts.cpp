@@ -156,6 +156,12 @@ TDBFCodePage CodePageOfLanguageDriver(uint8_t languageDriver) {
     return kReadingMap[languageDriver];
 }
 
+TDBFCodePage CodePageOfWindowsCodePage(int codePage) {
+    for (int i = 1; i < kDBFCodePageCount; ++i)
+        if (kCodePages[i].codePage == codePage) return TDBFCodePage(i);
+    return dpDefault;
+}
+
 const char* DBFCodePageName(TDBFCodePage codePage) {
     const int i = int(codePage);
     return i >= 0 && i < kDBFCodePageCount ? kCodePages[i].name : nullptr;

@@ -50,6 +50,8 @@ extern const std::array<int, kDBFCodePageCount> LanguageDriverCodePages;
 extern const std::array<const char*, kDBFCodePageCount> LanguageDriverSuffixes;
 // The value a header's language-driver byte reads as; unknown bytes (0 included) dpDefault.
 TDBFCodePage CodePageOfLanguageDriver(uint8_t languageDriver);
+// The first value of the table for a Windows code page; dpDefault when none stands for it.
+TDBFCodePage CodePageOfWindowsCodePage(int codePage);
 // The dBase VII language-driver name ("DBWINUS0", "DB437US0", ...).
 std::string LanguageDriverName(TDBFCodePage codePage);
 // The Windows code page a dBase VII language-driver name stands for, or 0.

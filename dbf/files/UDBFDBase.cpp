@@ -281,6 +281,12 @@ void TDBFDBase::ReadHeader() {
     if (got < DBFHeader::Size || got < size_t(headerSize_))
         throw EFormatError(Format("Error reading file header: %s\r\nFile size: %d, readed: %d", fileName_.c_str(),
                                   int(fileSize_), int(got)));
+    // The field descriptors of dBase VII and of the other layouts differ in size: a table of
+    // the one cannot be read as the other.
+    const bool level7 = (header_[DBFHeader::Version] & 0x07) == 0x04;
+    if (level7 != (dbfFormat_ == dfdBaseVII))
+        throw EFormatError(Format("\"%s\" is %s dBase VII table and cannot be opened as %s", fileName_.c_str(),
+                                  level7 ? "a" : "not a", DBFFormatName(dbfFormat_)));
     // Every count and offset is checked against the file before it is used.
     const int32_t numRecs = int32_t(GetU32LE(header_.data() + DBFHeader::NumRecs));
     const uint16_t dataOffset = GetU16LE(header_.data() + DBFHeader::DataOffset);
@@ -648,14 +654,20 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     header_[DBFHeader::Year] = uint8_t(HeaderYear(today.Year) & 0xFF);
     header_[DBFHeader::Month] = uint8_t(today.Month);
     header_[DBFHeader::Day] = uint8_t(today.Day);
+    // Without a chosen code page the text is written in the system's ANSI code page: the
+    // header says so, so that other programs decode it alike.
+    TDBFCodePage codePage = codePage_;
+    const int ansi = SystemAnsiCodePage();
+    const bool defaultNameFits = CodePageOfLanguageDriverName(LanguageDriverName(dpDefault)) == ansi;
+    if (codePage == dpDefault && !(dbfFormat_ == dfdBaseVII && defaultNameFits)) codePage = CodePageOfWindowsCodePage(ansi);
     if (dbfFormat_ == dfdBaseVII) {
-        const std::string name = LanguageDriverName(codePage_);
+        const std::string name = LanguageDriverName(codePage);
         std::memcpy(header_.data() + DBFHeader::LangDrvName, name.data(),
                     std::min(name.size(), DBFHeader::LangDrvNameLength));
     } else {
-        header_[DBFHeader::LangDrv] = LanguageDriverBytes[size_t(codePage_)];
+        header_[DBFHeader::LangDrv] = LanguageDriverBytes[size_t(codePage)];
     }
-    encoding_ = codePage_ != dpDefault ? LanguageDriverCodePages[size_t(codePage_)] : 0;
+    encoding_ = codePage != dpDefault ? LanguageDriverCodePages[size_t(codePage)] : 0;
     textCodePage_ = encoding_ > 0 ? encoding_ : SystemAnsiCodePage();
 
     std::string name = tableName;
