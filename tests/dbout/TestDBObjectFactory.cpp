@@ -3,6 +3,9 @@
 // the quote helper of list items.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
 #include "UDBFConnection.h"
@@ -17,6 +20,10 @@
 #include "UDacProviders.h"
 #include "UException.h"
 #include "URttiUtil.h"
+#include "USqlExecutor.h"
+#include "UStrUtils.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,6 +49,26 @@ TEST(DBObjectFactory, TheSideHasTheDictionaryOfItsConnection) {
     ASSERT_NE(dictionary, nullptr);
     EXPECT_EQ(dictionary->Connection(), &factory.GetConnection());
     EXPECT_EQ(dictionary->GetProviderName(), "DBF");
+}
+
+TEST(DBObjectFactory, ATableTheExecutorCreatesIsListedByTheDictionary) {
+    RegisterAll();
+    const fs::path dir = fs::temp_directory_path() / ("qm_dbfactory_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        TDBObjectFactory factory("DBF");
+        TDacConnection& connection = factory.GetConnection();
+        connection.SetDatabase(dir.string());
+        connection.SetSpecificOption("Direct", "True");
+        connection.SetSpecificOption("DBFFormat", "dfdBaseIII");
+        connection.Connect();
+        EXPECT_TRUE(factory.GetDBDictionary().GetTables("").IsEmpty());
+        EXPECT_TRUE(factory.GetSqlExecutor().Execute("CREATE TABLE fresh (A CHAR(2))"));
+        EXPECT_EQ(UpperCase(factory.GetDBDictionary().GetTables("").Join(",")), "FRESH");
+        EXPECT_EQ(factory.GetDBDictionary().GetFieldNames("", "fresh").Join(","), "A");
+    }
+    fs::remove_all(dir);
 }
 
 TEST(DBObjectFactory, DBFClassesForAProviderNameInAnyCase) {
