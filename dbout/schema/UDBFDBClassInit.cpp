@@ -1,5 +1,6 @@
 #include "UDBFDBClassInit.h"
 
+#include "UDBFDBDictionary.h"
 #include "UDBFDBHelper.h"
 #include "UDBFDateFormatParser.h"
 #include "UDBFTableCreator.h"
@@ -11,6 +12,7 @@
 void RegisterDBFClasses() {
     TRttiUtil::RegisterClass<TDBFTableCreator>();
     TRttiUtil::RegisterClass<TDBFDBHelper>();
+    TRttiUtil::RegisterClass<TDBFDBDictionary>();
     TRttiUtil::RegisterClass<TDBFDateFormatParser>();
     TRttiUtil::RegisterClass<TDBFWriter>();
     // A table structure of a database type gets that kind's date parser.

@@ -1,13 +1,17 @@
 #include "UDBObjectFactory.h"
 
 #include "UDBConvertApp.h"
+#include "UDBDictionary.h"
+#include "UDBSettings.h"
 #include "UDBFWriter.h"
 #include "UDBKindNames.h"
 #include "UDBLogon.h"
 #include "UDacConnection.h"
+#include "UDacDBReader.h"
 #include "UDrvConnection.h"
 #include "URttiUtil.h"
 #include "USqlExecutor.h"
+#include "UStringHelpers.h"
 #include "UTableCreator.h"
 
 namespace {
@@ -32,7 +36,10 @@ private:
 }  // namespace
 
 TDBObjectFactory::TDBObjectFactory(const std::string& type)
-    : type_(type), logon_(CreateDBLogon(type)), executor_(CreateSqlExecutor(GetConnection())) {}
+    : type_(type),
+      logon_(CreateDBLogon(type)),
+      dictionary_(CreateDBDictionary(GetConnection())),
+      executor_(CreateSqlExecutor(GetConnection())) {}
 
 TDBObjectFactory::~TDBObjectFactory() = default;
 
@@ -54,6 +61,12 @@ std::unique_ptr<TDacConnection> TDBObjectFactory::CreateConnection(const std::st
 
 std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& type) {
     return CreateObjectAs<TDBHelper>(MakeDBClassName(type, "DBHelper"));
+}
+
+std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDBDictionary(TDacConnection& connection) {
+    auto dictionary = CreateObjectAs<TDBDictionary>(MakeDBClassName(connection.ProviderName(), "DBDictionary"));
+    dictionary->SetConnection(&connection);
+    return dictionary;
 }
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(const std::string& type) {
@@ -91,10 +104,27 @@ std::unique_ptr<TDacDBWriter> TDBConvertObjectFactory::CreateWriter() const {
     return writer;
 }
 
+std::unique_ptr<TDacDBReader> TDBConvertObjectFactory::CreateReader() const {
+    if (!connection_) throw Exception("TDBConvertObjectFactory.CreateReader: no connection");
+    std::unique_ptr<TDacDBReader> reader;
+    if (ProviderToDBKind(providerName_) == "DB2")
+        reader = CreateObjectAs<TDacDBReader>(MakeDBClassName(providerName_, "Reader"));
+    else
+        reader = std::make_unique<TDacDBReader>();
+    reader->SetConnection(connection_, providerName_);
+    const int rows = TDBReadSettings::ReadBuffer();
+    reader->SetFetchRows(rows >= 1 && rows <= 65535 ? rows : 50);
+    return reader;
+}
+
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& type) {
     auto parser = CreateObjectAs<TDateFormatParser>(MakeDBClassName(type, "DateFormatParser"));
     parser->AfterConstruction();
     return parser;
+}
+
+void DequoteListItems(TStringList& list, char quote) {
+    for (int i = 0; i < list.Count(); ++i) list[i] = DequoteText(list[i], quote);
 }
 
 TDBObjectFactory* DestDBFactory() { return dynamic_cast<TDBObjectFactory*>(GlobalDestDBObjectFactory()); }
