@@ -8,6 +8,7 @@
 #include "UDBObjectFactory.h"
 #include "URttiUtil.h"
 #include "USqlExecutor.h"
+#include "UTableDestOptions.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void InstallDBOutput() {
     RegisterDBFProvider();
     RegisterDBFClasses();
     RegisterDBFDBLogonOption();
+    RegisterTableDestClasses();
     TAppHooks& hooks = AppHooks();
     hooks.NewDBObjectFactory = [](const std::string& kind) -> std::unique_ptr<IDBObjectFactory> {
         return std::make_unique<TDBObjectFactory>(kind);
