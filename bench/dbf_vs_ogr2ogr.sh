@@ -26,7 +26,7 @@ CREATE TABLE orders (ORDERID NUMERIC(8, 0), CUSTOMER CHAR(20), AMOUNT NUMERIC(12
 EOF
 fields="ORDERID CUSTOMER AMOUNT QTY ORDERDATE PAID REGION COMMENT PRICE CATEGORY"
 dest=""
-for f in $fields; do dest="$dest${dest:+|}$f***"; done
+for f in $fields; do dest="$dest${dest:+|}$f**auto detect*"; done
 cat >"$out/book.xlf" <<EOF
 [Load]
 ConvertType=ExcelToTable

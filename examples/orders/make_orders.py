@@ -60,7 +60,9 @@ def write_book(path, rows):
 
 
 def write_session(path, out):
-    dest_fields = "|".join(name + "*" + "*" + "*" for name in FIELDS)
+    # The format the program proposes for each field of a new session: every column's date or
+    # number spelling is detected from its first rows.
+    dest_fields = "|".join(name + "**auto detect*" for name in FIELDS)
     lines = [
         "; Quillmoor session: the orders example, one sheet into one DBF table",
         "[Load]",
