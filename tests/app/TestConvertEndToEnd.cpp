@@ -117,7 +117,7 @@ const char* const kMoneyAndDates =
 // Text with accented letters, integers, decimals, amounts under five money formats, dates
 // under three date formats, booleans, blanks and long text (memo fields), into each variant.
 // The variants run side by side; python3-dbf reads the dBase III and Visual FoxPro tables,
-// pgdbf the dBase IV one (its memo and logical fields read by the comparison script itself).
+// pgdbf the others (their memo and logical fields read by the comparison script itself).
 TEST(ConvertEndToEnd, EveryValueOfTheWorkbookArrivesInEachVariant) {
     if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
     const std::string dBase = std::string("NAME CHAR(40), COUNT NUMERIC(11, 0), RATIO NUMERIC(14, 4), ") +
@@ -131,6 +131,8 @@ TEST(ConvertEndToEnd, EveryValueOfTheWorkbookArrivesInEachVariant) {
     } variants[] = {
         {"dfdBaseIII", dBase},
         {"dfdBaseIV", dBase},
+        {"dfdBaseV", dBase},
+        {"dfFoxPro2", dBase},
         {"dfVisualFoxPro", foxPro},
     };
     TTestUserHome home;
