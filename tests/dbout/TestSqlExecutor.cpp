@@ -237,8 +237,7 @@ TEST(BatchOperateExecutor, RetriesAFailedBatchFromTheRowsItDidNotWrite) {
         EXPECT_STREQ(e.what(), "Write error at index:  3");
     }
     EXPECT_EQ(executor.FailedRows(), 1);
-    ASSERT_EQ(executor.FailedSourceRows().size(), 1u);
-    EXPECT_EQ(executor.FailedSourceRows()[0], "c\t200");
+    EXPECT_EQ(executor.FailedValues(), "\r\nc\t200");
     EXPECT_EQ(executor.Errors().Count(), 1);
     // Rows before the failing one are written once; "d" has no age of an earlier row.
     EXPECT_EQ(Names(*c, "select NAME || ':' || coalesce(AGE, 'null') from people order by rowid"), "a:1,b:2,d:null");
