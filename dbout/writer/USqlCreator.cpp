@@ -87,6 +87,8 @@ TSqlCreator::~TSqlCreator() = default;
 void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
     tableStruct_ = tableStruct;
     helper_ = TDBObjectFactory::CreateDBHelper(tableStruct_->DBType());
+    // Numbers are read with the settings of the conversion the structure belongs to.
+    numberParser_ = TNumberFormatParser(tableStruct_->Settings());
 }
 
 std::string TSqlCreator::FieldName(int column) const { return tableStruct_->FieldNames[column]; }

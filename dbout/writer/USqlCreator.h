@@ -46,7 +46,8 @@ public:
     explicit TSqlCreator(const TFormatSettings& fs = TFormatSettings::FromLocale());
     ~TSqlCreator() override;
 
-    // Keeps the structure (not owned) and makes the helper of its database type.
+    // Keeps the structure (not owned), makes the helper of its database type and reads numbers
+    // with the structure's format settings.
     void SetTableStruct(TTableStruct* tableStruct);
     TTableStruct* TableStruct() const { return tableStruct_; }
     TDBHelper& Helper() const { return *helper_; }

@@ -109,6 +109,21 @@ TEST_F(SqlCreatorTest, TheFirstNumberFixesTheColumnFormat) {
     EXPECT_EQ(creator.ParseNumber(0, "2,25", "SQL"), "2.25");
 }
 
+TEST_F(SqlCreatorTest, NumbersFollowTheSettingsOfTheStructure) {
+    TFormatSettings fs = TFormatSettings::UsEnglish();
+    fs.DecimalSeparator = ',';
+    fs.ThousandSeparator = '.';
+    TTableStruct comma(fs);
+    comma.SetDBType("DBF");
+    comma.TableName = "T";
+    comma.SetFieldNames(TStringList{"N"});
+    comma.FieldTypes["N"] = ftFloat;
+    creator.SetTableStruct(&comma);
+    creator.Prepare();
+    EXPECT_EQ(creator.ParseNumber(0, "1234.5", "DB"), "1234,5");
+    EXPECT_EQ(creator.ParseNumber(0, "7,25", "SQL"), "7.25");
+}
+
 TEST_F(SqlCreatorTest, LiteralStatementFillsSlotsInOnePass) {
     // A value that looks like another column's placeholder stays as it is.
     Fields({{"A", ftString}, {"B", ftString}});
