@@ -358,7 +358,8 @@ TSqlValue TSqlCreator::ClassifyValue(int column, const std::string& text, const 
         }
         return {TSqlValue::Number, ParseNumber(column, cleaned, target)};
     }
-    if (working != "null") return {TSqlValue::Text, ReplaceAll(working, "'&", "&")};
+    // A text arrives as it stands ("'&" is no special sequence in a DBF table).
+    if (working != "null") return {TSqlValue::Text, working};
     return {TSqlValue::Null, {}};
 }
 
