@@ -395,3 +395,54 @@ TEST_F(DBFWriterValues, EveryFieldTypeArrivesExactlyOrIsABadRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// 2,500 rows in batches of 1,000: the 3rd row of the 2nd batch is too wide for its field. The
+// batch is repeated from the rows the failed execution did not write, so every other row
+// arrives once, and the failed row is named by its position in the run.
+TEST_F(DBFWriterValues, AFailedBatchWritesEveryOtherRowOnce) {
+    Open(root_, "dfVisualFoxPro", "");
+    Exec("CREATE TABLE [t] (K CHAR(5), V NUMERIC(5,0))");
+    TDBTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.SetConnection(conn_.get());
+    ts.TableName = "t";
+    ts.FillStruct();
+    ts.ImportMode = "Append";
+    TDBFWriter writer;
+    writer.SetTableStruct(&ts);
+    writer.SetConnection(conn_.get());
+    writer.BeforeWork();
+    std::string bad, detail;
+    int failures = 0;
+    for (int r = 0; r < 2500; ++r) {
+        writer.NewRecord();
+        writer.SetValue(0, std::to_string(r + 1));
+        writer.SetValue(1, r == 1002 ? "123456" : std::to_string(r % 1000));
+        try {
+            writer.Write();
+        } catch (const Exception& e) {
+            ++failures;
+            EXPECT_STREQ(e.what(), "Write error at index:  1003");
+            bad += writer.GetErrorMessage();
+            detail = writer.GetErrorDetail();
+            EXPECT_EQ(writer.GetErrorCount(), 1);
+        }
+    }
+    writer.Flush();
+    writer.AfterWork();
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(bad, "\r\n1003\t123456");
+    EXPECT_EQ(detail.rfind("At: 1003, ", 0), 0u) << detail;
+    auto rs = conn_->CreateRecordSet();
+    rs->SetConnection(conn_.get());
+    rs->SetSQL("select count(*), count(distinct K), sum(V) from t");
+    rs->Open();
+    EXPECT_EQ(rs->Value(0).AsInt64(), 2499);
+    EXPECT_EQ(rs->Value(1).AsInt64(), 2499);
+    EXPECT_EQ(rs->Value(2).AsInt64(), 2 * 499500 + 124750 - 2);  // every value but the failed 2
+    rs->Close();
+}
+
+}  // namespace
