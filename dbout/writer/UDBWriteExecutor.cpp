@@ -68,6 +68,7 @@ TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const
             int64_t n;
             double d;
             if (v.Value.size() <= 9 && TryStrToInt64(v.Value, n)) return TDacValue::FromInt(n);
+            if (TSqlCreator::NeedsExactText(v.Value)) return TDacValue::FromString(v.Value);
             if (TryStrToFloat(v.Value, d, TFormatSettings::UsEnglish())) return TDacValue::FromFloat(d);
             return TDacValue::FromString(v.Value);
         }

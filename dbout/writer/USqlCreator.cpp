@@ -363,10 +363,26 @@ TSqlValue TSqlCreator::ClassifyValue(int column, const std::string& text, const 
     return {TSqlValue::Null, {}};
 }
 
+bool TSqlCreator::NeedsExactText(const std::string& number) {
+    int digits = 0;
+    bool leading = true;
+    for (char ch : number) {
+        if (ch < '0' || ch > '9') {
+            if (ch == 'e' || ch == 'E') break;
+            continue;
+        }
+        if (leading && ch == '0') continue;
+        leading = false;
+        ++digits;
+    }
+    return digits > 15;
+}
+
 std::string TSqlCreator::LiteralValue(int column, const std::string& text) {
     const TSqlValue v = ClassifyValue(column, text, "SQL");
     switch (v.Kind) {
     case TSqlValue::Null: return "null";
+    case TSqlValue::Number: return NeedsExactText(v.Value) ? "'" + v.Value + "'" : v.Value;
     case TSqlValue::Date: return "'" + v.Value + "'";
     case TSqlValue::Text: return "'" + helper_->QuoteString(v.Value) + "'";
     default: return v.Value;

@@ -91,6 +91,9 @@ public:
     // How a cell value goes to its column; numbers normalised for `target`. Raises
     // EConvertError for a number or date that cannot be read.
     TSqlValue ClassifyValue(int column, const std::string& text, const std::string& target);
+    // Whether a normalised number has more significant digits than a double keeps (15): such
+    // a number is handed over as text on both roads, so that the table stores every digit.
+    static bool NeedsExactText(const std::string& number);
     // The SQL literal of a cell value.
     virtual std::string LiteralValue(int column, const std::string& text);
     // The literal statement of one row: the template's slots filled with the row's literals.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,8 +124,12 @@ const TypeCase kCases[] = {
     {"integer", VFP | VII, "INTEGER", "", "",
      {{"42", "42"}, {"-2147483647", "-2147483647"}, {"2147483647", "2147483647"}, {"2147483648", kBad}, {"1.5", kBad},
       {"", ""}}},
-    {"currency", VFP, "CURRENCY", "", "", {{"12.3456", "12.3456"}, {"(5.00)", "-5"}, {"922337203685.5", "922337203685.5"}}},
-    {"double", VFP | VII, "DOUBLE", "", "", {{"3.14159265358979", "3.14159265358979"}, {"-1e300", "-1e+300"}, {"", ""}}},
+    {"currency", VFP, "CURRENCY", "", "", {{"12.3456", "12.3456"}, {"(5.00)", "-5"}, {"922337203685.5", "922337203685.5"},
+      {"1234567890.12345678", "1234567890.1235"}}},
+    {"double", VFP | VII, "DOUBLE", "", "", {{"3.14159265358979", "3.14159265358979"},
+      {"2.7182818284590452", "2.71828182845905"},
+      {"-1e300", "-1e+300"},
+      {"", ""}}},
 };
 
 std::string RunCommand(const std::string& command) {
@@ -449,6 +454,38 @@ TEST_F(DBFWriterValues, AFailedBatchWritesEveryOtherRowOnce) {
     EXPECT_EQ(rs->Value(1).AsInt64(), 2499);
     EXPECT_EQ(rs->Value(2).AsInt64(), 2 * 499500 + 124750 - 2);  // every value but the failed 2
     rs->Close();
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers with more digits than a double holds are stored digit for digit; the field's text
+// is read from the file itself.
+TEST_F(DBFWriterValues, LongNumbersKeepEveryDigit) {
+    const char* const values[] = {"12345678901234.5678", "-9876543210987.6543", "123456789012345.0001"};
+    for (const char* mode : {"Append", "Update", "Upsert"}) {
+        SCOPED_TRACE(mode);
+        const fs::path dir = root_ / mode;
+        fs::create_directories(dir);
+        Open(dir, "dfdBaseIII", "");
+        Exec("CREATE TABLE [t] (K CHAR(5), V NUMERIC(20,4))");
+        std::vector<std::string> keys;
+        std::vector<Value> rows;
+        for (const char* v : values) {
+            keys.push_back("k" + std::to_string(keys.size()));
+            rows.push_back({v, v});
+            if (std::string(mode) != "Append") Exec("INSERT INTO t (K) VALUES ('" + keys.back() + "')");
+        }
+        EXPECT_EQ(Write(mode, "", keys, rows), "");
+        conn_->Disconnect();
+        std::string bytes;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        for (const char* v : values) EXPECT_NE(bytes.find(v), std::string::npos) << v;
+    }
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ TEST_F(SqlCreatorTest, LiteralsByColumnClass) {
         {1, "n/a", "null"},         {1, "-", "null"},         {1, "(1,234.50)", "-1234.50"},
         {2, "1900-01-01", "null"},  {2, "", "null"},          {2, "2021-03-05", "'2021-03-05'"},
         {3, "", "null"},            {3, "1", "1"},
+        // More digits than a double keeps: handed over as text.
+        {1, "12345678901234.5678", "'12345678901234.5678'"}, {1, "1234567890.12345", "1234567890.12345"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(creator.LiteralValue(c.column, c.text), c.literal) << c.column << " " << c.text;
