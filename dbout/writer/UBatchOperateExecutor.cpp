@@ -56,7 +56,7 @@ void TBatchOperateExecutor::Prepare() {
     }
     insert_ = creator.GetInsertTemplate();
     queue_.clear();
-    rowsWritten_ = 0;
+    queuedRows_.clear();
     NewRow();
 }
 
@@ -74,11 +74,12 @@ void TBatchOperateExecutor::WriteRow(int row) {
         // failed rows of this write, so the caller's bad rows get it and not an older batch's.
         ResetFailures();
         AddFailedRow(values_);
-        AddError(rowsWritten_ + int(slot) + 1, e.what(), std::string());
+        AddError(row + 1, e.what(), std::string());
         NewRow();
         throw;
     }
     queue_.push_back(values_);
+    queuedRows_.push_back(row);
     NewRow();
     if (int(queue_.size()) == BatchSize()) ExecuteBatch(BatchSize());
 }
@@ -99,13 +100,13 @@ void TBatchOperateExecutor::ExecuteBatch(int count) {
         try {
             RunRowByRow(processed);
         } catch (...) {
-            rowsWritten_ += count;
             queue_.clear();
+            queuedRows_.clear();
             throw;
         }
     }
-    rowsWritten_ += count;
     queue_.clear();
+    queuedRows_.clear();
 }
 
 void TBatchOperateExecutor::RunRowByRow(int from) {
@@ -117,7 +118,7 @@ void TBatchOperateExecutor::RunRowByRow(int from) {
             sql = SqlCreator()->LiteralStatement(insert_, queue_[size_t(k)]);
             ExecuteSql(sql);
         } catch (const Exception& e) {
-            const int number = rowsWritten_ + k + 1;
+            const int number = queuedRows_[size_t(k)] + 1;
             AddError(number, e.what(), sql);
             AddFailedRow(queue_[size_t(k)]);
             numbers += " " + std::to_string(number);

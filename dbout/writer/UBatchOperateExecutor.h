@@ -34,6 +34,8 @@ private:
     std::unique_ptr<TDrvCommand> command_;
     std::vector<TParamDesc*> params_;
     TSqlTemplate insert_;
-    int rowsWritten_ = 0;  // rows of the run sent before the queued ones
+    // The queued rows: their values and their 0-based index in the run (a failed row is named
+    // by its position in the run, also after rows that never reached the queue).
     std::vector<std::vector<std::string>> queue_;
+    std::vector<int> queuedRows_;
 };

@@ -414,9 +414,10 @@ TEST_F(DBFWriterValues, EveryFieldTypeArrivesExactlyOrIsABadRow) {
 
 namespace {
 
-// 2,500 rows in batches of 1,000: the 3rd row of the 2nd batch is too wide for its field. The
-// batch is repeated from the rows the failed execution did not write, so every other row
-// arrives once, and the failed row is named by its position in the run.
+// 2,500 rows in batches of 1,000: row 500 cannot be converted, the 3rd row of the 2nd batch
+// is too wide for its field. The batch is repeated from the rows the failed execution did not
+// write, so every other row arrives once, and each failed row is named by its position in
+// the run.
 TEST_F(DBFWriterValues, AFailedBatchWritesEveryOtherRowOnce) {
     Open(root_, "dfVisualFoxPro", "");
     Exec("CREATE TABLE [t] (K CHAR(5), V NUMERIC(5,0))");
@@ -435,29 +436,33 @@ TEST_F(DBFWriterValues, AFailedBatchWritesEveryOtherRowOnce) {
     for (int r = 0; r < 2500; ++r) {
         writer.NewRecord();
         writer.SetValue(0, std::to_string(r + 1));
-        writer.SetValue(1, r == 1002 ? "123456" : std::to_string(r % 1000));
+        writer.SetValue(1, r == 1002 ? "123456" : r == 499 ? "abc" : std::to_string(r % 1000));
         try {
             writer.Write();
         } catch (const Exception& e) {
             ++failures;
-            EXPECT_STREQ(e.what(), "Write error at index:  1003");
+            if (r == 1002) {
+                EXPECT_STREQ(e.what(), "Write error at index:  1003");
+            }
             bad += writer.GetErrorMessage();
-            detail = writer.GetErrorDetail();
+            detail += writer.GetErrorDetail();
             EXPECT_EQ(writer.GetErrorCount(), 1);
         }
     }
     writer.Flush();
     writer.AfterWork();
-    EXPECT_EQ(failures, 1);
-    EXPECT_EQ(bad, "\r\n1003\t123456");
-    EXPECT_EQ(detail.rfind("At: 1003, ", 0), 0u) << detail;
+    EXPECT_EQ(failures, 2);
+    // The row that could not be converted counts in the positions of later rows.
+    EXPECT_EQ(bad, "\r\n500\tabc\r\n1003\t123456");
+    EXPECT_EQ(detail.rfind("At: 500, TBatchOperateExecutor.SetValue V\r\n", 0), 0u) << detail;
+    EXPECT_NE(detail.find("\r\nAt: 1003, "), std::string::npos) << detail;
     auto rs = conn_->CreateRecordSet();
     rs->SetConnection(conn_.get());
     rs->SetSQL("select count(*), count(distinct K), sum(V) from t");
     rs->Open();
-    EXPECT_EQ(rs->Value(0).AsInt64(), 2499);
-    EXPECT_EQ(rs->Value(1).AsInt64(), 2499);
-    EXPECT_EQ(rs->Value(2).AsInt64(), 2 * 499500 + 124750 - 2);  // every value but the failed 2
+    EXPECT_EQ(rs->Value(0).AsInt64(), 2498);
+    EXPECT_EQ(rs->Value(1).AsInt64(), 2498);
+    EXPECT_EQ(rs->Value(2).AsInt64(), 2 * 499500 + 124750 - 2 - 499);  // all but the failed rows
     rs->Close();
 }
 
