@@ -49,7 +49,8 @@ void TOneByOneExecutor::Prepare() {
             transaction_ = &transaction;
         }
         params_.clear();
-        for (int c = 0; c < creator.ColumnCount(); ++c) params_.push_back(command_->Params().Find(creator.GetParamName(c)));
+        for (int c = 0; c < creator.ColumnCount(); ++c)
+            params_.push_back(command_->Params().Find(creator.GetParamName(c)));
     } catch (const Exception& e) {
         throw Exception(sql + "\r\n" + e.what());
     }

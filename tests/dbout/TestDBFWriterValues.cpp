@@ -39,7 +39,8 @@ constexpr unsigned kPythonReads = III | VFP;
 const struct {
     unsigned bit;
     const char* format;
-} kVariants[] = {{III, "dfdBaseIII"}, {IV, "dfdBaseIV"}, {FP, "dfFoxPro2"}, {VFP, "dfVisualFoxPro"}, {VII, "dfdBaseVII"}};
+} kVariants[] = {
+    {III, "dfdBaseIII"}, {IV, "dfdBaseIV"}, {FP, "dfFoxPro2"}, {VFP, "dfVisualFoxPro"}, {VII, "dfdBaseVII"}};
 
 // One value: the cell text the writer gets, and what the table holds afterwards in the
 // canonical text of ReadOwn / the python script ("" for blank or null), or kBad for a row that
@@ -129,8 +130,11 @@ const TypeCase kCases[] = {
     {"integer", VFP | VII, "INTEGER", "", "",
      {{"42", "42"}, {"-2147483647", "-2147483647"}, {"2147483647", "2147483647"}, {"2147483648", kBad}, {"1.5", kBad},
       {"", ""}}},
-    {"currency", VFP, "CURRENCY", "", "", {{"12.3456", "12.3456"}, {"(5.00)", "-5"}, {"922337203685.5", "922337203685.5"},
-      {"1234567890.12345678", "1234567890.1235"}}},
+    {"currency", VFP, "CURRENCY", "", "",
+     {{"12.3456", "12.3456"},
+      {"(5.00)", "-5"},
+      {"922337203685.5", "922337203685.5"},
+      {"1234567890.12345678", "1234567890.1235"}}},  // rounded to the field's 4 decimals
     {"double", VFP | VII, "DOUBLE", "", "", {{"3.14159265358979", "3.14159265358979"},
       {"2.7182818284590452", "2.71828182845905"},
       {"-1e300", "-1e+300"},
