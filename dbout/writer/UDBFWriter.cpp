@@ -78,13 +78,19 @@ void TDacDBWriter::AfterWork() {
     AfterFinish();
 }
 
-void TDacDBWriter::NewRecord() { executor_->NewRow(); }
+TDBWriteExecutor& TDacDBWriter::Executor() {
+    if (!executor_) throw Exception("The database writer is not prepared: BeforeWork did not run or failed");
+    return *executor_;
+}
 
-void TDacDBWriter::SetValue(int index, const std::string& text) { executor_->SetValue(row_, index, text); }
+void TDacDBWriter::NewRecord() { Executor().NewRow(); }
+
+void TDacDBWriter::SetValue(int index, const std::string& text) { Executor().SetValue(row_, index, text); }
 
 void TDacDBWriter::Write() {
+    TDBWriteExecutor& executor = Executor();
     const int row = row_++;
-    executor_->WriteRow(row);
+    executor.WriteRow(row);
 }
 
 bool TDacDBWriter::IsBatchMode() { return writeMethod_ != "one_by_one" && writeMethod_ != "simple_upsert"; }

@@ -55,6 +55,8 @@ protected:
 private:
     void ClearTableForReplace();
     void CreateWriteExecutor();
+    // The executor of the current run; raises outside a run.
+    TDBWriteExecutor& Executor();
 
     TTableStruct* tableStruct_ = nullptr;
     TDrvConnection* connection_ = nullptr;

@@ -394,6 +394,9 @@ TEST(DBFWriter, AMissingTableFailsWhenTheExecutorPrepares) {
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("update [nope] set", 0), 0u) << e.what();
     }
+    // A writer without a prepared run refuses rows.
+    EXPECT_THROW(writer.NewRecord(), Exception);
+    EXPECT_THROW(writer.Write(), Exception);
     writer.AfterWork();
 }
 
