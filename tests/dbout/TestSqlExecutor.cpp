@@ -137,6 +137,7 @@ TEST(SimpleUpsertExecutor, UpdatesOrInsertsEachRowFromItsOwnValues) {
 
 }  // namespace
 
+#include "ULog.h"
 #include "UOneByOneExecutor.h"
 
 namespace {
@@ -196,6 +197,49 @@ TEST(OneByOneExecutor, RefusesAnUpdateKeyOutsideTheFields) {
     executor.SetSqlCreator(&creator);
     executor.SetConnection(c.get());
     EXPECT_THROW(executor.Prepare(), Exception);
+}
+
+struct TLinesAppender : TLogAppender {
+    std::vector<std::string> Lines;
+    void Append(const std::string& line) override { Lines.push_back(line); }
+};
+
+// A failed row among the first 21 logs the date values it was given, once.
+TEST(OneByOneExecutor, AnEarlyFailedRowLogsItsDates) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table t (K integer, D text check (D <> '2024-01-02'))");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "t";
+    ts.ImportMode = "Other";
+    ts.SetFieldNames({"K", "D"});
+    ts.FieldTypes = {{"K", ftInteger}, {"D", ftDate}};
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TOneByOneExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    executor.Prepare();
+    TLinesAppender log;
+    TLog::GlobalLogger().AddAppender(&log);
+    for (int r : {0, 1, 25}) {
+        executor.NewRow();
+        executor.SetValue(r, 0, std::to_string(r));
+        executor.SetValue(r, 1, r == 1 ? "2024-01-03" : "2024-01-02");
+        if (r == 1) executor.WriteRow(r);
+        else EXPECT_THROW(executor.WriteRow(r), Exception);
+    }
+    executor.Finish();
+    TLog::GlobalLogger().RemoveAppender(&log);
+    std::vector<std::string> dates;
+    for (const auto& line : log.Lines)
+        if (line.find("All Date") != std::string::npos) dates.push_back(line);
+    ASSERT_EQ(dates.size(), 1u);
+    EXPECT_NE(dates[0].find("In TDacDBWriter.Write, All Date: D=>\"2024-01-02\"    "), std::string::npos) << dates[0];
+    EXPECT_EQ(Names(*c, "select K || ':' || D from t"), "1:2024-01-03");
 }
 
 // Update rows are written inside a transaction committed every 1,000 rows and at Finish; a
@@ -397,6 +441,30 @@ TEST(DBFWriter, AMissingTableFailsWhenTheExecutorPrepares) {
     // A writer without a prepared run refuses rows.
     EXPECT_THROW(writer.NewRecord(), Exception);
     EXPECT_THROW(writer.Write(), Exception);
+    writer.AfterWork();
+}
+
+// Replace clears with "truncate table", then with "delete from"; when that fails too, the
+// statement, a line break and the database's message are raised before any row is written.
+TEST(DBFWriter, AReplaceThatCannotClearRaisesTheDeleteStatement) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "nope";
+    ts.ImportMode = "REPLACE";
+    ts.SetFieldNames({"K"});
+    TDBFWriter writer;
+    writer.SetTableStruct(&ts);
+    writer.SetConnection(c.get());
+    try {
+        writer.BeforeWork();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("delete from [nope]\r\n\r\n", 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("nope"), std::string::npos);
+    }
+    EXPECT_EQ(writer.GetErrorCount(), 0);
     writer.AfterWork();
 }
 
