@@ -337,8 +337,9 @@ TSqlValue TSqlCreator::ClassifyValue(int column, const std::string& text, const 
         return {TSqlValue::Date, ConvertDateValue(field, cleaned)};
     }
     if (GetColumnFieldType(column) == ftBoolean) {
-        if (text.empty()) return {TSqlValue::Null, {}};
-        const std::string n = ParseNumber(column, text, target);
+        const std::string r = LowerCase(Trim(working));
+        if (r.empty() || r == "null" || r == "n/a") return {TSqlValue::Null, {}};
+        const std::string n = ParseNumber(column, Trim(working), target);
         double d;
         if (!TryStrToFloat(n, d, TFormatSettings::UsEnglish()) && !TryStrToFloat(n, d, TFormatSettings::FromLocale()))
             throw EConvertError("'" + text + "' is not a valid boolean");

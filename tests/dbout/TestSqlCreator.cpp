@@ -79,6 +79,7 @@ TEST_F(SqlCreatorTest, ParameterNamesAreUnique) {
 
 TEST_F(SqlCreatorTest, LiteralsByColumnClass) {
     ts.NullIfs.Add("N=-");
+    ts.NullIfs.Add("L=?");
     Fields({{"S", ftString}, {"N", ftFloat}, {"D", ftDate}, {"L", ftBoolean}});
     struct Case {
         int column;
@@ -90,6 +91,7 @@ TEST_F(SqlCreatorTest, LiteralsByColumnClass) {
         {1, "n/a", "null"},         {1, "-", "null"},         {1, "(1,234.50)", "-1234.50"},
         {2, "1900-01-01", "null"},  {2, "", "null"},          {2, "2021-03-05", "'2021-03-05'"},
         {3, "", "null"},            {3, "1", "1"},
+        {3, "?", "null"},           {3, "N/A", "null"},       {3, " TRUE ", "1"},       {3, "no", "0"},
         // More digits than a double keeps: handed over as text.
         {1, "12345678901234.5678", "'12345678901234.5678'"}, {1, "1234567890.12345", "1234567890.12345"},
     };
