@@ -236,8 +236,9 @@ protected:
             for (int i = 0; i < kDBFCodePageCount; ++i)
                 if (std::string(DBFCodePageName(TDBFCodePage(i))) == codePage)
                     conn_->SetSpecificOption("CodePage", std::to_string(i));
-        conn_->SetSpecificOption("IgnoreDataErrors", "False");
-        conn_->SetSpecificOption("IgnoreMetadataErrors", "False");
+        // As the DBF logon sets them: tolerant reading must not make writing tolerant.
+        conn_->SetSpecificOption("IgnoreDataErrors", "True");
+        conn_->SetSpecificOption("IgnoreMetadataErrors", "True");
         conn_->Connect("");
     }
 
