@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,7 +39,8 @@ constexpr unsigned kPythonReads = III | VFP;
 const struct {
     unsigned bit;
     const char* format;
-} kVariants[] = {{III, "dfdBaseIII"}, {IV, "dfdBaseIV"}, {FP, "dfFoxPro2"}, {VFP, "dfVisualFoxPro"}, {VII, "dfdBaseVII"}};
+} kVariants[] = {
+    {III, "dfdBaseIII"}, {IV, "dfdBaseIV"}, {FP, "dfFoxPro2"}, {VFP, "dfVisualFoxPro"}, {VII, "dfdBaseVII"}};
 
 // One value: the cell text the writer gets, and what the table holds afterwards in the
 // canonical text of ReadOwn / the python script ("" for blank or null), or kBad for a row that
@@ -70,6 +72,14 @@ const TypeCase kCases[] = {
       {"soon", kBad}}},
     {"date by mask", III | VFP, "DATE", "dd/mm/yyyy", "",
      {{"29/02/2024", "2024-02-29"}, {"01/12/1999", "1999-12-01"}, {"31/02/2024", kBad}}},
+    {"date by short mask", III | VFP, "DATE", "dd/mm/yy", "",
+     {{"29/02/24", "2024-02-29"}, {"31/12/99", "1999-12-31"}, {"29/02/23", kBad}}},
+    {"date yyyymmdd", VFP, "DATE", "yyyymmdd", "", {{"20240229", "2024-02-29"}, {"2024022", kBad}}},
+    {"date dd.mm.yyyy", VFP, "DATE", "dd.mm.yyyy", "", {{"29.02.2024", "2024-02-29"}, {"31.04.2024", kBad}}},
+    {"datetime yyyymmddhh24miss", VFP, "DATETIME", "yyyymmddhh24miss", "",
+     {{"20240229134500", "2024-02-29 13:45:00"}, {"20240229256000", kBad}}},
+    {"datetime dd.mm.yyyy hh24:mi:ss", VFP, "DATETIME", "dd.mm.yyyy hh24:mi:ss", "",
+     {{"29.02.2024 13:45:07", "2024-02-29 13:45:07"}}},
     {"logical", ALL, "LOGICAL", "", "",
      {{"TRUE", "T"},
       {"FALSE", "F"},
@@ -82,7 +92,12 @@ const TypeCase kCases[] = {
       {"", ""},
       {"maybe", kBad}}},
     {"memo", ALL, "MEMO", "", "dpWindowsANSILatin1",
-     {{kLong, kLong}, {kLongUtf8, kLongUtf8}, {"short", "short"}, {"", ""}}},
+     {{kLong, kLong},
+      {kLongUtf8, kLongUtf8},
+      {"short", "short"},
+      {"", ""},
+      {"Привет", kBad},
+      {"line 1\r\nline 2\n", "line 1\r\nline 2\n"}}},
     {"numeric 12,2", ALL, "NUMERIC(12,2)", "", "",
      {{"1234.5", "1234.5"},
       {"-7.25", "-7.25"},
@@ -99,7 +114,12 @@ const TypeCase kCases[] = {
      {{"-1234", "-1234"}, {"99999", "99999"}, {"100000", kBad}, {"-12345", kBad}}},
     {"float", VFP | VII, "FLOAT(10,3)", "", "", {{"3.142", "3.142"}, {"-0.5", "-0.5"}, {"", ""}}},
     {"char cp1252", ALL, "CHAR(10)", "", "dpWindowsANSILatin1",
-     {{"Grüße é", "Grüße é"}, {"Привет", kBad}, {"abcdefghij", "abcdefghij"}, {"abcdefghijk", kBad}, {"", ""}}},
+     {{"Grüße é", "Grüße é"},
+      {"Привет", kBad},
+      {"it's a'&b", "it's a'&b"},
+      {"abcdefghij", "abcdefghij"},
+      {"abcdefghijk", kBad},
+      {"", ""}}},
     {"char cp1251", III | VFP | VII, "CHAR(10)", "", "dpCyrillicANSI",
      {{"Привет", "Привет"}, {"déjà", kBad}, {"Ёж", "Ёж"}}},
     {"datetime", VFP, "DATETIME", "", "",
@@ -110,8 +130,15 @@ const TypeCase kCases[] = {
     {"integer", VFP | VII, "INTEGER", "", "",
      {{"42", "42"}, {"-2147483647", "-2147483647"}, {"2147483647", "2147483647"}, {"2147483648", kBad}, {"1.5", kBad},
       {"", ""}}},
-    {"currency", VFP, "CURRENCY", "", "", {{"12.3456", "12.3456"}, {"(5.00)", "-5"}, {"922337203685.5", "922337203685.5"}}},
-    {"double", VFP | VII, "DOUBLE", "", "", {{"3.14159265358979", "3.14159265358979"}, {"-1e300", "-1e+300"}, {"", ""}}},
+    {"currency", VFP, "CURRENCY", "", "",
+     {{"12.3456", "12.3456"},
+      {"(5.00)", "-5"},
+      {"922337203685.5", "922337203685.5"},
+      {"1234567890.12345678", "1234567890.1235"}}},  // rounded to the field's 4 decimals
+    {"double", VFP | VII, "DOUBLE", "", "", {{"3.14159265358979", "3.14159265358979"},
+      {"2.7182818284590452", "2.71828182845905"},
+      {"-1e300", "-1e+300"},
+      {"", ""}}},
 };
 
 std::string RunCommand(const std::string& command) {
@@ -209,8 +236,9 @@ protected:
             for (int i = 0; i < kDBFCodePageCount; ++i)
                 if (std::string(DBFCodePageName(TDBFCodePage(i))) == codePage)
                     conn_->SetSpecificOption("CodePage", std::to_string(i));
-        conn_->SetSpecificOption("IgnoreDataErrors", "False");
-        conn_->SetSpecificOption("IgnoreMetadataErrors", "False");
+        // As the DBF logon sets them: tolerant reading must not make writing tolerant.
+        conn_->SetSpecificOption("IgnoreDataErrors", "True");
+        conn_->SetSpecificOption("IgnoreMetadataErrors", "True");
         conn_->Connect("");
     }
 
@@ -384,6 +412,94 @@ TEST_F(DBFWriterValues, EveryFieldTypeArrivesExactlyOrIsABadRow) {
         ASSERT_NE(end, std::string::npos) << out;
         EXPECT_EQ(out.substr(pos, end - pos), p.expected);
         pos = end + 1;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 2,500 rows in batches of 1,000: row 500 cannot be converted, the 3rd row of the 2nd batch
+// is too wide for its field. The batch is repeated from the rows the failed execution did not
+// write, so every other row arrives once, and each failed row is named by its position in
+// the run.
+TEST_F(DBFWriterValues, AFailedBatchWritesEveryOtherRowOnce) {
+    Open(root_, "dfVisualFoxPro", "");
+    Exec("CREATE TABLE [t] (K CHAR(5), V NUMERIC(5,0))");
+    TDBTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.SetConnection(conn_.get());
+    ts.TableName = "t";
+    ts.FillStruct();
+    ts.ImportMode = "Append";
+    TDBFWriter writer;
+    writer.SetTableStruct(&ts);
+    writer.SetConnection(conn_.get());
+    writer.BeforeWork();
+    std::string bad, detail;
+    int failures = 0;
+    for (int r = 0; r < 2500; ++r) {
+        writer.NewRecord();
+        writer.SetValue(0, std::to_string(r + 1));
+        writer.SetValue(1, r == 1002 ? "123456" : r == 499 ? "abc" : std::to_string(r % 1000));
+        try {
+            writer.Write();
+        } catch (const Exception& e) {
+            ++failures;
+            if (r == 1002) {
+                EXPECT_STREQ(e.what(), "Write error at index:  1003");
+            }
+            bad += writer.GetErrorMessage();
+            detail += writer.GetErrorDetail();
+            EXPECT_EQ(writer.GetErrorCount(), 1);
+        }
+    }
+    writer.Flush();
+    writer.AfterWork();
+    EXPECT_EQ(failures, 2);
+    // The row that could not be converted counts in the positions of later rows.
+    EXPECT_EQ(bad, "\r\n500\tabc\r\n1003\t123456");
+    EXPECT_EQ(detail.rfind("At: 500, TBatchOperateExecutor.SetValue V\r\n", 0), 0u) << detail;
+    EXPECT_NE(detail.find("\r\nAt: 1003, "), std::string::npos) << detail;
+    auto rs = conn_->CreateRecordSet();
+    rs->SetConnection(conn_.get());
+    rs->SetSQL("select count(*), count(distinct K), sum(V) from t");
+    rs->Open();
+    EXPECT_EQ(rs->Value(0).AsInt64(), 2498);
+    EXPECT_EQ(rs->Value(1).AsInt64(), 2498);
+    EXPECT_EQ(rs->Value(2).AsInt64(), 2 * 499500 + 124750 - 2 - 499);  // all but the failed rows
+    rs->Close();
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers with more digits than a double holds are stored digit for digit; the field's text
+// is read from the file itself.
+TEST_F(DBFWriterValues, LongNumbersKeepEveryDigit) {
+    const char* const values[] = {"12345678901234.5678", "-9876543210987.6543", "123456789012345.0001"};
+    for (const char* mode : {"Append", "Update", "Upsert"}) {
+        SCOPED_TRACE(mode);
+        const fs::path dir = root_ / mode;
+        fs::create_directories(dir);
+        Open(dir, "dfdBaseIII", "");
+        Exec("CREATE TABLE [t] (K CHAR(5), V NUMERIC(20,4))");
+        std::vector<std::string> keys;
+        std::vector<Value> rows;
+        for (const char* v : values) {
+            keys.push_back("k" + std::to_string(keys.size()));
+            rows.push_back({v, v});
+            if (std::string(mode) != "Append") Exec("INSERT INTO t (K) VALUES ('" + keys.back() + "')");
+        }
+        EXPECT_EQ(Write(mode, "", keys, rows), "");
+        conn_->Disconnect();
+        std::string bytes;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        for (const char* v : values) EXPECT_NE(bytes.find(v), std::string::npos) << v;
     }
 }
 
