@@ -70,6 +70,41 @@ std::string WithoutTrailingParen(std::string text) {
     return text;
 }
 
+// Currency signs and codes that number formats show before or after an amount; the longer of
+// two marks that begin alike comes first.
+const std::string_view kCurrencyMarks[] = {"US$", "R$",  "$",   "\u20AC", "\u00A3", "\u00A5", "\u20B9",
+                                           "\u20BD", "\u20A9", "kr.", "kr",  "K\u010D", "z\u0142",  "Ft",
+                                           "lei", "CHF", "EUR", "USD", "GBP", "SEK", "NOK",
+                                           "DKK", "PLN", "CZK", "JPY"};
+
+// The amount of a money text as a number format shows it: one currency mark before or after the
+// digits, with blanks and a minus on either side of a leading one ("-$45.10", "$-45.10",
+// "- 45.10 kr", "1,234.50 €"). Empty when the text has no currency mark.
+std::string WithoutCurrencyMark(std::string_view text) {
+    std::string s = Trim(text);
+    std::string sign;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        sign = s.substr(0, 1);
+        s = Trim(std::string_view(s).substr(1));
+    }
+    bool found = false;
+    for (std::string_view mark : kCurrencyMarks)
+        if (s.size() > mark.size() && std::string_view(s).substr(0, mark.size()) == mark) {
+            s = Trim(std::string_view(s).substr(mark.size()));
+            found = true;
+            break;
+        }
+    if (!found)
+        for (std::string_view mark : kCurrencyMarks)
+            if (s.size() > mark.size() && std::string_view(s).substr(s.size() - mark.size()) == mark) {
+                s = Trim(std::string_view(s).substr(0, s.size() - mark.size()));
+                found = true;
+                break;
+            }
+    if (!found || s.empty() || (!sign.empty() && (s[0] == '-' || s[0] == '+'))) return {};
+    return sign + s;
+}
+
 }  // namespace
 
 const char* NumberFormatName(TNumberFormat format) {
@@ -251,6 +286,12 @@ std::string TNumberFormatParser::Canonical(std::string_view text, TNumberFormat 
     // The column's class first; a value that does not fit it is read by its own class, never
     // rescaled by the column's rule.
     if (TryCanonical(t, format, result) || TryCanonical(t, GetNumberFormat(t), result)) return result;
+    // A money amount: the number that its currency mark decorates, read by its own class.
+    const std::string amount = WithoutCurrencyMark(t);
+    if (!amount.empty() && HasDigit(amount)) {
+        const TNumberFormat own = GetNumberFormat(amount);
+        if ((own == nfNormal || own == nfNethedland) && TryCanonical(amount, own, result)) return result;
+    }
     const std::string shown(text);
     throw EConvertError(Format("'%s' is not a valid number", shown.c_str()));
 }

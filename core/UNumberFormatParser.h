@@ -2,8 +2,9 @@
 // minus, yes/no word, hexadecimal, dollar amount, NumberInt(...)/NumberLong(...)) and rewrites
 // values into number texts: for database parameters in the locale's notation ("DB") or for
 // SQL literals with a point (any other target). Callers classify once per column; a value that
-// does not fit its column's class is classified on its own, and one that is no number at all
-// raises EConvertError, which rejects its row.
+// does not fit its column's class is classified on its own, then read as a money amount (a
+// currency sign or code before or after the number, as money formats show cells), and one that
+// is no number at all raises EConvertError, which rejects its row.
 #pragma once
 #include <string>
 #include <string_view>

@@ -24,12 +24,29 @@ void TNativeExcelObject::OpenFile() {
     if (LowerExtension(fileName_) == ".xlsb")
         throw Exception(prefix + "binary workbooks (.xlsb) can be read only through ADO, which is not "
                                  "available on this platform");
+    const std::optional<TFileStamp> stamp = StampOf(fileName_);
+    if (stamp && loaded_ == stamp) return;
+    loaded_.reset();
     try {
         workbook_->SetFilename(fileName_);
+        ++readCount_;
         workbook_->Read();
     } catch (const std::exception& e) {
         throw Exception(prefix + e.what());
     }
+    loaded_ = stamp;
+}
+
+std::optional<TNativeExcelObject::TFileStamp> TNativeExcelObject::StampOf(const std::string& path) {
+    std::error_code ec;
+    TFileStamp stamp;
+    stamp.Path = std::filesystem::absolute(path, ec).string();
+    if (ec) return std::nullopt;
+    stamp.Size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    stamp.Time = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return stamp;
 }
 
 void TNativeExcelObject::LoadSheetNames() {

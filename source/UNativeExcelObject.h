@@ -1,8 +1,12 @@
 // UNativeExcelObject.h — the workbook object over the program's own workbook component: the
 // whole file is loaded into memory on open and cells are served from the model, numbers as
-// their number format shows them.
+// their number format shows them. Opening the file it holds again, unchanged, keeps the model.
 #pragma once
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "UExcelObject.h"
 #include "UFormatSettings.h"
@@ -16,8 +20,12 @@ public:
     ~TNativeExcelObject() override;
     TCorvasse5& Workbook() { return *workbook_; }
 
-    // Throws "Can not read file \"file\" as Excel file: " + the reason.
+    // Throws "Can not read file \"file\" as Excel file: " + the reason. A file this object has
+    // read, with the same size and modification time, is not read again: one conversion opens
+    // its workbook several times (the session's load, the item's preparation, the run).
     void OpenFile() override;
+    // How many times a file was read into the model.
+    int ReadCount() const { return readCount_; }
     // A sheet of no rows.
     bool IsEmptySheet(int index) override;
     void LoadSheetNames() override;
@@ -36,7 +44,18 @@ private:
     TXLSWorksheet* SheetOf(int index) const;
     TXLSWorksheet* Current();
 
+    // The file the model holds, as it was when read.
+    struct TFileStamp {
+        std::string Path;
+        std::uintmax_t Size = 0;
+        std::filesystem::file_time_type Time;
+        bool operator==(const TFileStamp&) const = default;
+    };
+    static std::optional<TFileStamp> StampOf(const std::string& path);
+
     std::unique_ptr<TCorvasse5> workbook_;
     TXLSWorksheet* current_ = nullptr;
     int currentIndex_ = -1;
+    std::optional<TFileStamp> loaded_;
+    int readCount_ = 0;
 };

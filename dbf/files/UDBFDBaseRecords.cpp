@@ -26,10 +26,6 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-bool IsMultiByteCodePage(int cp) {
-    return cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == kCodePageUtf8;
-}
-
 bool AllDigits(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)
@@ -423,29 +419,27 @@ void TDBFDBase::SetCharField(int fieldNo, const TVirtualValue& value) {
     const std::string& text =
         value.Value.Kind() == TFieldVariant::vkText ? value.Value.AsText() : (converted = ValueText(value));
     const int cp = FileEncoding();
+    // A text longer than the field is refused: only trailing blanks, which the field pads
+    // with anyway, may fall off.
+    auto tooLong = [&](const std::string& bytes) {
+        for (size_t i = length; i < bytes.size(); ++i)
+            if (bytes[i] != ' ') return true;
+        return false;
+    };
+    auto refuse = [&] {
+        RaiseDataError(fieldNo, Format("\"%s\" does not fit the field's width %d", text.c_str(), int(length)));
+    };
     if (cp == kCodePageUtf8 || IsAscii(text)) {
         // Plain ASCII is the same in every code page a table may have.
+        if (tooLong(text)) refuse();
         const size_t n = std::min(text.size(), length);
-        size_t cut = n;
-        if (cp == kCodePageUtf8)
-            while (cut > 0 && cut < text.size() && (uint8_t(text[cut]) & 0xC0) == 0x80) --cut;
-        std::memcpy(field, text.data(), cut);
-        std::memset(field + cut, ' ', length - cut);
+        std::memcpy(field, text.data(), n);
+        std::memset(field + n, ' ', length - n);
         return;
     }
     std::string bytes = EncodeText(fieldNo, text);
-    if (bytes.size() > length) {
-        // Longer texts are cut to the field, never inside a character.
-        if (IsMultiByteCodePage(FileEncoding()) && !IsAscii(text)) {
-            size_t keep = Utf8Length(text);
-            while (bytes.size() > length && keep > 0) {
-                --keep;
-                bytes = EncodeText(fieldNo, text.substr(0, Utf8Offset(text, keep)));
-            }
-        } else {
-            bytes.resize(length);
-        }
-    }
+    if (tooLong(bytes)) refuse();
+    bytes.resize(std::min(bytes.size(), length));
     std::memset(field, ' ', length);
     std::memcpy(field, bytes.data(), bytes.size());
 }

@@ -16,13 +16,6 @@ bool IsLobGroup(TFieldType t) {
            t == ftOraClob || t == ftWideMemo;
 }
 
-// The source values of a row for the bad file: the cells joined by TAB.
-std::string SourceLine(const std::vector<std::string>& row) {
-    std::string line;
-    for (size_t c = 0; c < row.size(); ++c) line += (c ? "\t" : "") + row[c];
-    return line;
-}
-
 }  // namespace
 
 TBatchOperateExecutor::TBatchOperateExecutor() = default;
@@ -47,7 +40,7 @@ int TBatchOperateExecutor::CalcBatchSize() const {
 void TBatchOperateExecutor::Prepare() {
     TSqlCreator& creator = *SqlCreator();
     const std::string sql = creator.GetInsertParamsSql();
-    batchSize_ = CalcBatchSize();
+    SetBatchSize(CalcBatchSize());
     try {
         command_ = Connection()->CreateCommand();
         command_->SetConnection(Connection());
@@ -55,7 +48,7 @@ void TBatchOperateExecutor::Prepare() {
         params_.clear();
         for (int c = 0; c < creator.ColumnCount(); ++c) {
             TParamDesc* p = command_->Params().Find(creator.GetParamName(c));
-            if (p) p->SetArraySize(size_t(batchSize_));
+            if (p) p->SetArraySize(size_t(BatchSize()));
             params_.push_back(p);
         }
     } catch (const Exception& e) {
@@ -63,11 +56,12 @@ void TBatchOperateExecutor::Prepare() {
     }
     insert_ = creator.GetInsertTemplate();
     queue_.clear();
-    rowsWritten_ = 0;
+    queuedRows_.clear();
     NewRow();
 }
 
-void TBatchOperateExecutor::WriteRow(int) {
+void TBatchOperateExecutor::WriteRow(int row) {
+    SetCurrentRow(row);
     const size_t slot = queue_.size();
     try {
         for (int c = 0; c < int(params_.size()); ++c) {
@@ -78,16 +72,16 @@ void TBatchOperateExecutor::WriteRow(int) {
     } catch (const Exception& e) {
         // A value that cannot be converted fails its row alone; the row is reported as the
         // failed rows of this write, so the caller's bad rows get it and not an older batch's.
-        failedRows_ = 1;
-        failedSourceRows_.assign(1, SourceLine(values_));
-        ClearErrors();
-        AddError("At: " + std::to_string(rowsWritten_ + int(slot) + 1) + ", " + e.what());
+        ResetFailures();
+        AddFailedRow(values_);
+        AddError(row + 1, e.what(), std::string());
         NewRow();
         throw;
     }
     queue_.push_back(values_);
+    queuedRows_.push_back(row);
     NewRow();
-    if (int(queue_.size()) == batchSize_) ExecuteBatch(batchSize_);
+    if (int(queue_.size()) == BatchSize()) ExecuteBatch(BatchSize());
 }
 
 void TBatchOperateExecutor::Flush() {
@@ -106,19 +100,17 @@ void TBatchOperateExecutor::ExecuteBatch(int count) {
         try {
             RunRowByRow(processed);
         } catch (...) {
-            rowsWritten_ += count;
             queue_.clear();
+            queuedRows_.clear();
             throw;
         }
     }
-    rowsWritten_ += count;
     queue_.clear();
+    queuedRows_.clear();
 }
 
 void TBatchOperateExecutor::RunRowByRow(int from) {
-    failedRows_ = 0;
-    failedSourceRows_.clear();
-    ClearErrors();
+    ResetFailures();
     std::string numbers;
     for (int k = from; k < int(queue_.size()); ++k) {
         std::string sql;
@@ -126,12 +118,11 @@ void TBatchOperateExecutor::RunRowByRow(int from) {
             sql = SqlCreator()->LiteralStatement(insert_, queue_[size_t(k)]);
             ExecuteSql(sql);
         } catch (const Exception& e) {
-            ++failedRows_;
-            const int number = rowsWritten_ + k + 1;
-            AddError("At: " + std::to_string(number) + ", " + e.what() + "\r\n" + sql);
-            failedSourceRows_.push_back(SourceLine(queue_[size_t(k)]));
+            const int number = queuedRows_[size_t(k)] + 1;
+            AddError(number, e.what(), sql);
+            AddFailedRow(queue_[size_t(k)]);
             numbers += " " + std::to_string(number);
         }
     }
-    if (failedRows_ > 0) throw Exception("Write error at index: " + numbers);
+    if (FailedRows() > 0) throw Exception("Write error at index: " + numbers);
 }

@@ -26,12 +26,6 @@ public:
     void Flush() override;
     void Finish() override;
 
-    int BatchSize() const { return batchSize_; }
-    // Of the last failed batch: the failed rows, and their source values (one line per row,
-    // the cells joined by TAB) for the bad file.
-    int FailedRows() const { return failedRows_; }
-    const std::vector<std::string>& FailedSourceRows() const { return failedSourceRows_; }
-
 private:
     int CalcBatchSize() const;
     void ExecuteBatch(int count);
@@ -40,9 +34,8 @@ private:
     std::unique_ptr<TDrvCommand> command_;
     std::vector<TParamDesc*> params_;
     TSqlTemplate insert_;
-    int batchSize_ = 1000;
-    int rowsWritten_ = 0;  // rows of the run sent before the queued ones
+    // The queued rows: their values and their 0-based index in the run (a failed row is named
+    // by its position in the run, also after rows that never reached the queue).
     std::vector<std::vector<std::string>> queue_;
-    int failedRows_ = 0;
-    std::vector<std::string> failedSourceRows_;
+    std::vector<int> queuedRows_;
 };

@@ -4,6 +4,7 @@
 #include "UDrvCommand.h"
 #include "UDrvConnection.h"
 #include "UException.h"
+#include "ULog.h"
 #include "UOneByOneExecutor.h"
 #include "USimpleUpsertExecutor.h"
 #include "UStrUtils.h"
@@ -49,52 +50,56 @@ void TDacDBWriter::BeforeWork() {
     row_ = 0;
     if (GetFieldNames().IsEmpty()) throw Exception("FieldNames is not init.");
     if (!connection_) throw Exception("The database writer has no connection");
+    BeforeClearTable();
     ClearTableForReplace();
+    BeforePrepare();
+    CreateWriteExecutor();
+}
+
+void TDacDBWriter::CreateWriteExecutor() {
+    executor_.reset();
     ChooseWriteMethod();
-    if (writeMethod_ == "batch_operate") executor_ = std::make_unique<TBatchOperateExecutor>();
-    else if (writeMethod_ == "simple_upsert") executor_ = std::make_unique<TSimpleUpsertExecutor>();
-    else executor_ = std::make_unique<TOneByOneExecutor>();
-    executor_->SetSqlCreator(&creator_);
-    executor_->SetConnection(connection_);
-    executor_->Prepare();
+    std::unique_ptr<TDBWriteExecutor> executor;
+    if (writeMethod_ == "batch_operate") executor = std::make_unique<TBatchOperateExecutor>();
+    else if (writeMethod_ == "simple_upsert") executor = std::make_unique<TSimpleUpsertExecutor>();
+    else executor = std::make_unique<TOneByOneExecutor>();
+    executor->SetSqlCreator(&creator_);
+    executor->SetConnection(connection_);
+    executor->Prepare();
+    executor_ = std::move(executor);
 }
 
 void TDacDBWriter::AfterWork() {
-    if (!executor_) return;
-    executor_->Finish();
-    executor_.reset();
+    if (executor_) {
+        // The executor is freed also when its Finish raises.
+        const std::unique_ptr<TDBWriteExecutor> executor = std::move(executor_);
+        executor->Finish();
+    }
+    AfterFinish();
 }
 
-void TDacDBWriter::NewRecord() { executor_->NewRow(); }
+TDBWriteExecutor& TDacDBWriter::Executor() {
+    if (!executor_) throw Exception("The database writer is not prepared: BeforeWork did not run or failed");
+    return *executor_;
+}
 
-void TDacDBWriter::SetValue(int index, const std::string& text) { executor_->SetValue(row_, index, text); }
+void TDacDBWriter::NewRecord() { Executor().NewRow(); }
+
+void TDacDBWriter::SetValue(int index, const std::string& text) { Executor().SetValue(row_, index, text); }
 
 void TDacDBWriter::Write() {
+    TDBWriteExecutor& executor = Executor();
     const int row = row_++;
-    executor_->WriteRow(row);
+    executor.WriteRow(row);
 }
 
 bool TDacDBWriter::IsBatchMode() { return writeMethod_ != "one_by_one" && writeMethod_ != "simple_upsert"; }
 
-std::string TDacDBWriter::GetErrorMessage() {
-    auto* batch = dynamic_cast<TBatchOperateExecutor*>(executor_.get());
-    std::string text;
-    if (batch)
-        for (const auto& line : batch->FailedSourceRows()) text += "\r\n" + line;
-    return text;
-}
+std::string TDacDBWriter::GetErrorMessage() { return executor_ ? executor_->FailedValues() : std::string(); }
 
-std::string TDacDBWriter::GetErrorDetail() {
-    std::string text;
-    if (executor_)
-        for (const auto& line : executor_->Errors().Items()) text += line + "\r\n";
-    return text;
-}
+std::string TDacDBWriter::GetErrorDetail() { return executor_ ? executor_->GetErrorDetail() : std::string(); }
 
-int TDacDBWriter::GetErrorCount() {
-    auto* batch = dynamic_cast<TBatchOperateExecutor*>(executor_.get());
-    return batch ? batch->FailedRows() : 0;
-}
+int TDacDBWriter::GetErrorCount() { return executor_ ? executor_->FailedRows() : 0; }
 
 void TDacDBWriter::Flush() {
     if (executor_) executor_->Flush();
@@ -105,6 +110,15 @@ std::string TDacDBWriter::GetTargetDescription() { return "To Table: " + creator
 bool TDacDBWriter::NeedSourceSample() { return tableStruct_->NeedReadSourceSample(); }
 
 void TDacDBWriter::ReadSourceSample(const TSampleRows& rows) { tableStruct_->ReadSourceSample(rows); }
+
+void TDBFWriter::BeforePrepare() {
+    if (LowerCase(GetImportMode()) == "replace") return;
+    try {
+        Run(*Connection(), "select * from " + SqlCreator().GetFullTableName());
+    } catch (const Exception& e) {
+        TLog::GlobalLogger().Error(std::string("TDBFWriter.BeforePrepare: ") + e.what());
+    }
+}
 
 void TDBFWriter::ChooseWriteMethod() {
     const std::string mode = LowerCase(GetImportMode());

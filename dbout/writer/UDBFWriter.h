@@ -44,10 +44,19 @@ public:
 
 protected:
     virtual void ChooseWriteMethod() { writeMethod_ = "one_by_one"; }
+    // Steps of BeforeWork and AfterWork for a database kind (base: nothing): before the
+    // Replace clearing, before the executor is made and prepared, after it is finished.
+    virtual void BeforeClearTable() {}
+    virtual void BeforePrepare() {}
+    virtual void AfterFinish() {}
     void SetWriteMethod(const std::string& method) { writeMethod_ = method; }
+    TDrvConnection* Connection() const { return connection_; }
 
 private:
     void ClearTableForReplace();
+    void CreateWriteExecutor();
+    // The executor of the current run; raises outside a run.
+    TDBWriteExecutor& Executor();
 
     TTableStruct* tableStruct_ = nullptr;
     TDrvConnection* connection_ = nullptr;
@@ -61,4 +70,7 @@ class TDBFWriter : public TDacDBWriter {
 protected:
     // append, replace → "batch_operate"; upsert → "simple_upsert"; else "one_by_one".
     void ChooseWriteMethod() override;
+    // Unless the mode is Replace: "select * from" the table, which opens its file; a failure
+    // is only logged (it surfaces when the executor prepares or writes).
+    void BeforePrepare() override;
 };

@@ -3,6 +3,7 @@
 #include "UDrvCommand.h"
 #include "UDrvConnection.h"
 #include "UException.h"
+#include "ULog.h"
 #include "USqlCreator.h"
 #include "UStrUtils.h"
 
@@ -14,8 +15,39 @@ void TDBWriteExecutor::SetValue(int, int column, const std::string& text) {
     values_[size_t(column)] = text;
 }
 
-void TDBWriteExecutor::AddError(const std::string& line) {
-    if (errors_.Count() < kMaxErrorLines) errors_.Add(line);
+bool TDBWriteExecutor::IsValueTooLargeError(const std::string& message) {
+    return message.find("ORA-12899") != std::string::npos;
+}
+
+void TDBWriteExecutor::AddError(int rowNumber, const std::string& message, const std::string& detail) {
+    if (errorLineCount_ == kMaxErrorLines) {
+        errors_.Add("Write Error Count>50");
+        ++errorLineCount_;
+    }
+    if (errorLineCount_ > kMaxErrorLines) return;
+    std::string line = "At: " + std::to_string(rowNumber) + ", " + message;
+    if (!IsValueTooLargeError(message) && !detail.empty()) line += "\r\n" + detail;
+    errors_.Add(line);
+    TLog::GlobalLogger().Error(line);
+    ++errorLineCount_;
+}
+
+std::string TDBWriteExecutor::GetErrorDetail() const {
+    std::string text;
+    for (const auto& line : errors_.Items()) text += line + "\r\n";
+    return text;
+}
+
+void TDBWriteExecutor::ResetFailures() {
+    failedRows_ = 0;
+    failedValues_.clear();
+    errors_.Clear();
+}
+
+void TDBWriteExecutor::AddFailedRow(const std::vector<std::string>& row) {
+    ++failedRows_;
+    failedValues_ += "\r\n";
+    for (size_t c = 0; c < row.size(); ++c) failedValues_ += (c ? "\t" : "") + row[c];
 }
 
 long long TDBWriteExecutor::ExecuteSql(const std::string& sql) {
@@ -36,6 +68,7 @@ TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const
             int64_t n;
             double d;
             if (v.Value.size() <= 9 && TryStrToInt64(v.Value, n)) return TDacValue::FromInt(n);
+            if (TSqlCreator::NeedsExactText(v.Value)) return TDacValue::FromString(v.Value);
             if (TryStrToFloat(v.Value, d, TFormatSettings::UsEnglish())) return TDacValue::FromFloat(d);
             return TDacValue::FromString(v.Value);
         }

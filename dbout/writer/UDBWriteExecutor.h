@@ -1,6 +1,7 @@
 // UDBWriteExecutor.h — base of the write executors of the database writer: the SQL creator and
-// connection they write through, the values of the current row and an error list capped at 50
-// lines. A descendant prepares its statements, takes each row's values and writes the row.
+// connection they write through, the values of the current row and the error list of a run,
+// capped at 50 lines and a marker line. A descendant prepares its statements, takes each row's
+// values and writes the row.
 #pragma once
 #include <string>
 #include <vector>
@@ -29,12 +30,31 @@ public:
     virtual void Flush() {}
     virtual void Finish() {}
 
-    // Adds a line unless the list holds kMaxErrorLines already.
-    void AddError(const std::string& line);
+    // Adds "At: " + row number + ", " + message, then CR LF + detail unless the message is a
+    // value-too-large error, and logs it. Once 50 lines were added in the run the line
+    // "Write Error Count>50" follows and nothing more is added.
+    void AddError(int rowNumber, const std::string& message, const std::string& detail);
+    static bool IsValueTooLargeError(const std::string& message);
     const TStringList& Errors() const { return errors_; }
-    void ClearErrors() { errors_.Clear(); }
+    // The error lines, each followed by CR LF.
+    std::string GetErrorDetail() const;
+    // The rows of the last failed batch: their count and their source values, each row as
+    // CR LF + the cells joined by TAB.
+    int FailedRows() const { return failedRows_; }
+    const std::string& FailedValues() const { return failedValues_; }
+    // The row index last given to WriteRow.
+    int CurrentRow() const { return currentRow_; }
+    // Batch size, or the commit interval of the one-by-one executor.
+    int BatchSize() const { return batchSize_; }
 
 protected:
+    // Starts the report of a failed batch: no failed rows, no error lines, no failed values.
+    // The count of error lines of the run stays.
+    void ResetFailures();
+    void AddFailedRow(const std::vector<std::string>& row);
+    void SetBatchSize(int size) { batchSize_ = size; }
+    void SetCurrentRow(int row) { currentRow_ = row; }
+
     // The current row's cell texts by column; empty for a column not set.
     std::vector<std::string> values_;
     // The parameter value of a cell, classified by the SQL creator's one rule; raises
@@ -47,4 +67,9 @@ private:
     TSqlCreator* creator_ = nullptr;
     TDrvConnection* connection_ = nullptr;
     TStringList errors_;
+    int errorLineCount_ = 0;
+    int failedRows_ = 0;
+    std::string failedValues_;
+    int currentRow_ = -1;
+    int batchSize_ = 0;
 };

@@ -87,6 +87,8 @@ TSqlCreator::~TSqlCreator() = default;
 void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
     tableStruct_ = tableStruct;
     helper_ = TDBObjectFactory::CreateDBHelper(tableStruct_->DBType());
+    // Numbers are read with the settings of the conversion the structure belongs to.
+    numberParser_ = TNumberFormatParser(tableStruct_->Settings());
 }
 
 std::string TSqlCreator::FieldName(int column) const { return tableStruct_->FieldNames[column]; }
@@ -335,8 +337,9 @@ TSqlValue TSqlCreator::ClassifyValue(int column, const std::string& text, const 
         return {TSqlValue::Date, ConvertDateValue(field, cleaned)};
     }
     if (GetColumnFieldType(column) == ftBoolean) {
-        if (text.empty()) return {TSqlValue::Null, {}};
-        const std::string n = ParseNumber(column, text, target);
+        const std::string r = LowerCase(Trim(working));
+        if (r.empty() || r == "null" || r == "n/a") return {TSqlValue::Null, {}};
+        const std::string n = ParseNumber(column, Trim(working), target);
         double d;
         if (!TryStrToFloat(n, d, TFormatSettings::UsEnglish()) && !TryStrToFloat(n, d, TFormatSettings::FromLocale()))
             throw EConvertError("'" + text + "' is not a valid boolean");
@@ -356,14 +359,31 @@ TSqlValue TSqlCreator::ClassifyValue(int column, const std::string& text, const 
         }
         return {TSqlValue::Number, ParseNumber(column, cleaned, target)};
     }
-    if (working != "null") return {TSqlValue::Text, ReplaceAll(working, "'&", "&")};
+    // A text arrives as it stands ("'&" is no special sequence in a DBF table).
+    if (working != "null") return {TSqlValue::Text, working};
     return {TSqlValue::Null, {}};
+}
+
+bool TSqlCreator::NeedsExactText(const std::string& number) {
+    int digits = 0;
+    bool leading = true;
+    for (char ch : number) {
+        if (ch < '0' || ch > '9') {
+            if (ch == 'e' || ch == 'E') break;
+            continue;
+        }
+        if (leading && ch == '0') continue;
+        leading = false;
+        ++digits;
+    }
+    return digits > 15;
 }
 
 std::string TSqlCreator::LiteralValue(int column, const std::string& text) {
     const TSqlValue v = ClassifyValue(column, text, "SQL");
     switch (v.Kind) {
     case TSqlValue::Null: return "null";
+    case TSqlValue::Number: return NeedsExactText(v.Value) ? "'" + v.Value + "'" : v.Value;
     case TSqlValue::Date: return "'" + v.Value + "'";
     case TSqlValue::Text: return "'" + helper_->QuoteString(v.Value) + "'";
     default: return v.Value;

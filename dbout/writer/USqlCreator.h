@@ -46,7 +46,8 @@ public:
     explicit TSqlCreator(const TFormatSettings& fs = TFormatSettings::FromLocale());
     ~TSqlCreator() override;
 
-    // Keeps the structure (not owned) and makes the helper of its database type.
+    // Keeps the structure (not owned), makes the helper of its database type and reads numbers
+    // with the structure's format settings.
     void SetTableStruct(TTableStruct* tableStruct);
     TTableStruct* TableStruct() const { return tableStruct_; }
     TDBHelper& Helper() const { return *helper_; }
@@ -90,6 +91,9 @@ public:
     // How a cell value goes to its column; numbers normalised for `target`. Raises
     // EConvertError for a number or date that cannot be read.
     TSqlValue ClassifyValue(int column, const std::string& text, const std::string& target);
+    // Whether a normalised number has more significant digits than a double keeps (15): such
+    // a number is handed over as text on both roads, so that the table stores every digit.
+    static bool NeedsExactText(const std::string& number);
     // The SQL literal of a cell value.
     virtual std::string LiteralValue(int column, const std::string& text);
     // The literal statement of one row: the template's slots filled with the row's literals.

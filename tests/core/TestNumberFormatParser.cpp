@@ -144,3 +144,24 @@ TEST(NumberFormatParser, ColumnClassNeverRescalesAValueThatDoesNotFitIt) {
     EXPECT_THROW(us.NormalizeForSql("x1", nfNethedland), EConvertError);
     EXPECT_THROW(us.NormalizeForDB("--5", nfNormal), EConvertError);
 }
+
+TEST(NumberFormatParser, ReadsAmountsAsMoneyFormatsShowThem) {
+    const TNumberFormatParser us(PointLocale()), de(CommaLocale());
+    const struct { const TNumberFormatParser& parser; TNumberFormat column; const char* text; const char* sql; } cases[] = {
+        {us, nfDollar, "-$45.10", "-45.10"},          // the minus before the sign
+        {us, nfDollar, "$-45.10", "-45.10"},
+        {us, nfUndefined, "19.99 €", "19.99"},        // a sign after the amount
+        {us, nfNormal, "-1,234.50 €", "-1234.50"},
+        {us, nfNormal, "£1,234,567.50", "1234567.50"},
+        {us, nfNormal, "  19.99 kr ", "19.99"},       // an accounting format's padding
+        {us, nfNormal, "- 45.10 kr", "-45.10"},
+        {us, nfNormal, "US$ 7", "7"},
+        {us, nfNormal, "CHF 1,000.00", "1000.00"},
+        {de, nfNethedland, "1.234,50 €", "1234.50"},  // the locale's grouping and decimal comma
+        {de, nfNormal, "-12,5 zł", "-12.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.parser.NormalizeForSql(c.text, c.column), c.sql) << c.text;
+    // A mark alone, two signs, or words that are no currency stay errors.
+    for (const char* text : {"€", "-$-5", "12 apples", "$ x", "kr"})
+        EXPECT_THROW(us.NormalizeForSql(text, nfNormal), EConvertError) << text;
+}

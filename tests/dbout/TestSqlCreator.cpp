@@ -79,6 +79,7 @@ TEST_F(SqlCreatorTest, ParameterNamesAreUnique) {
 
 TEST_F(SqlCreatorTest, LiteralsByColumnClass) {
     ts.NullIfs.Add("N=-");
+    ts.NullIfs.Add("L=?");
     Fields({{"S", ftString}, {"N", ftFloat}, {"D", ftDate}, {"L", ftBoolean}});
     struct Case {
         int column;
@@ -86,10 +87,13 @@ TEST_F(SqlCreatorTest, LiteralsByColumnClass) {
         const char* literal;
     } cases[] = {
         {0, "null", "null"},        {0, "NULL", "'NULL'"},    {0, "it's", "'it''s'"},
-        {0, "a'&b", "'a&b'"},       {1, "12.5", "12.5"},      {1, "", "null"},
+        {0, "a'&b", "'a''&b'"},     {1, "12.5", "12.5"},      {1, "", "null"},
         {1, "n/a", "null"},         {1, "-", "null"},         {1, "(1,234.50)", "-1234.50"},
         {2, "1900-01-01", "null"},  {2, "", "null"},          {2, "2021-03-05", "'2021-03-05'"},
         {3, "", "null"},            {3, "1", "1"},
+        {3, "?", "null"},           {3, "N/A", "null"},       {3, " TRUE ", "1"},       {3, "no", "0"},
+        // More digits than a double keeps: handed over as text.
+        {1, "12345678901234.5678", "'12345678901234.5678'"}, {1, "1234567890.12345", "1234567890.12345"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(creator.LiteralValue(c.column, c.text), c.literal) << c.column << " " << c.text;
@@ -107,6 +111,21 @@ TEST_F(SqlCreatorTest, TheFirstNumberFixesTheColumnFormat) {
     EXPECT_EQ(creator.ParseNumber(0, "1,5", "SQL"), "1.5");
     // The column reads decimal commas from now on.
     EXPECT_EQ(creator.ParseNumber(0, "2,25", "SQL"), "2.25");
+}
+
+TEST_F(SqlCreatorTest, NumbersFollowTheSettingsOfTheStructure) {
+    TFormatSettings fs = TFormatSettings::UsEnglish();
+    fs.DecimalSeparator = ',';
+    fs.ThousandSeparator = '.';
+    TTableStruct comma(fs);
+    comma.SetDBType("DBF");
+    comma.TableName = "T";
+    comma.SetFieldNames(TStringList{"N"});
+    comma.FieldTypes["N"] = ftFloat;
+    creator.SetTableStruct(&comma);
+    creator.Prepare();
+    EXPECT_EQ(creator.ParseNumber(0, "1234.5", "DB"), "1234,5");
+    EXPECT_EQ(creator.ParseNumber(0, "7,25", "SQL"), "7.25");
 }
 
 TEST_F(SqlCreatorTest, LiteralStatementFillsSlotsInOnePass) {

@@ -137,6 +137,7 @@ TEST(SimpleUpsertExecutor, UpdatesOrInsertsEachRowFromItsOwnValues) {
 
 }  // namespace
 
+#include "ULog.h"
 #include "UOneByOneExecutor.h"
 
 namespace {
@@ -198,6 +199,99 @@ TEST(OneByOneExecutor, RefusesAnUpdateKeyOutsideTheFields) {
     EXPECT_THROW(executor.Prepare(), Exception);
 }
 
+struct TLinesAppender : TLogAppender {
+    std::vector<std::string> Lines;
+    void Append(const std::string& line) override { Lines.push_back(line); }
+};
+
+// A failed row among the first 21 logs the date values it was given, once.
+TEST(OneByOneExecutor, AnEarlyFailedRowLogsItsDates) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table t (K integer, D text check (D <> '2024-01-02'))");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "t";
+    ts.ImportMode = "Other";
+    ts.SetFieldNames({"K", "D"});
+    ts.FieldTypes = {{"K", ftInteger}, {"D", ftDate}};
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TOneByOneExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    executor.Prepare();
+    TLinesAppender log;
+    TLog::GlobalLogger().AddAppender(&log);
+    for (int r : {0, 1, 25}) {
+        executor.NewRow();
+        executor.SetValue(r, 0, std::to_string(r));
+        executor.SetValue(r, 1, r == 1 ? "2024-01-03" : "2024-01-02");
+        if (r == 1) executor.WriteRow(r);
+        else EXPECT_THROW(executor.WriteRow(r), Exception);
+    }
+    executor.Finish();
+    TLog::GlobalLogger().RemoveAppender(&log);
+    std::vector<std::string> dates;
+    for (const auto& line : log.Lines)
+        if (line.find("All Date") != std::string::npos) dates.push_back(line);
+    ASSERT_EQ(dates.size(), 1u);
+    EXPECT_NE(dates[0].find("In TDacDBWriter.Write, All Date: D=>\"2024-01-02\"    "), std::string::npos) << dates[0];
+    EXPECT_EQ(Names(*c, "select K || ':' || D from t"), "1:2024-01-03");
+}
+
+// Update rows are written inside a transaction committed every 1,000 rows and at Finish; a
+// failed row rolls nothing back.
+TEST(OneByOneExecutor, CommitsEveryIntervalAndAtFinish) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table t (K integer, V integer);"
+                "insert into t with recursive n(x) as (select 1 union all select x + 1 from n where x < 1002) "
+                "select x, 0 from n");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "t";
+    ts.ImportMode = "Update";
+    ts.UpdateKey = "K";
+    ts.SetFieldNames({"K", "V"});
+    ts.FieldTypes = {{"K", ftInteger}, {"V", ftInteger}};
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    auto run = [&](int rows, const std::string& value, bool rollBackBeforeFinish) {
+        TOneByOneExecutor executor;
+        executor.SetSqlCreator(&creator);
+        executor.SetConnection(c.get());
+        executor.Prepare();
+        EXPECT_EQ(executor.BatchSize(), 1000);
+        EXPECT_TRUE(c->InternalTransaction().Active());
+        int failed = 0;
+        for (int r = 0; r < rows; ++r) {
+            executor.NewRow();
+            executor.SetValue(r, 0, std::to_string(r + 1));
+            executor.SetValue(r, 1, r == 1 ? "x" : value);
+            try {
+                executor.WriteRow(r);
+            } catch (const Exception&) {
+                ++failed;
+            }
+        }
+        EXPECT_EQ(failed, rows > 1 ? 1 : 0);
+        if (rollBackBeforeFinish) c->InternalTransaction().Rollback();
+        executor.Finish();
+        EXPECT_FALSE(c->InternalTransaction().Active());
+    };
+    // Rows 1 to 1,000 were committed with the 1,000th; rows 1,001 and 1,002 were not.
+    run(1002, "1", true);
+    EXPECT_EQ(Names(*c, "select count(*) from t where V = 1"), "999");
+    EXPECT_EQ(Names(*c, "select group_concat(K) from t where V = 0 and K > 2"), "1001,1002");
+    run(3, "2", false);
+    EXPECT_EQ(Names(*c, "select group_concat(K) from t where V = 2"), "1,3");
+}
+
 }  // namespace
 
 #include "UBatchOperateExecutor.h"
@@ -237,11 +331,54 @@ TEST(BatchOperateExecutor, RetriesAFailedBatchFromTheRowsItDidNotWrite) {
         EXPECT_STREQ(e.what(), "Write error at index:  3");
     }
     EXPECT_EQ(executor.FailedRows(), 1);
-    ASSERT_EQ(executor.FailedSourceRows().size(), 1u);
-    EXPECT_EQ(executor.FailedSourceRows()[0], "c\t200");
+    EXPECT_EQ(executor.FailedValues(), "\r\nc\t200");
     EXPECT_EQ(executor.Errors().Count(), 1);
     // Rows before the failing one are written once; "d" has no age of an earlier row.
     EXPECT_EQ(Names(*c, "select NAME || ':' || coalesce(AGE, 'null') from people order by rowid"), "a:1,b:2,d:null");
+}
+
+// A run keeps 50 error lines and the marker line; later failed batches add none, but every
+// failed row is still counted and handed back.
+TEST(BatchOperateExecutor, KeepsFiftyErrorLinesAndTheMarkerPerRun) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TDacSqlExecutor sql;
+    sql.SetConnection(c.get());
+    sql.Execute("create table people (NAME varchar(20), AGE integer check (AGE < 100))");
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "people";
+    ts.ImportMode = "Append";
+    ts.SetFieldNames({"NAME", "AGE"});
+    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    TSqlCreator creator(TFormatSettings::UsEnglish());
+    creator.SetTableStruct(&ts);
+    TBatchOperateExecutor executor;
+    executor.SetSqlCreator(&creator);
+    executor.SetConnection(c.get());
+    executor.Prepare();
+    int row = 0;
+    auto batch = [&](const std::vector<std::string>& ages) {
+        for (const auto& age : ages) {
+            executor.NewRow();
+            executor.SetValue(row, 0, "n" + std::to_string(row + 1));
+            executor.SetValue(row, 1, age);
+            executor.WriteRow(row++);
+        }
+        EXPECT_THROW(executor.Flush(), Exception);
+    };
+    batch(std::vector<std::string>(60, "500"));
+    EXPECT_EQ(executor.FailedRows(), 60);
+    ASSERT_EQ(executor.Errors().Count(), 51);
+    EXPECT_EQ(executor.Errors()[0].rfind("At: 1, ", 0), 0u);
+    EXPECT_NE(executor.Errors()[0].find("\r\ninsert into [people]"), std::string::npos) << executor.Errors()[0];
+    EXPECT_EQ(executor.Errors()[49].rfind("At: 50, ", 0), 0u);
+    EXPECT_EQ(executor.Errors()[50], "Write Error Count>50");
+    batch({"1", "300"});
+    EXPECT_EQ(executor.FailedRows(), 1);
+    EXPECT_EQ(executor.Errors().Count(), 0);
+    EXPECT_EQ(executor.FailedValues(), "\r\nn62\t300");
+    EXPECT_EQ(Names(*c, "select NAME from people"), "n61");
 }
 
 }  // namespace
@@ -279,6 +416,56 @@ TEST(DBFWriter, ReplaceClearsTheTableAndWritesInBatches) {
     writer->Flush();
     writer->AfterWork();
     EXPECT_EQ(Names(*c, "select NAME || ':' || AGE from people order by rowid"), "a:1,b:2");
+}
+
+// The look at the table before the executor is made only logs its failure; the executor's
+// own statement then reports the missing table.
+TEST(DBFWriter, AMissingTableFailsWhenTheExecutorPrepares) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "nope";
+    ts.ImportMode = "Update";
+    ts.UpdateKey = "K";
+    ts.SetFieldNames({"K", "V"});
+    TDBFWriter writer;
+    writer.SetTableStruct(&ts);
+    writer.SetConnection(c.get());
+    try {
+        writer.BeforeWork();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("update [nope] set", 0), 0u) << e.what();
+    }
+    // A writer without a prepared run refuses rows.
+    EXPECT_THROW(writer.NewRecord(), Exception);
+    EXPECT_THROW(writer.Write(), Exception);
+    writer.AfterWork();
+}
+
+// Replace clears with "truncate table", then with "delete from"; when that fails too, the
+// statement, a line break and the database's message are raised before any row is written.
+TEST(DBFWriter, AReplaceThatCannotClearRaisesTheDeleteStatement) {
+    RegisterDBFClasses();
+    auto c = OpenMemory();
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    ts.SetDBType("DBF");
+    ts.TableName = "nope";
+    ts.ImportMode = "REPLACE";
+    ts.SetFieldNames({"K"});
+    TDBFWriter writer;
+    writer.SetTableStruct(&ts);
+    writer.SetConnection(c.get());
+    try {
+        writer.BeforeWork();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("delete from [nope]\r\n\r\n", 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("nope"), std::string::npos);
+    }
+    EXPECT_EQ(writer.GetErrorCount(), 0);
+    writer.AfterWork();
 }
 
 TEST(DBFWriter, WriteMethodByImportMode) {

@@ -277,3 +277,25 @@ TEST(NativeCorpus, RecordsEqualTheOraclesRows) {
 }
 
 }  // namespace
+
+// One conversion opens its workbook several times; an unchanged file is read once, a file
+// replaced or touched since is read again.
+TEST_F(NativeWorkbooks, ReadsAnUnchangedFileOnce) {
+    const std::string path = Book("reopened_" + std::to_string(getpid()) + ".xlsx");
+    fs::copy_file(Book("header.xlsx"), path, fs::copy_options::overwrite_existing);
+    TNativeExcelObject book(TFormatSettings::UsEnglish());
+    book.Open(path);
+    book.Open(path);
+    EXPECT_EQ(book.ReadCount(), 1);
+    EXPECT_EQ(book.SheetNames.Join(","), "Data");
+
+    fs::copy_file(Book("row3.xlsx"), path, fs::copy_options::overwrite_existing);
+    book.Open(path);
+    EXPECT_EQ(book.ReadCount(), 2);
+    EXPECT_EQ(book.SheetNames.Join(","), "S");
+
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+    book.Open(path);
+    EXPECT_EQ(book.ReadCount(), 3);
+    fs::remove(path);
+}

@@ -223,14 +223,21 @@ TEST(DBFTable, LogicalsAndCharacters) {
     };
     for (const auto& c : logicals) {
         SCOPED_TRACE(c.value.Value.ToString());
-        std::vector<TVirtualValue> row = {c.value, Text("abcdefgh")};
+        std::vector<TVirtualValue> row = {c.value, Text("abcde   ")};
         if (!c.stored) {
             EXPECT_THROW(t->InsertRecord(row), EDBFDataError);
             continue;
         }
         t->InsertRecord(row);
         EXPECT_EQ(FieldText(*t, 0)[0], c.stored);
-        EXPECT_EQ(FieldText(*t, 1), "abcde");  // longer texts are cut
+        EXPECT_EQ(FieldText(*t, 1), "abcde");  // trailing blanks may fall off
+    }
+    // A longer text is refused, in any code page, never cut.
+    for (const char* text : {"abcdefgh", "\xC3\xA4" "bcdef"}) {
+        const int32_t before = t->GetRecordCount();
+        std::vector<TVirtualValue> row = {Text("T"), Text(text)};
+        EXPECT_THROW(t->InsertRecord(row), EDBFDataError) << text;
+        EXPECT_EQ(t->GetRecordCount(), before);
     }
 }
 

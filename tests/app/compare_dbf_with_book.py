@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""Compares every value of a converted DBF table with the workbook it came from, each side read
+by a reader independent of Quillmoor: python3-openpyxl for the workbook; python3-dbf for the
+table where it knows the table's layout (dBase III and Visual FoxPro), else pgdbf for the fields and this script's own reading of the memo and
+logical fields (pgdbf reads no dBase IV memo and reads a blank logical as false).
+
+Usage: compare_dbf_with_book.py [--without-row=R ...] BOOK SHEET TABLE CODEPAGE FIELD...
+  The sheet's data rows (after its header row, less the sheet rows R, 1-based, that the
+  conversion rejected) are compared in order with the table's records; the sheet's column i
+  goes to FIELD i (a table field name). CODEPAGE is the table's text encoding as Python names
+  it (for example cp1252).
+Prints one line per mismatch ("row R, column C (FIELD): workbook X, table Y") and a last line
+naming the readers used. Exit code 0: all equal; 1: mismatches; 77: a reader is missing."""
+import datetime
+import decimal
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+SKIP = 77
+
+try:
+    import openpyxl
+except ImportError:
+    print("python3-openpyxl is missing")
+    sys.exit(SKIP)
+
+
+class Field:
+    def __init__(self, name, kind, length, decimals, offset):
+        self.name, self.kind, self.length, self.decimals, self.offset = name, kind, length, decimals, offset
+
+
+def read_header(path):
+    """The version byte, record count, header and record lengths, and the field descriptors."""
+    with open(path, "rb") as f:
+        data = f.read()
+    version = data[0]
+    count, header_length, record_length = struct.unpack_from("<IHH", data, 4)
+    fields, at, offset = [], 32, 1
+    while at + 32 <= header_length and data[at] != 0x0D:
+        name = data[at:at + 11].split(b"\0")[0].decode("ascii")
+        kind = chr(data[at + 11])
+        length, decimals = data[at + 16], data[at + 17]
+        fields.append(Field(name.upper(), kind, length, decimals, offset))
+        offset += length
+        at += 32
+    return data, version, count, header_length, record_length, fields
+
+
+def memo_file(table):
+    base = os.path.splitext(table)[0]
+    for name in os.listdir(os.path.dirname(table) or "."):
+        full = os.path.join(os.path.dirname(table), name)
+        if os.path.splitext(full)[0] == base and os.path.splitext(name)[1].lower() in (".dbt", ".fpt"):
+            return full
+    return None
+
+
+def read_memo(memo, block, codepage):
+    """One memo text by block number. Three layouts: FoxPro (.fpt: block size big-endian at
+    byte 6, blocks headed by type and big-endian length), dBase IV and later (.dbt: block size
+    at byte 20, blocks headed by FF FF 08 00 and a length that counts the 8 head bytes), dBase III
+    (.dbt, 512-byte blocks, text ended by 0x1A)."""
+    if block == 0:
+        return ""
+    with open(memo, "rb") as f:
+        data = f.read()
+    if memo.lower().endswith(".fpt"):
+        size = struct.unpack_from(">H", data, 6)[0]
+        at = block * size
+        length = struct.unpack_from(">I", data, at + 4)[0]
+        return data[at + 8:at + 8 + length].decode(codepage)
+    size = struct.unpack_from("<H", data, 20)[0] or 512
+    at = block * size
+    if data[at:at + 4] == b"\xff\xff\x08\x00":
+        length = struct.unpack_from("<I", data, at + 4)[0]
+        return data[at + 8:at + length].decode(codepage)
+    at = block * 512
+    return data[at:data.index(b"\x1a", at)].decode(codepage)
+
+
+def records_by_pgdbf(table, fields, codepage, data, header_length, record_length, count):
+    """The table's values as texts (None for SQL null) from pgdbf's COPY output, memo fields
+    from the memo reader above."""
+    if not shutil.which("pgdbf"):
+        print("pgdbf is missing")
+        sys.exit(SKIP)
+    memo = memo_file(table)
+    args = ["pgdbf", "-P", "-s", codepage]
+    if memo:
+        args += ["-m", memo]
+    out = subprocess.run(args + [table], capture_output=True, check=True).stdout.decode("utf-8")
+    lines = out.split("\n")
+    start = next(i for i, line in enumerate(lines) if line.startswith("\\COPY"))
+    rows = []
+    for line in lines[start + 1:]:
+        if line == "\\.":
+            break
+        cells = []
+        for cell in line.split("\t"):
+            if cell == "\\N":
+                cells.append(None)
+                continue
+            text, i = [], 0
+            while i < len(cell):
+                if cell[i] == "\\" and i + 1 < len(cell):
+                    text.append({"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}.get(cell[i + 1], cell[i + 1]))
+                    i += 2
+                else:
+                    text.append(cell[i])
+                    i += 1
+            cells.append("".join(text))
+        rows.append(cells)
+    for r in range(count):
+        record = data[header_length + r * record_length:header_length + (r + 1) * record_length]
+        for i, f in enumerate(fields):
+            raw = record[f.offset:f.offset + f.length]
+            if f.kind == "M":
+                block = struct.unpack("<I", raw)[0] if f.length == 4 else int(raw.strip() or b"0")
+                rows[r][i] = read_memo(memo, block, codepage)
+            elif f.kind == "L":
+                # pgdbf reads a blank ("?" or " ") as false; the byte itself tells.
+                rows[r][i] = {b"T": True, b"Y": True, b"F": False, b"N": False}.get(raw.upper())
+    return [dict(zip([f.name for f in fields], row)) for row in rows]
+
+
+def records_by_dbf(table, fields, codepage):
+    try:
+        import dbf
+    except ImportError:
+        print("python3-dbf is missing")
+        sys.exit(SKIP)
+    t = dbf.Table(table, codepage=codepage)
+    t.open(dbf.READ_ONLY)
+    try:
+        rows = []
+        for record in t:
+            rows.append({f.name: record[f.name.lower()] for f in fields})
+        return rows
+    finally:
+        t.close()
+
+
+def expected_and_actual(field, value, got):
+    """Both sides as comparable values of the field's type."""
+    k = field.kind
+    if k in "CMV":
+        want = "" if value is None else str(value)
+        have = "" if got is None else str(got)
+        return (want.rstrip(), have.rstrip()) if k == "C" else (want, have)
+    if k == "L":
+        have = got if got is None or isinstance(got, bool) else {"t": True, "f": False}.get(str(got).strip().lower())
+        return value, have
+    if k == "D":
+        want = value.date() if isinstance(value, datetime.datetime) else value
+        if isinstance(got, str):
+            got = datetime.date.fromisoformat(got)
+        if got is not None and not isinstance(got, datetime.date):
+            got = None  # python3-dbf's blank date
+        return want, got
+    if k in "NFIYB":
+        places = 4 if k == "Y" else (field.decimals if k in "NF" else None)
+        if got is not None and isinstance(got, str) and not got.strip():
+            got = None
+        if value is None or got is None:
+            return value, got
+        if places is None:  # I and B hold the number itself
+            return value, type(value)(got) if k == "I" else float(got)
+        step = decimal.Decimal(1).scaleb(-places)
+        want = decimal.Decimal(repr(value)).quantize(step, decimal.ROUND_HALF_UP)
+        return want, decimal.Decimal(str(got)).quantize(step, decimal.ROUND_HALF_UP)
+    return value, got
+
+
+def main():
+    args = sys.argv[1:]
+    without = {int(a.split("=", 1)[1]) for a in args if a.startswith("--without-row=")}
+    args = [a for a in args if not a.startswith("--without-row=")]
+    if len(args) < 5:
+        sys.exit("usage: compare_dbf_with_book.py [--without-row=R ...] BOOK SHEET TABLE CODEPAGE FIELD...")
+    book_path, sheet_name, table, codepage = args[:4]
+    names = [n.upper() for n in args[4:]]
+    sheet = openpyxl.load_workbook(book_path, data_only=True)[sheet_name]
+    numbered = list(enumerate(sheet.iter_rows(values_only=True), start=1))
+    header = numbered[0][1]
+    rows = [(n, row) for n, row in numbered[1:] if n not in without]
+
+    data, version, count, header_length, record_length, fields = read_header(table)
+    by_name = {f.name: f for f in fields}
+    # python3-dbf reads dBase III (0x03, 0x83) and Visual FoxPro (0x30, 0x31) tables.
+    if version in (0x03, 0x83, 0x30, 0x31):
+        records, reader = records_by_dbf(table, fields, codepage), "python3-dbf"
+    else:
+        records = records_by_pgdbf(table, fields, codepage, data, header_length, record_length, count)
+        reader = "pgdbf (memo and logical fields: this script)"
+
+    problems = []
+    if len(records) != len(rows):
+        problems.append("the workbook has %d data rows, the table %d records" % (len(rows), len(records)))
+    for (r, row), record in zip(rows, records):
+        for c, name in enumerate(names):
+            field = by_name.get(name)
+            if field is None:
+                problems.append("the table has no field %s" % name)
+                continue
+            value = row[c] if c < len(row) else None
+            want, have = expected_and_actual(field, value, record[name])
+            if want != have:
+                problems.append("row %d, column %s (%s %s): workbook %r, table %r"
+                                % (r, header[c], name, field.kind, want, have))
+    for p in problems[:40]:
+        print(p)
+    if len(problems) > 40:
+        print("... %d more" % (len(problems) - 40))
+    print("compared %d rows x %d columns; table read by %s" % (len(rows), len(names), reader))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
