@@ -78,7 +78,14 @@ bool TTableStruct::IsDateField(const std::string& field) const {
 bool TTableStruct::NeedReadSourceSample() const {
     for (int i = 0; i < DataFormats.Count(); ++i)
         if (LowerCase(DataFormats.ValueFromIndex(i)) == "auto detect") return true;
+    for (const auto& field : FieldNames.Items())
+        if (IsDateFieldWithoutMask(field)) return true;
     return false;
+}
+
+bool TTableStruct::IsDateFieldWithoutMask(const std::string& field) const {
+    const auto it = FieldTypes.find(field);
+    return it != FieldTypes.end() && IsDateType(it->second) && Trim(DataFormats.Values(field)).empty();
 }
 
 size_t TTableStruct::SampleColumn(const std::string& caller, const std::string& field, const TSampleRows& rows) const {
@@ -99,6 +106,13 @@ void TTableStruct::ReadSourceSample(const TSampleRows& rows) {
         const std::string field = DataFormats.Names(i);
         const size_t column = SampleColumn("ReadSourceSample", field, rows);
         DataFormats[i] = field + "=" + dateParser_->DetectColumnTargetMask(rows, column);
+    }
+    // A date field without a mask is read like "auto detect": one value such as 04/07/2026
+    // alone cannot tell day from month, the column's other values can.
+    for (const auto& field : FieldNames.Items()) {
+        if (!IsDateFieldWithoutMask(field)) continue;
+        const size_t column = SampleColumn("ReadSourceSample", field, rows);
+        DataFormats.SetValue(field, dateParser_->DetectColumnTargetMask(rows, column));
     }
 }
 

@@ -64,9 +64,10 @@ public:
     // Whether the field's type is a date or time type; raises for a field without a type.
     bool IsDateField(const std::string& field) const;
 
-    // True when any data format is "auto detect" (any case).
+    // True when any data format is "auto detect" (any case) or a date field has none.
     bool NeedReadSourceSample() const;
-    // Replaces every "auto detect" data format by the mask detected in the field's column.
+    // Replaces every "auto detect" data format, and the missing format of a date field, by
+    // the mask detected in the field's column.
     void ReadSourceSample(const TSampleRows& rows);
     // SQL-file output: data formats and numeric columns from the sample columns.
     void ReadSourceSampleForToFile(const TSampleRows& rows);
@@ -82,6 +83,8 @@ public:
     bool IsLongTextColumn(const TSampleRows& rows, size_t column) const;
 
 private:
+    bool IsDateFieldWithoutMask(const std::string& field) const;
+
     // The sample column of field `field` (its position, or the source column given); raises
     // the "FieldIndex" message of `caller` when the first row has no such column.
     size_t SampleColumn(const std::string& caller, const std::string& field, const TSampleRows& rows) const;

@@ -77,6 +77,21 @@ TEST(TableStruct, AutoDetectReadsTheSelectedSourceColumn) {
     EXPECT_FALSE(ts.NeedReadSourceSample());
 }
 
+TEST(TableStruct, ADateFieldWithoutAMaskTakesItsColumnsMask) {
+    // "04/07/2026" alone reads month first in US settings; the column's "31/12/1999" shows
+    // that the column is day first.
+    TTableStruct ts(Settings());
+    ts.SetFieldNames({"Text", "When", "Fixed"});
+    ts.FieldTypes = {{"Text", ftString}, {"When", ftDate}, {"Fixed", ftDate}};
+    ts.DataFormats.Add("Fixed=mm/dd/yyyy");
+    ASSERT_TRUE(ts.NeedReadSourceSample());
+    ts.ReadSourceSample({{"a", "04/07/2026", "04/07/2026"}, {"b", "31/12/1999", "12/31/1999"}});
+    EXPECT_EQ(ts.DataFormats.Values("When"), "dd/mm/yyyy");
+    EXPECT_EQ(ts.DataFormats.Values("Fixed"), "mm/dd/yyyy");
+    EXPECT_EQ(ts.DataFormats.Values("Text"), "");
+    EXPECT_FALSE(ts.NeedReadSourceSample());
+}
+
 TEST(TableStruct, SampleForSqlFileFindsDatesAndNumbers) {
     TTableStruct ts(Settings());
     ts.SetFieldNames({"When", "Num", "Text"});
