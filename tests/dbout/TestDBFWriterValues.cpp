@@ -122,6 +122,8 @@ const TypeCase kCases[] = {
       {"", ""}}},
     {"char cp1251", III | VFP | VII, "CHAR(10)", "", "dpCyrillicANSI",
      {{"Привет", "Привет"}, {"déjà", kBad}, {"Ёж", "Ёж"}}},
+    {"varchar", VFP, "VARCHAR(12)", "", "dpWindowsANSILatin1",
+     {{"Grüße é", "Grüße é"}, {"twelve chars", "twelve chars"}, {"thirteen char", kBad}, {"Привет", kBad}, {"", ""}}},
     {"datetime", VFP, "DATETIME", "", "",
      {{"2024-02-29 13:45:00", "2024-02-29 13:45:00"},
       {"2024-02-29", "2024-02-29 00:00:00"},
@@ -391,7 +393,8 @@ TEST_F(DBFWriterValues, EveryFieldTypeArrivesExactlyOrIsABadRow) {
                 EXPECT_EQ(bad, badKeys);
                 EXPECT_EQ(ReadOwn(std::string(c.type) == "DATE"), want);
                 conn_->Disconnect();
-                if (v.bit & kPythonReads)
+                // python3-dbf reads no varchar fields.
+                if ((v.bit & kPythonReads) && std::string(c.type).rfind("VARCHAR", 0) != 0)
                     for (const auto& e : fs::directory_iterator(dir))
                         if (e.path().extension() == ".dbf" || e.path().extension() == ".DBF")
                             forPython.push_back({trace, e.path().string(), want});
