@@ -339,8 +339,8 @@ protected:
     std::unique_ptr<TDBFConnection> conn_;
 };
 
-// Append (parameter arrays), Update (one prepared statement per row) and Upsert (literal
-// UPDATE, else INSERT) write every value exactly or report its row.
+// Append and Replace (parameter arrays), Update (one prepared statement per row) and Upsert
+// (literal UPDATE, else INSERT) write every value exactly or report its row.
 TEST_F(DBFWriterValues, EveryFieldTypeArrivesExactlyOrIsABadRow) {
     struct Pending {
         std::string trace, file, expected;
@@ -356,14 +356,16 @@ TEST_F(DBFWriterValues, EveryFieldTypeArrivesExactlyOrIsABadRow) {
         const std::string expected = Expected(c.values, keys);
         for (const auto& v : kVariants) {
             if (!(c.variants & v.bit)) continue;
-            for (const char* mode : {"Append", "Update", "Upsert"}) {
+            for (const char* mode : {"Append", "Replace", "Update", "Upsert"}) {
                 const std::string trace = std::string(c.name) + " / " + v.format + " / " + mode;
                 SCOPED_TRACE(trace);
                 const fs::path dir = root_ / std::to_string(++run);
                 fs::create_directories(dir);
                 Open(dir, v.format, c.codePage);
                 Exec(std::string("CREATE TABLE [t] (K CHAR(5), V ") + c.type + ")");
-                // Update finds every key; Upsert finds every other one and inserts the rest.
+                // Replace clears an old row; Update finds every key; Upsert finds every other one
+                // and inserts the rest.
+                if (std::string(mode) == "Replace") Exec("INSERT INTO t (K) VALUES ('old')");
                 for (size_t i = 0; i < keys.size(); ++i)
                     if (std::string(mode) == "Update" || (std::string(mode) == "Upsert" && i % 2 == 0))
                         Exec("INSERT INTO t (K) VALUES ('" + keys[i] + "')");
