@@ -436,7 +436,8 @@ void TDBFVisualFoxPro::SetFieldValue(int fieldNo, TVirtualValue& value, bool gen
             else
                 RaiseDataError(fieldNo, Format("Unknown ValueType %d", int(value.ValueType)));
         }
-        if (bytes.size() > length) bytes.resize(length);
+        if (bytes.size() > length)
+            RaiseDataError(fieldNo, Format("%d bytes do not fit the field's width %d", int(bytes.size()), int(length)));
         std::memcpy(field, bytes.data(), bytes.size());
         // A value as long as the field leaves no room for its length.
         SetVarLengthBit(fieldNo, bytes.size() < length);
@@ -473,12 +474,10 @@ void TDBFVisualFoxPro::SetFieldValue(int fieldNo, TVirtualValue& value, bool gen
         const std::string text = value.Value.Kind() == TFieldVariant::vkText ? value.Value.AsText() : ValueText(value);
         std::string bytes = EncodeText(fieldNo, text);
         if (bytes.size() > length) {
-            // Cut to the field, never inside a character.
-            size_t keep = Utf8Length(text);
-            while (bytes.size() > length && keep > 0) {
-                --keep;
-                bytes = EncodeText(fieldNo, text.substr(0, Utf8Offset(text, keep)));
-            }
+            // A longer text is refused; only trailing blanks may fall off.
+            if (bytes.find_first_not_of(' ', length) != std::string::npos)
+                RaiseDataError(fieldNo, Format("\"%s\" does not fit the field's width %d", text.c_str(), int(length)));
+            bytes.resize(length);
         }
         std::memcpy(field, bytes.data(), bytes.size());
         SetVarLengthBit(fieldNo, bytes.size() < length);

@@ -90,7 +90,10 @@ const TypeCase kCases[] = {
       {"Y", "T"},
       {"N", "F"},
       {"", ""},
-      {"maybe", kBad}}},
+      {"maybe", kBad},
+      {"N/A", ""},
+      {"yes", "T"},
+      {"no", "F"}}},
     {"memo", ALL, "MEMO", "", "dpWindowsANSILatin1",
      {{kLong, kLong},
       {kLongUtf8, kLongUtf8},
@@ -109,7 +112,12 @@ const TypeCase kCases[] = {
       {"1234567890.5", kBad},
       {"-99999999.99", "-99999999.99"},
       {"-999999999.99", kBad},
-      {"abc", kBad}}},
+      {"abc", kBad},
+      {"1.5E+3", "1500"},
+      {"+5", "5"},
+      {".5", "0.5"},
+      {"-.25", "-0.25"},
+      {"$1,234.50", "1234.5"}}},
     {"numeric 5,0", ALL, "NUMERIC(5,0)", "", "",
      {{"-1234", "-1234"}, {"99999", "99999"}, {"100000", kBad}, {"-12345", kBad}}},
     {"float", VFP | VII, "FLOAT(10,3)", "", "", {{"3.142", "3.142"}, {"-0.5", "-0.5"}, {"", ""}}},
@@ -122,6 +130,8 @@ const TypeCase kCases[] = {
       {"", ""}}},
     {"char cp1251", III | VFP | VII, "CHAR(10)", "", "dpCyrillicANSI",
      {{"Привет", "Привет"}, {"déjà", kBad}, {"Ёж", "Ёж"}}},
+    {"varchar", VFP, "VARCHAR(12)", "", "dpWindowsANSILatin1",
+     {{"Grüße é", "Grüße é"}, {"twelve chars", "twelve chars"}, {"thirteen char", kBad}, {"Привет", kBad}, {"", ""}}},
     {"datetime", VFP, "DATETIME", "", "",
      {{"2024-02-29 13:45:00", "2024-02-29 13:45:00"},
       {"2024-02-29", "2024-02-29 00:00:00"},
@@ -337,8 +347,8 @@ protected:
     std::unique_ptr<TDBFConnection> conn_;
 };
 
-// Append (parameter arrays), Update (one prepared statement per row) and Upsert (literal
-// UPDATE, else INSERT) write every value exactly or report its row.
+// Append and Replace (parameter arrays), Update (one prepared statement per row) and Upsert
+// (literal UPDATE, else INSERT) write every value exactly or report its row.
 TEST_F(DBFWriterValues, EveryFieldTypeArrivesExactlyOrIsABadRow) {
     struct Pending {
         std::string trace, file, expected;
@@ -354,14 +364,16 @@ TEST_F(DBFWriterValues, EveryFieldTypeArrivesExactlyOrIsABadRow) {
         const std::string expected = Expected(c.values, keys);
         for (const auto& v : kVariants) {
             if (!(c.variants & v.bit)) continue;
-            for (const char* mode : {"Append", "Update", "Upsert"}) {
+            for (const char* mode : {"Append", "Replace", "Update", "Upsert"}) {
                 const std::string trace = std::string(c.name) + " / " + v.format + " / " + mode;
                 SCOPED_TRACE(trace);
                 const fs::path dir = root_ / std::to_string(++run);
                 fs::create_directories(dir);
                 Open(dir, v.format, c.codePage);
                 Exec(std::string("CREATE TABLE [t] (K CHAR(5), V ") + c.type + ")");
-                // Update finds every key; Upsert finds every other one and inserts the rest.
+                // Replace clears an old row; Update finds every key; Upsert finds every other one
+                // and inserts the rest.
+                if (std::string(mode) == "Replace") Exec("INSERT INTO t (K) VALUES ('old')");
                 for (size_t i = 0; i < keys.size(); ++i)
                     if (std::string(mode) == "Update" || (std::string(mode) == "Upsert" && i % 2 == 0))
                         Exec("INSERT INTO t (K) VALUES ('" + keys[i] + "')");
@@ -391,7 +403,8 @@ TEST_F(DBFWriterValues, EveryFieldTypeArrivesExactlyOrIsABadRow) {
                 EXPECT_EQ(bad, badKeys);
                 EXPECT_EQ(ReadOwn(std::string(c.type) == "DATE"), want);
                 conn_->Disconnect();
-                if (v.bit & kPythonReads)
+                // python3-dbf reads no varchar fields.
+                if ((v.bit & kPythonReads) && std::string(c.type).rfind("VARCHAR", 0) != 0)
                     for (const auto& e : fs::directory_iterator(dir))
                         if (e.path().extension() == ".dbf" || e.path().extension() == ".DBF")
                             forPython.push_back({trace, e.path().string(), want});

@@ -184,6 +184,24 @@ TEST(DBFVisualFoxPro, ImpossibleDateTimesAreDataErrors) {
     EXPECT_EQ(t->GetRecordCount(), 0);
 }
 
+TEST(DBFVisualFoxPro, LongerVarcharsAndVarbinariesAreDataErrors) {
+    TTempDir dir;
+    auto t = CreateVariant(dfVisualFoxPro, dir.Path(), "v", VMembers({{"V", "varchar", 5}, {"Q", "varbinary", 4}}));
+    t->Open(false, false);
+    const std::vector<std::vector<TVirtualValue>> bad = {
+        {Text("abcdef"), TVirtualValue()},
+        {Text("\xC3\xA4" "bcdef"), TVirtualValue()},
+        {TVirtualValue(), TVirtualValue::MakeBytes(std::string("\0\1\2\3\4", 5))},
+    };
+    for (auto row : bad) EXPECT_THROW(t->InsertRecord(row), EDBFDataError);
+    EXPECT_EQ(t->GetRecordCount(), 0);
+    // Trailing blanks beyond the width fall off.
+    std::vector<TVirtualValue> fits = {Text("abcde  "), TVirtualValue::MakeBytes(std::string("\0\1\2\3", 4))};
+    t->InsertRecord(fits);
+    Goto(*t, 0);
+    EXPECT_EQ(FieldBytes(*t, 0), "abcde");
+}
+
 TEST(DBFVisualFoxPro, MemoReferencesAndNames) {
     TTempDir dir;
     auto t = CreateVariant(dfVisualFoxPro, dir.Path(), "m",
