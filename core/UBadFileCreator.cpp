@@ -103,6 +103,20 @@ void TBadFileCreator::WriteRecord() {
     }
 }
 
+void TBadFileCreator::WriteValues(const std::vector<std::string>& values) {
+    if (!reader_) return;
+    Open();
+    if (!isOpen_) return;
+    try {
+        writer_->NewRecord();
+        for (size_t i = 0; i < values.size() && int(i) < columnCount_; ++i) writer_->SetValue(int(i), values[i]);
+        writer_->Write();
+        hasContent_ = true;
+    } catch (const std::exception& e) {
+        LogDebug("Write bad file error: " + ExceptionMessage(e));
+    }
+}
+
 void TBadFileCreator::AppendText(const std::string& text) {
     if (!reader_) return;
     Open();

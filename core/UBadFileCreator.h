@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "UDataReader.h"
 #include "UObject.h"
@@ -23,7 +24,10 @@ public:
     // The reader's current record (its values) as one line. Failures are logged, never
     // raised.
     void WriteRecord();
-    // The text as a line of its own (a failed batch's message).
+    // One line of the given source values (a row of a failed batch), as WriteRecord writes
+    // the reader's; values beyond the reader's columns are left out.
+    void WriteValues(const std::vector<std::string>& values);
+    // The text as a line of its own (a failed batch's message, when the writer keeps no rows).
     void AppendText(const std::string& text);
     // Closes the file and removes it when this item put nothing into it.
     void Finish();

@@ -27,6 +27,9 @@ public:
     virtual void Write() {}
     virtual bool IsBatchMode() { return false; }
     virtual std::string GetErrorMessage() { return ""; }
+    // Batch mode: the source values of the rows of the last failed batch, for the bad file;
+    // empty when the writer keeps none (then the bad file gets GetErrorMessage's text).
+    virtual std::vector<std::vector<std::string>> GetFailedRows() { return {}; }
     virtual std::string GetErrorDetail() { return ""; }
     virtual int GetErrorCount() { return 0; }
     virtual void Flush() {}

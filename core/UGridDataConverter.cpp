@@ -129,7 +129,7 @@ void TGridDataConverter::WriteError(const std::exception& e) {
     if (writer_->IsBatchMode()) {
         status_->ErrorCount += writer_->GetErrorCount();
         report = writer_->GetErrorDetail();
-        if (badFileCreator_) badFileCreator_->AppendText(writer_->GetErrorMessage());
+        if (badFileCreator_) WriteFailedBatch();
     } else {
         status_->ErrorCount += 1;
         report = "Write Data Error, at: " + reader_->GetPositionText() + "\r\n";
@@ -145,6 +145,12 @@ void TGridDataConverter::WriteError(const std::exception& e) {
         if (badFileCreator_) badFileCreator_->WriteRecord();
     }
     RecordError(report, e);
+}
+
+void TGridDataConverter::WriteFailedBatch() {
+    const auto rows = writer_->GetFailedRows();
+    if (rows.empty()) badFileCreator_->AppendText(writer_->GetErrorMessage());
+    for (const auto& row : rows) badFileCreator_->WriteValues(row);
 }
 
 void TGridDataConverter::AfterLoop() {

@@ -40,6 +40,8 @@ protected:
     void ReadError(const std::exception& e);
     void SetValueError(const std::exception& e, int column, const std::string& value);
     void WriteError(const std::exception& e);
+    // The rows of the writer's failed batch into the bad file.
+    void WriteFailedBatch();
 
 private:
     bool NTo1Run() const;

@@ -97,6 +97,10 @@ bool TDacDBWriter::IsBatchMode() { return writeMethod_ != "one_by_one" && writeM
 
 std::string TDacDBWriter::GetErrorMessage() { return executor_ ? executor_->FailedValues() : std::string(); }
 
+std::vector<std::vector<std::string>> TDacDBWriter::GetFailedRows() {
+    return executor_ ? executor_->FailedRowValues() : std::vector<std::vector<std::string>>();
+}
+
 std::string TDacDBWriter::GetErrorDetail() { return executor_ ? executor_->GetErrorDetail() : std::string(); }
 
 int TDacDBWriter::GetErrorCount() { return executor_ ? executor_->FailedRows() : 0; }

@@ -34,6 +34,7 @@ public:
     bool IsBatchMode() override;
     // The source rows of the last failed batch, each preceded by CR LF.
     std::string GetErrorMessage() override;
+    std::vector<std::vector<std::string>> GetFailedRows() override;
     std::string GetErrorDetail() override;
     int GetErrorCount() override;
     void Flush() override;

@@ -40,14 +40,22 @@ std::string TDBWriteExecutor::GetErrorDetail() const {
 
 void TDBWriteExecutor::ResetFailures() {
     failedRows_ = 0;
-    failedValues_.clear();
+    failedRowValues_.clear();
     errors_.Clear();
 }
 
 void TDBWriteExecutor::AddFailedRow(const std::vector<std::string>& row) {
     ++failedRows_;
-    failedValues_ += "\r\n";
-    for (size_t c = 0; c < row.size(); ++c) failedValues_ += (c ? "\t" : "") + row[c];
+    failedRowValues_.push_back(row);
+}
+
+std::string TDBWriteExecutor::FailedValues() const {
+    std::string text;
+    for (const auto& row : failedRowValues_) {
+        text += "\r\n";
+        for (size_t c = 0; c < row.size(); ++c) text += (c ? "\t" : "") + row[c];
+    }
+    return text;
 }
 
 long long TDBWriteExecutor::ExecuteSql(const std::string& sql) {

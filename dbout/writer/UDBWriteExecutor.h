@@ -38,10 +38,11 @@ public:
     const TStringList& Errors() const { return errors_; }
     // The error lines, each followed by CR LF.
     std::string GetErrorDetail() const;
-    // The rows of the last failed batch: their count and their source values, each row as
-    // CR LF + the cells joined by TAB.
+    // The rows of the last failed batch: their count, their source values, and those values
+    // as text, each row as CR LF + the cells joined by TAB.
     int FailedRows() const { return failedRows_; }
-    const std::string& FailedValues() const { return failedValues_; }
+    const std::vector<std::vector<std::string>>& FailedRowValues() const { return failedRowValues_; }
+    std::string FailedValues() const;
     // The row index last given to WriteRow.
     int CurrentRow() const { return currentRow_; }
     // Batch size, or the commit interval of the one-by-one executor.
@@ -69,7 +70,7 @@ private:
     TStringList errors_;
     int errorLineCount_ = 0;
     int failedRows_ = 0;
-    std::string failedValues_;
+    std::vector<std::vector<std::string>> failedRowValues_;
     int currentRow_ = -1;
     int batchSize_ = 0;
 };

@@ -172,13 +172,11 @@ TEST(ConvertEndToEnd, ARejectedRowGoesToTheBadFileAndTheOthersToTheTable) {
     const std::string badFile = home.Dir().File("e2e_bad_bad.csv");
     ASSERT_TRUE(FileExists(badFile)) << c.Run.Output;
     const std::string bad = ReadFileBytes(badFile);
-    // The rejected row's values, on one line of their own (the batch writer joins them by TAB).
-    const size_t at = bad.find("Ñandú");
-    ASSERT_NE(at, std::string::npos) << bad;
-    const size_t lineEnd = bad.find('\n', at);
-    EXPECT_NE(bad.substr(at, lineEnd - at).find("not a number"), std::string::npos) << bad;
-    for (const char* kept : {"Zoë Müller", "Ærøskøbing", "François Léger", "Œuvre complète", "€uro Straße"})
-        EXPECT_EQ(bad.find(kept), std::string::npos) << kept << " is in the bad file:\n" << bad;
+    // The header and the rejected row's source values, written alike (CSV, UTF-8 with BOM), so
+    // the file can be mended and loaded again.
+    EXPECT_EQ(bad,
+              "\xEF\xBB\xBF\"Name\",\"Count\",\"Ratio\",\"Price\",\"Day\"\r\n"
+              "\"\xC3\x91" "and\xC3\xBA\",\"not a number\",\"3.1416\",\"-45.1\",\"2026-07-04\"\r\n");
 
     if (c.Compare.ExitCode == kReaderMissing) GTEST_SKIP() << c.Compare.Output;
     EXPECT_EQ(c.Compare.ExitCode, 0) << c.Compare.Output;
