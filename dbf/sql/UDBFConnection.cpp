@@ -489,6 +489,9 @@ void TDBFDirectCommand::PerformDDL() {
         TTableMembers members;
         TSQLiteMetaData::ParseTableMembers(SQL(), bare, members);
         if (members.Columns.empty()) throw Exception("Column definitions expected");
+        if (c->DBFFormat() == dfAuto)
+            throw Exception(Format("Table \"%s\" cannot be created while the DBF format is dfAuto: choose a format",
+                                   bare.c_str()));
         auto file = TDBFDBase::GetFileClass(c->DBFFormat())(c->Path(), bare);
         file->SetCodePage(c->DataOptions().CodePage);
         file->CreateTable(c->Path(), bare, members);

@@ -231,7 +231,12 @@ TEST_F(DBFDirect, MissingFolderIsNotAValidPath) {
 
 TEST_F(DBFDirect, CreateAutoFailsAndExistingTableIsRefused) {
     Open("dfAuto");
-    EXPECT_THROW(Exec("CREATE TABLE t1 (A CHAR(5))"), Exception);
+    try {
+        Exec("CREATE TABLE t1 (A CHAR(5))");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Table \"t1\" cannot be created while the DBF format is dfAuto: choose a format");
+    }
     conn_->SetSpecificOption("DBFFormat", "dfdBaseIII");
     conn_->Connect("");
     Exec("CREATE TABLE t1 (A CHAR(5))");
