@@ -2,6 +2,8 @@
 // a few rows into a table made by CREATE TABLE in a temporary folder, and another program
 // (python3-dbf) reads the file back. A row that cannot be written ends up as a bad row.
 #include <gtest/gtest.h>
+
+#include "DBOutTestSupport.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,16 +46,6 @@ struct ModeCase {
     const char* badAfter;
     const char* badText;  // the source row as it reaches the bad rows
 };
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
 class DBFWriterProvider : public ::testing::TestWithParam<Variant> {
 protected:

@@ -3,6 +3,8 @@
 // engine and, where it can read the variant, by python3-dbf; values that the field cannot hold
 // exactly must come back as bad rows, never cut or changed.
 #include <gtest/gtest.h>
+
+#include "DBOutTestSupport.h"
 #include <unistd.h>
 
 #include <cmath>
@@ -150,16 +152,6 @@ const TypeCase kCases[] = {
       {"-1e300", "-1e+300"},
       {"", ""}}},
 };
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
 std::string Escape(std::string s) {
     std::string r;

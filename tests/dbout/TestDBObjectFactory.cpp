@@ -3,6 +3,8 @@
 // the quote helper of list items.
 #include <gtest/gtest.h>
 
+#include "DBOutTestSupport.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,15 +33,6 @@ void RegisterAll() {
     RegisterDBFProvider();
     RegisterDBFClasses();
     RegisterDBFDBLogonOption();
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
 }
 
 TEST(DBObjectFactory, TheSideHasTheDictionaryOfItsConnection) {

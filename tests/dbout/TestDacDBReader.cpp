@@ -3,6 +3,8 @@
 // are read from the SQLite provider, whose VARBINARY columns are byte fields (the DBF engine
 // reports its binary columns as blobs).
 #include <gtest/gtest.h>
+
+#include "DBOutTestSupport.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,15 +31,6 @@ std::string ReadFile(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
 }
 
 class DacDBReader : public ::testing::Test {

@@ -3,6 +3,8 @@
 // folder: the structure read from the table, the writer it hands out, the rows another program
 // reads back.
 #include <gtest/gtest.h>
+
+#include "DBOutTestSupport.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,25 +49,6 @@ public:
 private:
     fs::path dir_;
 };
-
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
 void RegisterDBF() {
     RegisterDBFProvider();
@@ -205,7 +188,7 @@ TEST(TableDestOptions, ParsesFieldEntries) {
     }
     for (const char* bad : {"A*B", "A*B*c|D", "A"}) {
         TTableDestOptions o(Us());
-        EXPECT_EQ(Message([&] { o.ParseFieldsText(bad); }), "TTableDestOptions.LoadFromFile, Parse Fields Error.")
+        EXPECT_EQ(MessageOf([&] { o.ParseFieldsText(bad); }), "TTableDestOptions.LoadFromFile, Parse Fields Error.")
             << bad;
     }
 }
@@ -478,8 +461,8 @@ TEST(TableDestOptions, WithoutADestinationDatabaseRefreshSaysSo) {
     if (DestDBFactory()) GTEST_SKIP() << "an application destination exists";
     EXPECT_EQ(o.GetTargetDescription(), "DB: , Table: ");
     o.SetTable("t");
-    EXPECT_EQ(Message([&] { o.Refresh(); }), "TTableDestOptions.Refresh: no destination database for table t");
-    EXPECT_EQ(Message([&] { o.PrepareDataWriter(); }), "TTableDestOptions: no destination database to write table t");
+    EXPECT_EQ(MessageOf([&] { o.Refresh(); }), "TTableDestOptions.Refresh: no destination database for table t");
+    EXPECT_EQ(MessageOf([&] { o.PrepareDataWriter(); }), "TTableDestOptions: no destination database to write table t");
     o.SetSchema(" s ");
     o.SetTable(" t ");
     EXPECT_EQ(o.GetTargetDescription(), "DB: , Table: s.t");

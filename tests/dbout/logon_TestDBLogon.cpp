@@ -2,6 +2,8 @@
 // arguments, their failure messages, the refused tunnel and the installed logon services.
 #include <gtest/gtest.h>
 
+#include "DBOutTestSupport.h"
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -39,15 +41,6 @@ struct Logon {
         : connection(c.get()), logon("DBF", std::move(c), std::make_unique<TDBFDBLogonOption>()) {}
     TDBFDBLogonOption& Option() { return static_cast<TDBFDBLogonOption&>(logon.GetLogonOption()); }
 };
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
 
 class FakeFactory : public IDBObjectFactory {
 public:
