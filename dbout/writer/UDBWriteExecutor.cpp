@@ -60,6 +60,7 @@ long long TDBWriteExecutor::ExecuteSql(const std::string& sql) {
 }
 
 TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const std::string& text) {
+    static const TFormatSettings kUsEnglish = TFormatSettings::UsEnglish();
     try {
         const TSqlValue v = creator_->ClassifyValue(column, text, "SQL");
         switch (v.Kind) {
@@ -69,7 +70,7 @@ TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const
             double d;
             if (v.Value.size() <= 9 && TryStrToInt64(v.Value, n)) return TDacValue::FromInt(n);
             if (TSqlCreator::NeedsExactText(v.Value)) return TDacValue::FromString(v.Value);
-            if (TryStrToFloat(v.Value, d, TFormatSettings::UsEnglish())) return TDacValue::FromFloat(d);
+            if (TryStrToFloat(v.Value, d, kUsEnglish)) return TDacValue::FromFloat(d);
             return TDacValue::FromString(v.Value);
         }
         case TSqlValue::Boolean: return TDacValue::FromBool(v.Value != "0" && v.Value != "False");
