@@ -99,7 +99,14 @@ std::string Dequote(std::string text, char quote) {
 }
 
 // Surrounding single quotes, then double quotes, removed; blanks trimmed.
-std::string Unquote(std::string_view text) { return Trim(Dequote(Dequote(Trim(text), '\''), '"')); }
+std::string Unquote(std::string_view text) {
+    // Nearly every number text has neither blanks (what Trim removes) nor quotes around it.
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const bool plain = !text.empty() && !blank(text.front()) && !blank(text.back()) && text.front() != '\'' &&
+                       text.front() != '"';
+    if (plain) return std::string(text);
+    return Trim(Dequote(Dequote(Trim(text), '\''), '"'));
+}
 
 std::string Remove(std::string_view text, char c) {
     std::string out;

@@ -30,6 +30,7 @@ bool IsLobType(TFieldType t) {
 
 // "'&" → "&", CR and LF → blanks.
 std::string CleanLiteral(const std::string& text) {
+    if (text.find_first_of("'\r\n") == std::string::npos) return text;
     std::string s = ReplaceAll(text, "'&", "&");
     std::replace(s.begin(), s.end(), '\r', ' ');
     std::replace(s.begin(), s.end(), '\n', ' ');
@@ -370,7 +371,8 @@ TDateTime TSqlCreator::ParseDateValue(int column, const std::string& text) {
 TSqlValue TSqlCreator::ClassifyValue(int column, const std::string& text, const std::string& target) {
     static const TFormatSettings kUsEnglish = TFormatSettings::UsEnglish();
     const std::string& field = tableStruct_->FieldNames[column];
-    const std::string working = IsNullIfValue(field, text) ? std::string("null") : text;
+    static const std::string kNull = "null";
+    const std::string& working = IsNullIfValue(field, text) ? kNull : text;
     const TColumnClass columnClass = ColumnClass(column);
     if (columnClass == ccDate) {
         const std::string cleaned = CleanLiteral(working);
@@ -401,7 +403,7 @@ TSqlValue TSqlCreator::ClassifyValue(int column, const std::string& text, const 
         return {TSqlValue::Number, ParseNumber(column, cleaned, target)};
     }
     // A text arrives as it stands ("'&" is no special sequence in a DBF table).
-    if (working != "null") return {TSqlValue::Text, working};
+    if (working != kNull) return {TSqlValue::Text, working};
     return {TSqlValue::Null, {}};
 }
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-// A worksheet part is read ahead in chunks of 256 KB, at most eight of them.
+// The shared strings and worksheet parts are read ahead in chunks of 256 KB, at most eight.
 constexpr size_t kReadAheadChunk = size_t(256) << 10;
 constexpr size_t kReadAheadDepth = 8;
 
@@ -119,7 +119,9 @@ void TXLSReadXLSX::ReadSharedStrings() {
     TXPGDocXLSX doc;
     doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
     doc.GetSst()->OnStringItem = [&strings](TCT_Rst& item) { strings.ReadSharedString(item); };
-    doc.LoadFromStream(*s);
+    // As a worksheet's, the part is inflated while its strings are parsed.
+    TXLSReadAheadStream ahead(*s, kReadAheadChunk, kReadAheadDepth);
+    doc.LoadFromStream(ahead);
 }
 
 void TXLSReadXLSX::ReadWorkbook() {
