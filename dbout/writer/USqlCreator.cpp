@@ -370,8 +370,8 @@ TDateTime TSqlCreator::ParseDateValue(int column, const std::string& text) {
 
 TSqlValue TSqlCreator::ClassifyValue(int column, const std::string& text, const std::string& target) {
     static const TFormatSettings kUsEnglish = TFormatSettings::UsEnglish();
-    const std::string& field = tableStruct_->FieldNames[column];
     static const std::string kNull = "null";
+    const std::string& field = tableStruct_->FieldNames[column];
     const std::string& working = IsNullIfValue(field, text) ? kNull : text;
     const TColumnClass columnClass = ColumnClass(column);
     if (columnClass == ccDate) {
