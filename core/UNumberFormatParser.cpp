@@ -14,15 +14,6 @@
 
 namespace {
 
-const TRegEx& Plain() {
-    static const TRegEx re(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
-    return re;
-}
-// "1,234" and "12,345,678.50": groups of three after the first comma, a point fraction.
-const TRegEx& PointGrouped() {
-    static const TRegEx re(R"(^[+-]?[1-9]\d{0,2}(,\d{3})+(\.\d*)?$)");
-    return re;
-}
 // "1.234" and "12.345.678": the same with points, no fraction.
 const TRegEx& CommaGroupedWhole() {
     static const TRegEx re(R"(^[+-]?[1-9]\d{0,2}(\.\d{3})+$)");
@@ -38,6 +29,63 @@ const TRegEx& Scientific() {
     return re;
 }
 
+// Plain scans for the two spellings nearly every number cell has. Each accepts what its
+// expression accepts, "$" included, which also matches before one final line break.
+std::string_view WithoutFinalLineBreak(std::string_view s) {
+    if (!s.empty() && s.back() == '\n') s.remove_suffix(1);
+    return s;
+}
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The count of digits from `at` on.
+size_t DigitRun(std::string_view s, size_t at) {
+    size_t n = 0;
+    while (at + n < s.size() && IsAsciiDigit(s[at + n])) ++n;
+    return n;
+}
+
+// ^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$ : "12", "-1.5", ".5", "2.5E-3".
+bool ScanPlain(std::string_view s) {
+    s = WithoutFinalLineBreak(s);
+    size_t i = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    const size_t whole = DigitRun(s, i);
+    i += whole;
+    size_t fraction = 0;
+    if (i < s.size() && s[i] == '.') {
+        fraction = DigitRun(s, i + 1);
+        i += 1 + fraction;
+    }
+    if (whole == 0 && fraction == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        const size_t exponent = DigitRun(s, i);
+        if (exponent == 0) return false;
+        i += exponent;
+    }
+    return i == s.size();
+}
+
+// ^[+-]?[1-9]\d{0,2}(,\d{3})+(\.\d*)?$ : "1,234" and "12,345,678.50", groups of three after
+// the first comma and a point fraction.
+bool ScanPointGrouped(std::string_view s) {
+    s = WithoutFinalLineBreak(s);
+    size_t i = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    const size_t lead = DigitRun(s, i);
+    if (lead < 1 || lead > 3 || s[i] == '0') return false;
+    i += lead;
+    int groups = 0;
+    while (i < s.size() && s[i] == ',') {
+        if (DigitRun(s, i + 1) != 3) return false;
+        i += 4;
+        ++groups;
+    }
+    if (groups == 0) return false;
+    if (i < s.size() && s[i] == '.') i += 1 + DigitRun(s, i + 1);
+    return i == s.size();
+}
+
 bool HasDigit(std::string_view s) {
     for (char c : s)
         if (c >= '0' && c <= '9') return true;
@@ -51,7 +99,14 @@ std::string Dequote(std::string text, char quote) {
 }
 
 // Surrounding single quotes, then double quotes, removed; blanks trimmed.
-std::string Unquote(std::string_view text) { return Trim(Dequote(Dequote(Trim(text), '\''), '"')); }
+std::string Unquote(std::string_view text) {
+    // Nearly every number text has neither blanks (what Trim removes) nor quotes around it.
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const bool plain = !text.empty() && !blank(text.front()) && !blank(text.back()) && text.front() != '\'' &&
+                       text.front() != '"';
+    if (plain) return std::string(text);
+    return Trim(Dequote(Dequote(Trim(text), '\''), '"'));
+}
 
 std::string Remove(std::string_view text, char c) {
     std::string out;
@@ -122,7 +177,7 @@ bool TNumberFormatParser::IsNethedland(std::string_view text) const {
     const size_t comma = text.find(',');
     if (comma == std::string_view::npos) return false;
     // Grouped in the point locale's own way: a normal number, not a decimal comma.
-    if (decimalSeparator_ == '.' && PointGrouped().IsMatch(Trim(text))) return false;
+    if (decimalSeparator_ == '.' && ScanPointGrouped(Trim(text))) return false;
     const std::string_view before = text.substr(0, comma), after = text.substr(comma + 1);
     const size_t length = Utf8Length(after);
     if (length == 3) return before == "0" || decimalSeparator_ == ',';
@@ -147,7 +202,7 @@ bool TNumberFormatParser::IsDollar(std::string_view text) {
 
 bool TNumberFormatParser::IsNumberInt(std::string_view text) { return Trim(text).rfind("NumberInt", 0) == 0; }
 bool TNumberFormatParser::IsNumberLong(std::string_view text) { return Trim(text).rfind("NumberLong", 0) == 0; }
-bool TNumberFormatParser::IsPlainNumber(std::string_view text) { return Plain().IsMatch(text); }
+bool TNumberFormatParser::IsPlainNumber(std::string_view text) { return ScanPlain(text); }
 
 TNumberFormat TNumberFormatParser::GetNumberFormat(std::string_view text) const {
     // Dollar amounts first: "$1,234.50" holds a comma but is no decimal comma.
@@ -200,7 +255,7 @@ std::string TNumberFormatParser::ParseHex(std::string_view text) {
 
 std::string TNumberFormatParser::ParseDollar(std::string_view text) {
     std::string body = Trim(TextAfter(text, "$"));
-    if (PointGrouped().IsMatch(body)) body = Remove(body, ',');
+    if (ScanPointGrouped(body)) body = Remove(body, ',');
     return body;
 }
 
@@ -237,11 +292,11 @@ bool TNumberFormatParser::TryCanonical(const std::string& t, TNumberFormat forma
                 result = Remove(t, '.');
                 return true;
             }
-            if (Plain().IsMatch(t)) {
+            if (ScanPlain(t)) {
                 result = t;
                 return true;
             }
-            if (decimalSeparator_ == '.' && PointGrouped().IsMatch(t)) {
+            if (decimalSeparator_ == '.' && ScanPointGrouped(t)) {
                 result = Remove(t, ',');
                 return true;
             }
@@ -261,7 +316,7 @@ bool TNumberFormatParser::TryCanonical(const std::string& t, TNumberFormat forma
         case nfDollar: {
             if (!IsDollar(t)) return false;
             const std::string body = ParseDollar(t);
-            if (!Plain().IsMatch(body)) return false;
+            if (!ScanPlain(body)) return false;
             result = body;
             return true;
         }
@@ -270,7 +325,7 @@ bool TNumberFormatParser::TryCanonical(const std::string& t, TNumberFormat forma
             const char* open = format == nfNumberInt ? "NumberInt(" : "NumberLong(";
             if (t.rfind(open, 0) != 0) return false;
             const std::string body = Unquote(format == nfNumberInt ? ParseNumberInt(t) : ParseNumberLong(t));
-            if (!Plain().IsMatch(body)) return false;
+            if (!ScanPlain(body)) return false;
             result = body;
             return true;
         }

@@ -84,7 +84,7 @@ TDecimal DecimalOfDouble(double value) {
 }
 
 // Fixed-point text with `decimals` digits after ".", rounded half away from zero.
-std::string FixedText(TDecimal d, int decimals) {
+std::string FixedText(const TDecimal& d, int decimals) {
     std::string frac = d.fracDigits;
     bool roundUp = false;
     if (frac.size() > size_t(decimals)) {

@@ -39,6 +39,10 @@ void TCustomSQLite3API::Initialize() {
     // engine itself, and any other named library cannot be loaded.
     if (!direct_ && !clientLibrary_.empty()) throw Exception("Cannot load client library: " + clientLibrary_);
     BindEngine();
+    // Nothing reads the engine's memory statistics: without them an allocation takes no lock.
+    // The engine takes this only before it starts; once started it keeps its statistics.
+    static const int statisticsOff = ::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)statisticsOff;
     initialized_ = true;
 }
 

@@ -167,6 +167,8 @@ void TSQLiteConnection::Connect(const std::string&) {
         if (forceCreateDatabase_) flags |= SQLITE_OPEN_CREATE;
         flags |= sharedCache_ ? SQLITE_OPEN_SHAREDCACHE : SQLITE_OPEN_PRIVATECACHE;
         flags |= SQLITE_OPEN_URI;
+        // A connection is used by one thread at a time: it needs no lock of its own.
+        flags |= SQLITE_OPEN_NOMUTEX;
         sqlite3* db = nullptr;
         const int rc = api_->sqlite3_open_v2(database_.c_str(), &db, flags, nullptr);
         api_->DatabaseHandle = db;

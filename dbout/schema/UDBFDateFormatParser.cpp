@@ -199,6 +199,7 @@ std::string TDBFDateFormatParser::ConvertForField(std::string_view value, std::s
             if (display == option) mask = m;
         dt = ParseDateTime(value, mask);
     }
-    if (type == ftDate) return FormatDateTime("yyyy-mm-dd", dt, TFormatSettings::UsEnglish());
-    return FormatDateTime("yyyy-mm-dd hh:nn:ss", dt, TFormatSettings::UsEnglish());
+    static const TFormatSettings kUsEnglish = TFormatSettings::UsEnglish();
+    if (type == ftDate) return FormatDateTime("yyyy-mm-dd", dt, kUsEnglish);
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", dt, kUsEnglish);
 }

@@ -1,5 +1,7 @@
 #include "UBatchOperateExecutor.h"
 
+#include <utility>
+
 #include "UDrvCommand.h"
 #include "UDrvConnection.h"
 #include "UException.h"
@@ -66,8 +68,9 @@ void TBatchOperateExecutor::WriteRow(int row) {
     try {
         for (int c = 0; c < int(params_.size()); ++c) {
             if (!params_[size_t(c)]) continue;
-            const std::string text = size_t(c) < values_.size() ? values_[size_t(c)] : std::string();
-            params_[size_t(c)]->SetValue(slot, ParamValue("TBatchOperateExecutor.SetValue", c, text));
+            static const std::string kNoText, kWho = "TBatchOperateExecutor.SetValue";
+            const std::string& text = size_t(c) < values_.size() ? values_[size_t(c)] : kNoText;
+            params_[size_t(c)]->SetValue(slot, ParamValue(kWho, c, text));
         }
     } catch (const Exception& e) {
         // A value that cannot be converted fails its row alone; the row is reported as the
@@ -78,7 +81,7 @@ void TBatchOperateExecutor::WriteRow(int row) {
         NewRow();
         throw;
     }
-    queue_.push_back(values_);
+    queue_.push_back(std::move(values_));
     queuedRows_.push_back(row);
     NewRow();
     if (int(queue_.size()) == BatchSize()) ExecuteBatch(BatchSize());

@@ -68,6 +68,7 @@ long long TDBWriteExecutor::ExecuteSql(const std::string& sql) {
 }
 
 TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const std::string& text) {
+    static const TFormatSettings kUsEnglish = TFormatSettings::UsEnglish();
     try {
         const TSqlValue v = creator_->ClassifyValue(column, text, "SQL");
         switch (v.Kind) {
@@ -77,7 +78,7 @@ TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const
             double d;
             if (v.Value.size() <= 9 && TryStrToInt64(v.Value, n)) return TDacValue::FromInt(n);
             if (TSqlCreator::NeedsExactText(v.Value)) return TDacValue::FromString(v.Value);
-            if (TryStrToFloat(v.Value, d, TFormatSettings::UsEnglish())) return TDacValue::FromFloat(d);
+            if (TryStrToFloat(v.Value, d, kUsEnglish)) return TDacValue::FromFloat(d);
             return TDacValue::FromString(v.Value);
         }
         case TSqlValue::Boolean: return TDacValue::FromBool(v.Value != "0" && v.Value != "False");

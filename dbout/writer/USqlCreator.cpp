@@ -30,6 +30,7 @@ bool IsLobType(TFieldType t) {
 
 // "'&" → "&", CR and LF → blanks.
 std::string CleanLiteral(const std::string& text) {
+    if (text.find_first_of("'\r\n") == std::string::npos) return text;
     std::string s = ReplaceAll(text, "'&", "&");
     std::replace(s.begin(), s.end(), '\r', ' ');
     std::replace(s.begin(), s.end(), '\n', ' ');
@@ -86,12 +87,34 @@ TSqlCreator::~TSqlCreator() = default;
 
 void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
     tableStruct_ = tableStruct;
+    ForgetColumnClasses();
     helper_ = TDBObjectFactory::CreateDBHelper(tableStruct_->DBType());
     // Numbers are read with the settings of the conversion the structure belongs to.
     numberParser_ = TNumberFormatParser(tableStruct_->Settings());
 }
 
 std::string TSqlCreator::FieldName(int column) const { return tableStruct_->FieldNames[column]; }
+
+TSqlCreator::TColumnClass TSqlCreator::ColumnClass(int column) {
+    const int count = tableStruct_->FieldNames.Count();
+    if (columnClasses_.size() != size_t(count)) {
+        columnClasses_.clear();
+        for (int c = 0; c < count; ++c) {
+            const std::string& field = tableStruct_->FieldNames[c];
+            if (IsDateColumn(field)) columnClasses_.push_back(ccDate);
+            else if (GetColumnFieldType(c) == ftBoolean) columnClasses_.push_back(ccBoolean);
+            else if (IsNumberColumn(field)) columnClasses_.push_back(ccNumber);
+            else columnClasses_.push_back(ccText);
+        }
+        dateMemos_.assign(size_t(count), TDateMemo());
+    }
+    return columnClasses_.at(size_t(column));
+}
+
+void TSqlCreator::ForgetColumnClasses() {
+    columnClasses_.clear();
+    dateMemos_.clear();
+}
 
 void TSqlCreator::CheckUpdateKey() const {
     const std::string mode = LowerCase(tableStruct_->ImportMode);
@@ -106,6 +129,7 @@ void TSqlCreator::Prepare() {
     TTableStruct& ts = *tableStruct_;
     CheckUpdateKey();
     ts.DateParser().ResetTranslationCache();
+    ForgetColumnClasses();
 
     paramNames_.clear();
     for (const auto& field : ts.FieldNames.Items()) {
@@ -317,6 +341,22 @@ std::string TSqlCreator::ConvertDateValue(const std::string& field, const std::s
     return ts.DateParser().ConvertValue(text, mask);
 }
 
+std::string TSqlCreator::ConvertColumnDate(int column, const std::string& text) {
+    const std::string& field = tableStruct_->FieldNames[column];
+    if (!dynamic_cast<TDBFDateFormatParser*>(&tableStruct_->DateParser())) return ConvertDateValue(field, text);
+    TDateMemo& memo = dateMemos_.at(size_t(column));
+    std::string mask = tableStruct_->DataFormats.Values(field);
+    if (mask != memo.Mask || memo.Values.size() >= kDateMemoSize) {
+        memo.Values.clear();
+        memo.Mask = std::move(mask);
+    }
+    const auto known = memo.Values.find(text);
+    if (known != memo.Values.end()) return known->second;
+    std::string converted = ConvertDateValue(field, text);
+    memo.Values.emplace(text, converted);
+    return converted;
+}
+
 TDateTime TSqlCreator::ParseDateValue(int column, const std::string& text) {
     TTableStruct& ts = *tableStruct_;
     const std::string field = FieldName(column);
@@ -329,24 +369,27 @@ TDateTime TSqlCreator::ParseDateValue(int column, const std::string& text) {
 }
 
 TSqlValue TSqlCreator::ClassifyValue(int column, const std::string& text, const std::string& target) {
-    const std::string field = FieldName(column);
-    const std::string working = IsNullIfValue(field, text) ? std::string("null") : text;
-    if (IsDateColumn(field)) {
+    static const TFormatSettings kUsEnglish = TFormatSettings::UsEnglish();
+    static const std::string kNull = "null";
+    const std::string& field = tableStruct_->FieldNames[column];
+    const std::string& working = IsNullIfValue(field, text) ? kNull : text;
+    const TColumnClass columnClass = ColumnClass(column);
+    if (columnClass == ccDate) {
         const std::string cleaned = CleanLiteral(working);
         if (IsNullDateText(LowerCase(Trim(cleaned)))) return {TSqlValue::Null, {}};
-        return {TSqlValue::Date, ConvertDateValue(field, cleaned)};
+        return {TSqlValue::Date, ConvertColumnDate(column, cleaned)};
     }
-    if (GetColumnFieldType(column) == ftBoolean) {
+    if (columnClass == ccBoolean) {
         const std::string r = LowerCase(Trim(working));
         if (r.empty() || r == "null" || r == "n/a") return {TSqlValue::Null, {}};
         const std::string n = ParseNumber(column, Trim(working), target);
         double d;
-        if (!TryStrToFloat(n, d, TFormatSettings::UsEnglish()) && !TryStrToFloat(n, d, TFormatSettings::FromLocale()))
+        if (!TryStrToFloat(n, d, kUsEnglish) && !TryStrToFloat(n, d, TFormatSettings::FromLocale()))
             throw EConvertError("'" + text + "' is not a valid boolean");
         if (Contains(LowerCase(tableStruct_->DBType()), "postgres")) return {TSqlValue::Boolean, d != 0 ? "True" : "False"};
         return {TSqlValue::Boolean, std::to_string(static_cast<long long>(d))};
     }
-    if (IsNumberColumn(field)) {
+    if (columnClass == ccNumber) {
         std::string cleaned = CleanLiteral(working);
         const std::string r = LowerCase(Trim(cleaned));
         if (r.empty() || r == "null" || r == "n/a" || r == "na" || r == "nan" || r == "-" || r == "--")
@@ -360,7 +403,7 @@ TSqlValue TSqlCreator::ClassifyValue(int column, const std::string& text, const 
         return {TSqlValue::Number, ParseNumber(column, cleaned, target)};
     }
     // A text arrives as it stands ("'&" is no special sequence in a DBF table).
-    if (working != "null") return {TSqlValue::Text, working};
+    if (working != kNull) return {TSqlValue::Text, working};
     return {TSqlValue::Null, {}};
 }
 
@@ -402,12 +445,17 @@ void TSqlCreator::ReadSourceSample(const TSampleRows& rows) {
         const std::string field = tableStruct_->DataFormats.Names(i);
         if (dateColumns_.IndexOf(field) < 0) dateColumns_.Add(field);
     }
+    ForgetColumnClasses();
 }
 
 void TSqlCreator::SetSourceFieldTypes(const std::map<std::string, TFieldType>& types) {
     sourceNumberColumns_.Clear();
     for (const auto& [name, type] : types)
         if (IsNumericType(type)) sourceNumberColumns_.Add(name);
+    ForgetColumnClasses();
 }
 
-void TSqlCreator::ClearFieldFormats() { tableStruct_->DataFormats.Clear(); }
+void TSqlCreator::ClearFieldFormats() {
+    tableStruct_->DataFormats.Clear();
+    ForgetColumnClasses();
+}

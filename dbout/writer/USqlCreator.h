@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "UDBHelper.h"
@@ -105,7 +106,21 @@ public:
     void ClearFieldFormats();
 
 private:
+    // How ClassifyValue reads a column's values; the first that fits, in this order.
+    enum TColumnClass { ccDate, ccBoolean, ccNumber, ccText };
+    // The date texts of one column already converted, with the mask they were read by.
+    struct TDateMemo {
+        std::string Mask;
+        std::unordered_map<std::string, std::string> Values;
+    };
+    static constexpr size_t kDateMemoSize = 32768;
+
     std::string FieldName(int column) const;
+    TColumnClass ColumnClass(int column);
+    // ConvertDateValue of the column's field, remembered per column for the values it repeats.
+    std::string ConvertColumnDate(int column, const std::string& text);
+    // Forgets the column classes and converted dates, after a change to what decides them.
+    void ForgetColumnClasses();
     std::string DateParamExpression(int column) const;
     void CheckUpdateKey() const;
 
@@ -117,6 +132,8 @@ private:
     std::vector<TNumberFormat> numberFormats_;
     TStringList dateColumns_, numberColumns_, lobColumns_;
     TStringList sourceNumberColumns_;
+    std::vector<TColumnClass> columnClasses_;  // by column; empty until first needed
+    std::vector<TDateMemo> dateMemos_;         // by column
 };
 
 // The first 26 characters of `name` (width − digits) + "_" + a three-digit number: one more

@@ -165,3 +165,20 @@ TEST(NumberFormatParser, ReadsAmountsAsMoneyFormatsShowThem) {
     for (const char* text : {"€", "-$-5", "12 apples", "$ x", "kr"})
         EXPECT_THROW(us.NormalizeForSql(text, nfNormal), EConvertError) << text;
 }
+
+TEST(NumberFormatParser, PlainAndPointGroupedSpellingsAreReadExactly) {
+    const struct { const char* text; bool plain; } plain[] = {
+        {"12", true},     {"-1.5", true},   {"+.5", true},   {"5.", true},     {"2.5E-3", true},
+        {"1.e5", true},   {"7\n", true},    {".", false},    {"+", false},     {"", false},
+        {".e5", false},   {"1e", false},    {"1e+", false},  {"1.2.3", false}, {"7\n\n", false},
+        {" 7", false},    {"1,5", false},   {"١٢", false},
+    };
+    for (const auto& c : plain) EXPECT_EQ(TNumberFormatParser::IsPlainNumber(c.text), c.plain) << c.text;
+
+    const TNumberFormatParser us(PointLocale());
+    const struct { const char* text; const char* sql; } grouped[] = {
+        {"1,234", "1234"},         {"12,345,678.50", "12345678.50"}, {"-999,000.", "-999000."},
+        {"+1,000.5", "+1000.5"},
+    };
+    for (const auto& c : grouped) EXPECT_EQ(us.NormalizeForSql(c.text, nfNormal), c.sql) << c.text;
+}

@@ -106,6 +106,19 @@ TEST_F(SqlCreatorTest, DateTimeColumnsGetDateAndTime) {
     EXPECT_THROW(creator.LiteralValue(0, "not a date"), EConvertError);
 }
 
+TEST_F(SqlCreatorTest, ARepeatedDateFollowsTheFieldMaskOfTheMoment) {
+    ts.DataFormats.Add("D=dd/mm/yyyy");
+    Fields({{"D", ftDate}});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(creator.LiteralValue(0, "03/05/2021"), "'2021-05-03'");
+    ts.DataFormats.SetValue("D", "mm/dd/yyyy");
+    EXPECT_EQ(creator.LiteralValue(0, "03/05/2021"), "'2021-03-05'");
+    EXPECT_THROW(creator.LiteralValue(0, "31/31/2021"), EConvertError);
+    EXPECT_THROW(creator.LiteralValue(0, "31/31/2021"), EConvertError);
+    creator.ClearFieldFormats();
+    ts.DataFormats.Add("D=dd/mm/yyyy");
+    EXPECT_EQ(creator.LiteralValue(0, "03/05/2021"), "'2021-05-03'");
+}
+
 TEST_F(SqlCreatorTest, TheFirstNumberFixesTheColumnFormat) {
     Fields({{"N", ftFloat}});
     EXPECT_EQ(creator.ParseNumber(0, "1,5", "SQL"), "1.5");

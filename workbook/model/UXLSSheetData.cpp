@@ -100,7 +100,10 @@ std::string TXLSWorksheet::ErrorText(int e) const {
 std::string TXLSWorksheet::GetAsString(int col, int row) {
     TXLSCellLocator l;
     if (!cells_->LocateCell(col, row, l)) return std::string();
-    const TXLSCellType t = cells_->GetCellType(l);
+    return LocatedAsString(l, cells_->GetCellType(l), col, row);
+}
+
+std::string TXLSWorksheet::LocatedAsString(const TXLSCellLocator& l, TXLSCellType t, int col, int row) {
     if (workbook_ && workbook_->ShowFormulas && t >= xctFloatFormula) return GetAsFormula(col, row);
     const TFormatSettings& fs = manager_->FormatSettings();
     switch (t) {
@@ -159,7 +162,7 @@ std::string TXLSWorksheet::GetAsFmtString(int col, int row) {
     if (t == xctFloat) return FormatNumber(cells_->GetFloat(l), cells_->GetStyle(l));
     if (t == xctFloatFormula && !(workbook_ && workbook_->ShowFormulas))
         return FormatNumber(cells_->GetFormulaFloat(l), cells_->GetStyle(l));
-    return GetAsString(col, row);
+    return LocatedAsString(l, t, col, row);
 }
 
 std::string TXLSWorksheet::GetAsFormula(int col, int row) {

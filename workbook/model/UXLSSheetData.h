@@ -19,6 +19,7 @@ class TXc12Manager;
 #include "UXc12DataWorkbook.h"
 #include "UXc12DataWorksheet.h"
 class TXLSCellMMU;
+struct TXLSCellLocator;
 class TXLSComments;
 class TXLSDrawing;
 class TXLSNames;
@@ -150,6 +151,8 @@ public:
 
 private:
     std::string ErrorText(int e) const;
+    // GetAsString of a cell already located, of type `type`.
+    std::string LocatedAsString(const TXLSCellLocator& cell, TXLSCellType type, int col, int row);
     std::unique_ptr<TXLSPane> pane_;
     std::unique_ptr<TXLSSheetProtection> protection_;
 

@@ -7,6 +7,7 @@
 #include "UOPCContainer.h"
 #include "UStreams.h"
 #include "UXLSFormulaHandler.h"
+#include "UXLSReadAheadStream.h"
 #include "UXLSReadStrings.h"
 #include "UXLSReadStyles.h"
 #include "UXPGDocXLSX.h"
@@ -23,6 +24,10 @@
 // ---- signatures ----
 
 namespace {
+
+// The shared strings and worksheet parts are read ahead in chunks of 256 KB, at most eight.
+constexpr size_t kReadAheadChunk = size_t(256) << 10;
+constexpr size_t kReadAheadDepth = 8;
 
 bool StartsWith(TStream& stream, const uint8_t* sig, size_t n) {
     uint8_t buf[8] = {};
@@ -114,7 +119,9 @@ void TXLSReadXLSX::ReadSharedStrings() {
     TXPGDocXLSX doc;
     doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
     doc.GetSst()->OnStringItem = [&strings](TCT_Rst& item) { strings.ReadSharedString(item); };
-    doc.LoadFromStream(*s);
+    // As a worksheet's, the part is inflated while its strings are parsed.
+    TXLSReadAheadStream ahead(*s, kReadAheadChunk, kReadAheadDepth);
+    doc.LoadFromStream(ahead);
 }
 
 void TXLSReadXLSX::ReadWorkbook() {
@@ -344,7 +351,9 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ws, int index) {
                              (col.customWidth ? XLS_COLOPT_CUSTOMWIDTH : 0) | (col.phonetic ? XLS_COLOPT_PHONETIC : 0) |
                              (col.collapsed ? XLS_COLOPT_COLLAPSED : 0));
     };
-    doc.LoadFromStream(*s);
+    // The part is inflated on a thread of its own while its cells are parsed.
+    TXLSReadAheadStream ahead(*s, kReadAheadChunk, kReadAheadDepth);
+    doc.LoadFromStream(ahead);
     TCT_Worksheet& root = *doc.GetWorksheet();
     if (root.Available() && root.dimension->Available()) {
         TXLSCellArea dim;

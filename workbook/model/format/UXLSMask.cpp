@@ -108,11 +108,19 @@ std::string Upper(std::string s) {
     return s;
 }
 
-std::string Pad2(int v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return b;
+// `v` in at least `width` digits, zeros in front ("%0*d"); one of 0..9999 without printf.
+std::string PadZeros(int v, int width) {
+    if (v < 0 || v > 9999) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%0*d", width, v);
+        return b;
+    }
+    std::string digits = std::to_string(v);
+    if (digits.size() < size_t(width)) digits.insert(0, size_t(width) - digits.size(), '0');
+    return digits;
 }
+
+std::string Pad2(int v) { return PadZeros(v, 2); }
 
 // Replaces every "general" outside quotes, in any case, by "@".
 std::string ReplaceGeneral(const std::string& s) {
@@ -788,12 +796,7 @@ std::string TExcelMask::FormatDate(const TMaskSection& sec, double x) {
             case mkLiteralText:
             case mkPercent: r += d.Text; break;
             case mkYear2: r += Pad2(p.Year % 100); break;
-            case mkYear4: {
-                char b[16];
-                std::snprintf(b, sizeof b, "%04d", p.Year);
-                r += b;
-                break;
-            }
+            case mkYear4: r += PadZeros(p.Year, 4); break;
             case mkMonth: r += std::to_string(p.Month); break;
             case mkMonth2: r += Pad2(p.Month); break;
             case mkMonthShort:
