@@ -160,6 +160,22 @@ std::string WithoutCurrencyMark(std::string_view text) {
     return sign + s;
 }
 
+// The hundredth of a plain decimal text ("1999.00" → "19.9900", "5" → "0.05"), moving the
+// point rather than dividing, so no digit changes; empty for any other text (exponents).
+std::string Hundredth(const std::string& number) {
+    size_t i = 0;
+    std::string sign;
+    if (i < number.size() && (number[i] == '-' || number[i] == '+')) sign = number.substr(i++, 1);
+    const size_t point = number.find('.', i);
+    const std::string whole = number.substr(i, point == std::string::npos ? std::string::npos : point - i);
+    const std::string fraction = point == std::string::npos ? std::string() : number.substr(point + 1);
+    const std::string digits = whole + fraction;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return {};
+    const long at = long(whole.size()) - 2;
+    if (at <= 0) return sign + "0." + std::string(size_t(-at), '0') + digits;
+    return sign + digits.substr(0, size_t(at)) + "." + digits.substr(size_t(at));
+}
+
 }  // namespace
 
 const char* NumberFormatName(TNumberFormat format) {
@@ -346,6 +362,15 @@ std::string TNumberFormatParser::Canonical(std::string_view text, TNumberFormat 
     if (!amount.empty() && HasDigit(amount)) {
         const TNumberFormat own = GetNumberFormat(amount);
         if ((own == nfNormal || own == nfNethedland) && TryCanonical(amount, own, result)) return result;
+    }
+    // A percentage as a percent format shows it ("19.99%" is 0.1999).
+    const std::string percent = Trim(t);
+    if (percent.size() > 1 && percent.back() == '%') {
+        const std::string value = Trim(std::string_view(percent).substr(0, percent.size() - 1));
+        if (HasDigit(value) && TryCanonical(value, GetNumberFormat(value), result)) {
+            const std::string hundredth = Hundredth(result);
+            if (!hundredth.empty()) return hundredth;
+        }
     }
     const std::string shown(text);
     throw EConvertError(Format("'%s' is not a valid number", shown.c_str()));

@@ -166,6 +166,18 @@ TEST(NumberFormatParser, ReadsAmountsAsMoneyFormatsShowThem) {
         EXPECT_THROW(us.NormalizeForSql(text, nfNormal), EConvertError) << text;
 }
 
+TEST(NumberFormatParser, ReadsPercentagesAsPercentFormatsShowThem) {
+    const TNumberFormatParser us(PointLocale()), de(CommaLocale());
+    const struct { const TNumberFormatParser& parser; const char* text; const char* sql; } cases[] = {
+        {us, "1999.00%", "19.9900"}, {us, "5%", "0.05"},        {us, "0.5%", "0.005"},
+        {us, "-12.5 %", "-0.125"},   {us, "1,234%", "12.34"},   {us, "100%", "1.00"},
+        {de, "12,5%", "0.125"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.parser.NormalizeForSql(c.text, nfNormal), c.sql) << c.text;
+    for (const char* text : {"%", "x%", "5%%", "2.5E-3%"})
+        EXPECT_THROW(us.NormalizeForSql(text, nfNormal), EConvertError) << text;
+}
+
 TEST(NumberFormatParser, PlainAndPointGroupedSpellingsAreReadExactly) {
     const struct { const char* text; bool plain; } plain[] = {
         {"12", true},     {"-1.5", true},   {"+.5", true},   {"5.", true},     {"2.5E-3", true},
