@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "UBatchOperateExecutor.h"
+#include "UDBFDBClassInit.h"
+#include "UDBFDateFormatParser.h"
 #include "UDBFTableCreator.h"
+#include "UDBFWriter.h"
+#include "UDBKindNames.h"
+#include "UDBTableStruct.h"
 #include "UException.h"
+#include "ULog.h"
+#include "UOneByOneExecutor.h"
+#include "URttiUtil.h"
 #include "USQLiteConnection.h"
 #include "USQLiteRecordSet.h"
+#include "USimpleUpsertExecutor.h"
 #include "USqlExecutor.h"
 
 namespace {
@@ -14,6 +24,22 @@ std::unique_ptr<TSQLiteConnection> OpenMemory() {
     c->SetProp(prDatabase, TDacValue::FromString(":memory:"));
     c->Connect("");
     return c;
+}
+
+// Describes the DBF table `table` written in `mode` (update key `key`): the fields in order,
+// each with its type (ftUnknown: no type).
+void Describe(TTableStruct& ts, const std::string& table, const std::string& mode, const std::string& key,
+              const std::vector<std::pair<std::string, TFieldType>>& fields) {
+    ts.SetDBType("DBF");
+    ts.TableName = table;
+    ts.ImportMode = mode;
+    ts.UpdateKey = key;
+    TStringList names;
+    for (const auto& [name, type] : fields) {
+        names.Add(name);
+        if (type != ftUnknown) ts.FieldTypes[name] = type;
+    }
+    ts.SetFieldNames(names);
 }
 
 std::string Names(TSQLiteConnection& c, const std::string& sql) {
@@ -65,13 +91,6 @@ TEST(SqlExecutor, TableCreatorRunsCreateAndIndexStatements) {
     EXPECT_THROW(creator.CreateTable(), Exception);
 }
 
-}  // namespace
-
-#include "UDBFDBClassInit.h"
-#include "UDBFDateFormatParser.h"
-#include "UDBTableStruct.h"
-
-namespace {
 
 TEST(DBTableStruct, FillsColumnsFromAnEmptySelect) {
     RegisterDBFClasses();
@@ -94,11 +113,6 @@ TEST(DBTableStruct, FillsColumnsFromAnEmptySelect) {
     EXPECT_THROW(ts.FillStruct(), Exception);
 }
 
-}  // namespace
-
-#include "USimpleUpsertExecutor.h"
-
-namespace {
 
 TEST(SimpleUpsertExecutor, UpdatesOrInsertsEachRowFromItsOwnValues) {
     RegisterDBFClasses();
@@ -107,12 +121,7 @@ TEST(SimpleUpsertExecutor, UpdatesOrInsertsEachRowFromItsOwnValues) {
     sql.SetConnection(c.get());
     sql.Execute("create table people (NAME varchar(20), AGE integer); insert into people values ('ann', 1)");
     TTableStruct ts(TFormatSettings::UsEnglish());
-    ts.SetDBType("DBF");
-    ts.TableName = "people";
-    ts.ImportMode = "Upsert";
-    ts.UpdateKey = "NAME";
-    ts.SetFieldNames({"NAME", "AGE"});
-    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    Describe(ts, "people", "Upsert", "NAME", {{"NAME", ftString}, {"AGE", ftInteger}});
     TSqlCreator creator(TFormatSettings::UsEnglish());
     creator.SetTableStruct(&ts);
     TSimpleUpsertExecutor executor;
@@ -135,12 +144,6 @@ TEST(SimpleUpsertExecutor, UpdatesOrInsertsEachRowFromItsOwnValues) {
               "ann:5,bob:7,dee:null");
 }
 
-}  // namespace
-
-#include "ULog.h"
-#include "UOneByOneExecutor.h"
-
-namespace {
 
 TEST(OneByOneExecutor, UpdatesRowsThroughParameters) {
     RegisterDBFClasses();
@@ -150,12 +153,7 @@ TEST(OneByOneExecutor, UpdatesRowsThroughParameters) {
     sql.Execute("create table people (NAME varchar(20), AGE integer, SCORE real);"
                 "insert into people values ('ann', 1, 0); insert into people values ('bob', 2, 0)");
     TTableStruct ts(TFormatSettings::UsEnglish());
-    ts.SetDBType("DBF");
-    ts.TableName = "people";
-    ts.ImportMode = "Update";
-    ts.UpdateKey = "NAME";
-    ts.SetFieldNames({"NAME", "AGE", "SCORE"});
-    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}, {"SCORE", ftFloat}};
+    Describe(ts, "people", "Update", "NAME", {{"NAME", ftString}, {"AGE", ftInteger}, {"SCORE", ftFloat}});
     TSqlCreator creator(TFormatSettings::UsEnglish());
     creator.SetTableStruct(&ts);
     TOneByOneExecutor executor;
@@ -186,11 +184,7 @@ TEST(OneByOneExecutor, RefusesAnUpdateKeyOutsideTheFields) {
     RegisterDBFClasses();
     auto c = OpenMemory();
     TTableStruct ts(TFormatSettings::UsEnglish());
-    ts.SetDBType("DBF");
-    ts.TableName = "people";
-    ts.ImportMode = "Update";
-    ts.UpdateKey = "ID";
-    ts.SetFieldNames({"NAME"});
+    Describe(ts, "people", "Update", "ID", {{"NAME", ftUnknown}});
     TSqlCreator creator(TFormatSettings::UsEnglish());
     creator.SetTableStruct(&ts);
     TOneByOneExecutor executor;
@@ -212,11 +206,7 @@ TEST(OneByOneExecutor, AnEarlyFailedRowLogsItsDates) {
     sql.SetConnection(c.get());
     sql.Execute("create table t (K integer, D text check (D <> '2024-01-02'))");
     TTableStruct ts(TFormatSettings::UsEnglish());
-    ts.SetDBType("DBF");
-    ts.TableName = "t";
-    ts.ImportMode = "Other";
-    ts.SetFieldNames({"K", "D"});
-    ts.FieldTypes = {{"K", ftInteger}, {"D", ftDate}};
+    Describe(ts, "t", "Other", "", {{"K", ftInteger}, {"D", ftDate}});
     TSqlCreator creator(TFormatSettings::UsEnglish());
     creator.SetTableStruct(&ts);
     TOneByOneExecutor executor;
@@ -253,12 +243,7 @@ TEST(OneByOneExecutor, CommitsEveryIntervalAndAtFinish) {
                 "insert into t with recursive n(x) as (select 1 union all select x + 1 from n where x < 1002) "
                 "select x, 0 from n");
     TTableStruct ts(TFormatSettings::UsEnglish());
-    ts.SetDBType("DBF");
-    ts.TableName = "t";
-    ts.ImportMode = "Update";
-    ts.UpdateKey = "K";
-    ts.SetFieldNames({"K", "V"});
-    ts.FieldTypes = {{"K", ftInteger}, {"V", ftInteger}};
+    Describe(ts, "t", "Update", "K", {{"K", ftInteger}, {"V", ftInteger}});
     TSqlCreator creator(TFormatSettings::UsEnglish());
     creator.SetTableStruct(&ts);
     auto run = [&](int rows, const std::string& value, bool rollBackBeforeFinish) {
@@ -292,11 +277,6 @@ TEST(OneByOneExecutor, CommitsEveryIntervalAndAtFinish) {
     EXPECT_EQ(Names(*c, "select group_concat(K) from t where V = 2"), "1,3");
 }
 
-}  // namespace
-
-#include "UBatchOperateExecutor.h"
-
-namespace {
 
 TEST(BatchOperateExecutor, RetriesAFailedBatchFromTheRowsItDidNotWrite) {
     RegisterDBFClasses();
@@ -305,11 +285,7 @@ TEST(BatchOperateExecutor, RetriesAFailedBatchFromTheRowsItDidNotWrite) {
     sql.SetConnection(c.get());
     sql.Execute("create table people (NAME varchar(20), AGE integer check (AGE < 100))");
     TTableStruct ts(TFormatSettings::UsEnglish());
-    ts.SetDBType("DBF");
-    ts.TableName = "people";
-    ts.ImportMode = "Append";
-    ts.SetFieldNames({"NAME", "AGE"});
-    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    Describe(ts, "people", "Append", "", {{"NAME", ftString}, {"AGE", ftInteger}});
     TSqlCreator creator(TFormatSettings::UsEnglish());
     creator.SetTableStruct(&ts);
     TBatchOperateExecutor executor;
@@ -346,11 +322,7 @@ TEST(BatchOperateExecutor, KeepsFiftyErrorLinesAndTheMarkerPerRun) {
     sql.SetConnection(c.get());
     sql.Execute("create table people (NAME varchar(20), AGE integer check (AGE < 100))");
     TTableStruct ts(TFormatSettings::UsEnglish());
-    ts.SetDBType("DBF");
-    ts.TableName = "people";
-    ts.ImportMode = "Append";
-    ts.SetFieldNames({"NAME", "AGE"});
-    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    Describe(ts, "people", "Append", "", {{"NAME", ftString}, {"AGE", ftInteger}});
     TSqlCreator creator(TFormatSettings::UsEnglish());
     creator.SetTableStruct(&ts);
     TBatchOperateExecutor executor;
@@ -381,13 +353,6 @@ TEST(BatchOperateExecutor, KeepsFiftyErrorLinesAndTheMarkerPerRun) {
     EXPECT_EQ(Names(*c, "select NAME from people"), "n61");
 }
 
-}  // namespace
-
-#include "UDBFWriter.h"
-#include "UDBKindNames.h"
-#include "URttiUtil.h"
-
-namespace {
 
 TEST(DBFWriter, ReplaceClearsTheTableAndWritesInBatches) {
     RegisterDBFClasses();
@@ -396,11 +361,7 @@ TEST(DBFWriter, ReplaceClearsTheTableAndWritesInBatches) {
     sql.SetConnection(c.get());
     sql.Execute("create table people (NAME varchar(20), AGE integer); insert into people values ('old', 9)");
     TTableStruct ts(TFormatSettings::UsEnglish());
-    ts.SetDBType("DBF");
-    ts.TableName = "people";
-    ts.ImportMode = "Replace";
-    ts.SetFieldNames({"NAME", "AGE"});
-    ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    Describe(ts, "people", "Replace", "", {{"NAME", ftString}, {"AGE", ftInteger}});
     auto writer = CreateObjectAs<TDBFWriter>(MakeDBClassName("DBF", "Writer"));
     writer->SetTableStruct(&ts);
     writer->SetConnection(c.get());
@@ -424,11 +385,7 @@ TEST(DBFWriter, AMissingTableFailsWhenTheExecutorPrepares) {
     RegisterDBFClasses();
     auto c = OpenMemory();
     TTableStruct ts(TFormatSettings::UsEnglish());
-    ts.SetDBType("DBF");
-    ts.TableName = "nope";
-    ts.ImportMode = "Update";
-    ts.UpdateKey = "K";
-    ts.SetFieldNames({"K", "V"});
+    Describe(ts, "nope", "Update", "K", {{"K", ftUnknown}, {"V", ftUnknown}});
     TDBFWriter writer;
     writer.SetTableStruct(&ts);
     writer.SetConnection(c.get());
@@ -450,10 +407,7 @@ TEST(DBFWriter, AReplaceThatCannotClearRaisesTheDeleteStatement) {
     RegisterDBFClasses();
     auto c = OpenMemory();
     TTableStruct ts(TFormatSettings::UsEnglish());
-    ts.SetDBType("DBF");
-    ts.TableName = "nope";
-    ts.ImportMode = "REPLACE";
-    ts.SetFieldNames({"K"});
+    Describe(ts, "nope", "REPLACE", "", {{"K", ftUnknown}});
     TDBFWriter writer;
     writer.SetTableStruct(&ts);
     writer.SetConnection(c.get());
