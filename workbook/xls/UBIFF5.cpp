@@ -4,6 +4,8 @@
 #include "UBIFFUtils.h"
 #include "UException.h"
 #include "UFormat.h"
+#include "UFormulaHandler.h"
+#include "UXc12Manager.h"
 #include "UXLSReadII.h"
 #include "UXc12Utils.h"
 
@@ -130,7 +132,13 @@ int TSheets::IndexOf(const TBasicSheet* sheet) const {
     return -1;
 }
 
-TBIFF5::TBIFF5(TXc12Manager* manager) : manager_(manager), sheets_(this) {
+TBIFF5::TBIFF5(TXc12Manager* manager)
+    : manager_(manager), sheets_(this),
+      formulas_(std::make_unique<TFormulaHandler>(manager ? manager->FormatSettings() : TFormatSettings::UsEnglish())) {
+    formulas_->OnFindSheet = [this](const std::string& name, int& count) { return FindSheet(name, count); };
+    formulas_->OnSheetName = [this](int index) {
+        return index >= 0 && index < sheets_.Count() ? sheets_.GetSheet(index)->GetName() : std::string();
+    };
     ResetPaletteFull();
     SetTrueText("TRUE");
     SetFalseText("FALSE");
@@ -141,6 +149,7 @@ TBIFF5::TBIFF5(TXc12Manager* manager) : manager_(manager), sheets_(this) {
 TBIFF5::~TBIFF5() = default;
 
 void TBIFF5::Clear() {
+    formulas_->Clear();
     globals_.SetDefaultData();
     sheets_.Reset();
     styles_.clear();
@@ -152,6 +161,7 @@ void TBIFF5::Clear() {
 
 void TBIFF5::SetVersion(TExcelVersion v) {
     version_ = v;
+    formulas_->Biff8 = v >= xvExcel97;
     maxRecordLength_ = v < xvExcel97 ? 2080 : MAXRECSZ_97;
 }
 
@@ -171,9 +181,10 @@ void TBIFF5::LoadFromStream(std::istream* stream) {
         globals_.Finish();
         for (int i = 0; i < sheets_.Count(); ++i) sheets_.GetSheet(i)->AfterLoad(version_);
     };
+    TXLSReadII reader(*this);
     try {
-        TXLSReadII reader(*this);
         reader.Read(stream);
+        formulas_->SetSheetNames(reader.SheetNames());
         if (OnAfterRead) OnAfterRead(*this);
     } catch (...) {
         finish();

@@ -2,8 +2,9 @@
 // (the BIFF sheets with their raw record storages, the globals storage, style records, the
 // extra compound-document elements and the FILESHARING data). Loading runs TXLSReadII, which
 // fills the model and the container together.
-// Objects of views, print settings, merged cells, links, names, validations, conditional
-// formats, autofilters, drawings and charts are not decoded yet: their records stay raw.
+// The formula handler keeps the external references and defined names. Objects of views, print
+// settings, merged cells, validations, conditional formats, autofilters, drawings and charts
+// are not decoded yet: their records stay raw.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 
 class TXc12Manager;
 class TBIFF5;
+class TFormulaHandler;
 class TSheets;
 
 enum THiddenState : uint8_t { hsVisible, hsHidden, hsVeryHidden };
@@ -144,6 +146,8 @@ public:
     TXc12Manager* Manager() const { return manager_; }
     TRecordStorageGlobals& Globals() { return globals_; }
     TExtraObjects& ExtraObjects() { return extras_; }
+    // The workbook's external references and defined names, and the text of its BIFF formulas.
+    TFormulaHandler& Formulas() { return *formulas_; }
     TStyles& Styles() { return styles_; }
     void SetFileSharing(const uint8_t* data, int length) { fileSharing_.assign(data, data + length); }
     const std::vector<uint8_t>& FileSharing() const { return fileSharing_; }
@@ -171,6 +175,7 @@ private:
     TStyles styles_;
     TRecordStorageGlobals globals_;
     TExtraObjects extras_;
+    std::unique_ptr<TFormulaHandler> formulas_;
     std::string password_;
     std::vector<uint8_t> fileSharing_;
 };

@@ -10,7 +10,9 @@
 #include "UBIFFFormulaFixup.h"
 #include "UBIFFUtils.h"
 #include "UCodePage.h"
+#include "UBIFFFormulaDecoder.h"
 #include "UException.h"
+#include "UFormulaHandler.h"
 #include "UFormat.h"
 #include "UUnicode.h"
 #include "UXLSCellMMU.h"
@@ -440,10 +442,14 @@ void TXLSReadII::Dispatch() {
             break;
         case 0x0017: case 0x0023: case 0x0223: case 0x01AE:
             if (biff8) PlaceMarker(0x8003);
+            RecExternal();
             break;
         case 0x0018: case 0x0218:
             keepRaw_ = false;
-            if (biff8) RecName();
+            if (biff5) RecName();
+            break;
+        case 0x0059:
+            if (biff8) RecXCT();
             break;
         case 0x0019:
             storageFrom5();
@@ -968,44 +974,143 @@ void TXLSReadII::RecPalette() {
     }
 }
 
+// The sheet a NAME record's sheet index (1-based position in the sheet list, 0 for the
+// workbook) names, as the model's sheet index; -1 for the workbook.
+int TXLSReadII::ModelSheetOf(int itab) const {
+    if (itab <= 0) return -1;
+    if (itab <= int(sheetNames_.size())) {
+        const int i = manager_.Worksheets().Find(sheetNames_[size_t(itab - 1)].Name);
+        if (i >= 0) return i;
+    }
+    return itab - 1;
+}
+
+void TXLSReadII::SyncFormulaNames() {
+    TFormulaHandler& f = container_.Formulas();
+    f.Biff8 = version_ >= xvExcel97;
+    f.CodePage = codePage_;
+    f.SetSheetNames(SheetNames());
+}
+
+std::vector<std::string> TXLSReadII::SheetNames() const {
+    std::vector<std::string> names;
+    for (const TSheetEntry& e : sheetNames_) names.push_back(e.Name);
+    return names;
+}
+
+// A defined name goes to the model and, in record order (the order formula tokens count
+// names in), to the formula handler. A name that cannot be read keeps its place there.
 void TXLSReadII::RecName() {
+    SyncFormulaNames();
+    TInternalName& internal = *container_.Formulas().InternalNames().Add();
     try {
+        const bool biff8 = version_ >= xvExcel97;
         const uint16_t options = W(0);
         const int nameLen = B(3);
         const int cce = W(4);
         const int itab = W(8);
         const int lens[4] = {B(10), B(11), B(12), B(13)};
-        const bool wide = B(14) & 1;
-        const int nameBytes = 1 + nameLen * (wide ? 2 : 1);
+        const bool wide = biff8 && (B(14) & 1);
+        const int nameBytes = biff8 ? 1 + nameLen * (wide ? 2 : 1) : nameLen;
         Need(14 + nameBytes + cce);
+        const bool builtIn = options & 0x20;
+        int code = 0;
+        if (builtIn && nameLen > 0) code = biff8 ? (wide ? W(15) : B(15)) : B(14);
+        const std::string text = builtIn ? std::string() : biff8 ? UnicodeText(14, nameLen) : VersionText(14, nameLen);
+        internal.SheetIndex = uint16_t(itab);
+        internal.Options = uint16_t((builtIn ? 1 : 0) | (options & 0x08));
+        if (builtIn) internal.NameBytes = std::string(1, char(0)) + char(code & 0xFF);
+        else internal.SetName(text);
+
+        // Array constants of the formula follow its tokens; the optional texts come after them.
+        const uint8_t* tokens = buffer_.data() + 14 + nameBytes;
+        const size_t rest = size_t(header_.length) - size_t(14 + nameBytes + cce);
+        const bool texts = lens[0] || lens[1] || lens[2] || lens[3];
+        const size_t extra = texts ? BIFFFormulaExtraSize(tokens, size_t(cce), tokens + cce, rest, biff8) : rest;
+        std::vector<uint8_t> block;
+        if (extra) {
+            if (extra > 0xFFFF) throw EFormatError("Defined name formula is too long");
+            block = {0xFE, uint8_t(extra), uint8_t(extra >> 8)};
+        } else {
+            block = {0xFF};
+        }
+        block.insert(block.end(), tokens, tokens + cce + extra);
+        internal.Definition = block;
+
         TXLSNames& names = manager_.Workbook().DefinedNames();
         TXc12DefinedName* name;
-        if (options & 0x20) {
-            const int code = nameLen > 0 ? B(15) : 0;
+        if (builtIn) {
             static const int kinds[13] = {0, -1, -1, 1, 2, 3, 4, 5, -1, -1, -1, -1, 6};
             const int kind = code < 13 ? kinds[code] : -1;
-            name = names.AddBuiltIn(uint8_t(kind >= 0 ? kind : 4), itab - 1);
+            name = names.AddBuiltIn(uint8_t(kind >= 0 ? kind : 4), ModelSheetOf(itab));
             if (kind < 0) name->OtherBuiltIn = uint8_t(code);
         } else {
-            name = names.Add(UnicodeText(14, nameLen), itab - 1);
+            name = names.Add(text, ModelSheetOf(itab));
         }
         name->Hidden = options & 0x01;
         name->Function = options & 0x02;
         name->VbProcedure = options & 0x04;
         name->FunctionGroupId = (options >> 6) & 0x3F;
-        name->Ptgs.assign(1, 0xFF);
-        name->Ptgs.insert(name->Ptgs.end(), buffer_.begin() + 14 + nameBytes, buffer_.begin() + 14 + nameBytes + cce);
-        if (!(options & 0x20)) {
-            int at = 14 + nameBytes + cce;
-            std::string* texts[4] = {&name->CustomMenu, &name->Description, &name->Help, &name->StatusBar};
+        name->Ptgs = std::move(block);
+        if (!builtIn) {
+            int at = int(14 + nameBytes + cce + extra);
+            std::string* fields[4] = {&name->CustomMenu, &name->Description, &name->Help, &name->StatusBar};
             for (int k = 0; k < 4; ++k) {
                 if (!lens[k]) continue;
-                *texts[k] = UnicodeText(at, lens[k]);
-                at += 1 + lens[k] * (B(at) & 1 ? 2 : 1);
+                *fields[k] = VersionText(at, lens[k]);
+                at += biff8 ? 1 + lens[k] * (B(at) & 1 ? 2 : 1) : lens[k];
             }
         }
     } catch (const Exception& e) {
         Warn(std::string("Defined name not read: ") + e.what());
+    }
+}
+
+// SUPBOOK, EXTERNSHEET and EXTERNNAME records: the workbook's link table, or in a sheet of a
+// BIFF5/BIFF7 workbook that sheet's own. A record that cannot be read is a warning: it only
+// makes the text of formulas that use it less exact.
+void TXLSReadII::RecExternal() {
+    SyncFormulaNames();
+    TFormulaHandler& f = container_.Formulas();
+    const uint8_t* d = buffer_.data();
+    const size_t n = header_.length;
+    try {
+        if (version_ >= xvExcel97) {
+            switch (header_.recId) {
+                case 0x01AE: f.ExternalNames().AddSupBook(d, n); break;
+                case 0x0017: f.ExternalNames().AddExternSheets(d, n); break;
+                default: f.ExternalNames().AddExternName(d, n); break;
+            }
+            return;
+        }
+        TExternalNames& list = worksheet_ ? f.LocalNames(substreamPos_) : f.ExternalNames();
+        if (header_.recId == 0x0017) {
+            const int count = B(0);
+            Need(1 + count);
+            list.AddExternSheetBiff5(Text8(d + 1, size_t(count)), SheetNames());
+        } else if (header_.recId != 0x01AE) {
+            list.AddExternName(d, n, false, codePage_);
+        }
+    } catch (const Exception& e) {
+        Warn(Format("External reference record %.4X not read: ", header_.recId) + e.what());
+    }
+}
+
+// XCT: the cached cells of one sheet of the last SUPBOOK, in the CRN records that follow.
+void TXLSReadII::RecXCT() {
+    const int count = std::abs(int16_t(W(0)));
+    const int sheet = header_.length >= 4 ? W(2) : 0;
+    std::vector<uint8_t> data;
+    for (int i = 0; i < count && stream_->PeekRecId() == 0x005A; ++i) {
+        TBIFFHeader h;
+        if (stream_->ReadHeader(h) < 4 || h.recId != 0x005A) throw EFormatError("CRN record missing");
+        data.resize(h.length);
+        stream_->ReadRecordData(data.data(), h.length);
+        try {
+            container_.Formulas().ExternalNames().AddCRN(sheet, data.data(), data.size());
+        } catch (const Exception& e) {
+            Warn(std::string("Cached external cells not read: ") + e.what());
+        }
     }
 }
 
@@ -1055,7 +1160,10 @@ void TXLSReadII::RecWriteAccess() {
     ToStorage(0x005C, data.data(), int(data.size()));
 }
 
-void TXLSReadII::RecCodePage() { codePage_ = CodePageOf(W(0)); }
+void TXLSReadII::RecCodePage() {
+    codePage_ = CodePageOf(W(0));
+    container_.Formulas().CodePage = codePage_;
+}
 
 void TXLSReadII::RecFilePass() {
     TXLSPasswordRequest request;

@@ -32,6 +32,8 @@ public:
     void Read(std::istream* source);
     // Records handled so far.
     int RecordCount() const { return recordCount_; }
+    // The names of the workbook's sheets in file order (every BOUNDSHEET, chart sheets too).
+    std::vector<std::string> SheetNames() const;
 
 private:
     struct TSharedFormula {
@@ -77,6 +79,11 @@ private:
     void RecXFOld();
     void RecPalette();
     void RecName();
+    void RecExternal();
+    void RecXCT();
+    int ModelSheetOf(int itab) const;
+    // The formula handler's token layout, code page and sheet list, as read so far.
+    void SyncFormulaNames();
     void RecWindow1();
     void RecWriteAccess();
     void RecCodePage();
