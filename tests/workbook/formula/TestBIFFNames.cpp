@@ -300,3 +300,27 @@ TEST(BIFFNames, RefAreaOfBiffTokens) {
     EXPECT_EQ(GetFormulaRefArea(formula.data(), formula.size(), area, &l.handler), 0);
     EXPECT_EQ(GetFormulaRefArea(ref3d.data(), ref3d.size(), area, nullptr), 0);
 }
+
+// EXTERNNAME records as the three kinds of external name write them.
+TEST(BIFFNames, ExternalNamesWriteTheirRecords) {
+    TExtNameName defined;
+    defined.Options = 1;
+    defined.Name = std::string("\0Ab", 3);
+    defined.Definition = {0x1C, 0x17};
+    std::vector<uint8_t> out;
+    defined.WriteRecord(out);
+    EXPECT_EQ(out, (Bytes{0x23, 0, 14, 0, 1, 0, 0, 0, 0, 0, 2, 0, 'A', 'b', 2, 0, 0x1C, 0x17}));
+    TExtNameDDE dde;
+    dde.Options = 2;
+    dde.Name = std::string("\x01" "A\0", 3);
+    out.clear();
+    dde.WriteRecord(out);
+    EXPECT_EQ(out, (Bytes{0x23, 0, 10, 0, 2, 0, 0, 0, 0, 0, 1, 1, 'A', 0}));
+    TExtNameOLE ole;
+    ole.Options = 0x10;
+    ole.StorageId = 0x01020304;
+    ole.Name = std::string("\0x", 2);
+    out.clear();
+    ole.WriteRecord(out);
+    EXPECT_EQ(out, (Bytes{0x23, 0, 9, 0, 0x10, 0, 4, 3, 2, 1, 1, 0, 'x'}));
+}
