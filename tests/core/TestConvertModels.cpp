@@ -255,6 +255,28 @@ TEST(MiscOptions, DefaultsAndComparison) {
     EXPECT_THROW(rows.SameAs(misc), EInvalidCast);
 }
 
+// A negative number of rows is a mistake in the file, said with its key (it converted nothing
+// and succeeded).
+TEST(MiscOptions, ANegativeRowCountIsAnError) {
+    TTestTempDir dir;
+    const std::string file = dir.File("m.xlf");
+    const struct { const char* keys; const char* message; } cases[] = {
+        {"SkipRows=-1\r\nLoadRows=5\r\n", "\"SkipRows\" is -1: a number of rows can not be negative."},
+        {"SkipRows=0\r\nLoadRows=-20\r\n", "\"LoadRows\" is -20: a number of rows can not be negative."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        WriteTestFile(file, std::string("[Load]\r\nLoadRowsType=Part\r\n") + c.keys);
+        TConvertRowsSelectOptions rows;
+        try {
+            rows.LoadFromFile(file, "Load");
+            FAIL() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
 class FolderChoice : public ::testing::Test {
 protected:
     void SetUp() override {
