@@ -185,10 +185,11 @@ std::string TDBConvertCmdLineProcessor::CheckSessionFile(const std::string& file
     // As the INI reader sees it: a byte-order mark decides the encoding.
     const std::string text = DecodeText(head);
     const std::string lower = LowerCase(text);
-    const bool hasSection = text.find('\0') == std::string::npos &&
-                            (lower.find("[load]") != std::string::npos || lower.find("[unload]") != std::string::npos ||
-                             lower.find("[import]") != std::string::npos ||
-                             lower.find("[export]") != std::string::npos || lower.find("[convert]") != std::string::npos);
+    // The section words that name a session's section (binary files hold NUL bytes).
+    bool hasSection = false;
+    if (text.find('\0') == std::string::npos)
+        for (const char* word : {"[load]", "[unload]", "[import]", "[export]", "[convert]"})
+            hasSection = hasSection || lower.find(word) != std::string::npos;
     if (!hasSection)
         return prefix + " is not a session file: it has no [Load], [Unload], [Import], [Export] or [Convert] section.";
     return std::string();

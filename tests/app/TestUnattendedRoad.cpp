@@ -266,8 +266,8 @@ TEST_F(UnattendedRoad, ConvertedFilesMoveAndAFailedMoveFailsTheRun) {
     ForceDirectories(done);
     Book("in/a.xlsx", 2);
     Book("in/b.xlsx", 3, 10);
-    const std::string session =
-        FolderSet("set.xln", "DataFolder=" + in + "\r\nFilter=*.xlsx\r\nMoveFiles=yes\r\nMoveToFolder=" + done + "\r\n");
+    const std::string session = FolderSet(
+        "set.xln", "DataFolder=" + in + "\r\nFilter=*.xlsx\r\nMoveFiles=yes\r\nMoveToFolder=" + done + "\r\n");
     TRun r = Run("session=" + ShellQuote(session));
     EXPECT_EQ(r.ExitCode, 0) << r.Trace();
     EXPECT_TRUE(FileExists(done + "/a.xlsx") && FileExists(done + "/b.xlsx") && !FileExists(in + "/a.xlsx"));

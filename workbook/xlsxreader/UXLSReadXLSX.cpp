@@ -280,7 +280,8 @@ void TXLSReadXLSX::ReadPivotCache(int cacheId, const std::string& rId) {
         for (size_t n; (n = r->Read(buf, sizeof buf)) > 0;) def->Records.append(buf, n);
     } catch (const Exception& e) {
         if (manager_.Errors())
-            manager_.Errors()->Warning(Format("Pivot cache %d is left out: %s", cacheId, e.what()), XLSWARN_PART_LEFT_OUT);
+            manager_.Errors()->Warning(Format("Pivot cache %d is left out: %s", cacheId, e.what()),
+                                       XLSWARN_PART_LEFT_OUT);
     }
 }
 
