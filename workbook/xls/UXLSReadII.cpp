@@ -989,7 +989,8 @@ void TXLSReadII::SyncFormulaNames() {
     TFormulaHandler& f = container_.Formulas();
     f.Biff8 = version_ >= xvExcel97;
     f.CodePage = codePage_;
-    f.SetSheetNames(SheetNames());
+    // Sheets are only ever appended: a list of the same length is current.
+    if (f.SheetNames().size() != sheetNames_.size()) f.SetSheetNames(SheetNames());
 }
 
 std::vector<std::string> TXLSReadII::SheetNames() const {
