@@ -1,8 +1,8 @@
 // The formula texts of .xls workbooks: cells and defined names of a book LibreOffice wrote
 // (BIFF8) and of two books written record by record (BIFF8 and BIFF5, data/formulas/
 // make_biff_books.py) read back as LibreOffice reads them (data/formulas/*.txt, made once with
-// LibreOffice and openpyxl). Where the text differs on purpose, a table row says what each
-// side writes and why. Every .xls of the corpus decodes all its formulas.
+// LibreOffice and openpyxl), as xlsdump prints them. Where the text differs on purpose, a table
+// row says what each side writes and why. Every .xls of the corpus decodes all its formulas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,14 +10,13 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "UCorvasse5.h"
 #include "UException.h"
-#include "UXc12DataWorkbook.h"
-#include "UXc12DataWorksheet.h"
-#include "UXc12DefinedNames.h"
+#include "UXLSXBookDump.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +29,7 @@ std::string Unescape(const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
             const char c = s[++i];
-            out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+            out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
         } else {
             out += s[i];
         }
@@ -55,39 +54,21 @@ std::multimap<std::string, std::string> ReadExpected(const std::string& book) {
     return out;
 }
 
-// Every formula cell and defined name of the loaded book with its text.
+// Every formula cell and defined name of the loaded book with its text, as xlsdump prints them.
 std::multimap<std::string, std::string> Decoded(TCorvasse5& book) {
+    std::string dump;
+    DumpWorkbook(book, dump);
     std::multimap<std::string, std::string> out;
-    TXc12Manager& m = *book.Manager();
-    TXLSNames& names = m.Workbook().DefinedNames();
-    for (int i = 0; i < names.Count(); ++i) {
-        TXLSName& n = names.GetItems(i);
-        const std::string label = n.Name.empty() && n.BuiltIn < BuiltInNames.size() ? BuiltInNames[n.BuiltIn] : n.Name;
-        const std::string scope = n.LocalSheetId >= 0 ? m.Worksheets().GetItems(n.LocalSheetId)->Name() : "";
-        out.emplace("name " + label + "|" + scope, n.GetContent());
-    }
-    for (int s = 0; s < book.GetCount(); ++s) {
-        TXLSWorksheet& ws = *book[s];
-        TXLSCellMMU& cells = ws.Data()->Cells();
-        std::vector<std::pair<int, int>> at;
-        cells.BeginIterate(0);
-        if (cells.IterRow() >= 0) {
-            do {
-                while (cells.IterateNextCell()) at.emplace_back(cells.IterCol(), cells.IterRow());
-            } while (cells.IterateNextRow());
-        }
-        for (const auto& [col, row] : at) {
-            TXLSCellLocator c;
-            cells.LocateCell(col, row, c);
-            const TXLSCellType t = cells.GetCellType(c);
-            if (t < xctFloatFormula || t > xctErrorFormula) continue;
-            std::string text;
-            try {
-                text = ws.GetAsFormula(col, row);
-            } catch (const Exception& e) {
-                text = std::string("error: ") + e.what();
-            }
-            out.emplace("cell " + ws.GetName() + "!" + ColRowToRefStr(col, row), text);
+    std::istringstream in(dump);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("# formula ", 0) == 0) {
+            const size_t tab = line.find('\t');
+            out.emplace("cell " + Unescape(line.substr(10, tab - 10)), Unescape(line.substr(tab + 1)));
+        } else if (line.rfind("# name ", 0) == 0) {
+            const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+            out.emplace("name " + Unescape(line.substr(7, t1 - 7)) + "|" + Unescape(line.substr(t1 + 1, t2 - t1 - 1)),
+                        Unescape(line.substr(t2 + 1)));
         }
     }
     return out;
