@@ -31,7 +31,7 @@ int TInternalName::BuiltInCode() const {
 }
 
 std::string TInternalName::DisplayName() const {
-    if ((Options & 1) && NameBytes.size() >= 2) {
+    if ((Options & 1) && NameBytes.size() == 2 && NameBytes[0] == 0) {
         const uint8_t code = uint8_t(NameBytes[1]);
         if (code < 14) return kBuiltIn[code];
     }
