@@ -100,6 +100,16 @@ TEST(BIFFDecoder, TokensToText) {
     }
 }
 
+// A UTF-16 string is read whole, and the token after it is read where it starts.
+TEST(BIFFDecoder, LongUtf16StringAndTheTokenAfterIt) {
+    Bytes p = {0x17, 200, 1};
+    for (int i = 0; i < 200; ++i) p.insert(p.end(), {0x3B, 0x04});  // U+043B
+    p.insert(p.end(), {0x1E, 7, 0, 0x08});
+    std::string expected = "\"";
+    for (int i = 0; i < 200; ++i) expected += "\xD0\xBB";
+    EXPECT_EQ(Decode(p), expected + "\"&7");
+}
+
 TEST(BIFFDecoder, ArrayConstantsReadTheirValuesBehindTheTokens) {
     const auto withExtra = [](const Bytes& tokens, const Bytes& extra) {
         Bytes p = {0xFE, uint8_t(extra.size()), uint8_t(extra.size() >> 8)};
