@@ -96,10 +96,19 @@ void TBatchOperateExecutor::Finish() {}
 void TBatchOperateExecutor::ExecuteBatch(int count) {
     try {
         command_->ExecuteBatch(count, 0);
+        CountWritten(count);
     } catch (const Exception& e) {
         TLog::GlobalLogger().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + std::string(e.what()));
+        try {
+            StopRunOnRefusedWrite(e);
+        } catch (...) {
+            queue_.clear();
+            queuedRows_.clear();
+            throw;
+        }
         // The rows the failed execution wrote stay written; the rest are repeated.
         const int processed = std::max(0, std::min(command_->ParamsProcessed(), count));
+        CountWritten(processed);
         try {
             RunRowByRow(processed);
         } catch (...) {
@@ -120,7 +129,9 @@ void TBatchOperateExecutor::RunRowByRow(int from) {
         try {
             sql = SqlCreator()->LiteralStatement(insert_, queue_[size_t(k)]);
             ExecuteSql(sql);
+            CountWritten(1);
         } catch (const Exception& e) {
+            StopRunOnRefusedWrite(e);
             const int number = queuedRows_[size_t(k)] + 1;
             AddError(number, e.what(), sql);
             AddFailedRow(queue_[size_t(k)]);
