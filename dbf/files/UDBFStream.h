@@ -4,7 +4,8 @@
 // at every flush, so the header on disk never counts data that is not there yet; a flush-first
 // hook lets the table write its memo and index files before its own records. Files go through
 // TDBFFileSystem::Current(). After a failed write every later write, flush, read and close
-// raises the same EInOutError, so nothing is written behind a hole.
+// raises the same EInOutError, so nothing is written behind a hole. Nothing is forced to the
+// device (no fsync): the order holds against a process that dies, not against a power cut.
 #pragma once
 #include <cstdint>
 #include <functional>
