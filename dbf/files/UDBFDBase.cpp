@@ -486,7 +486,8 @@ std::string TDBFDBase::TornMessage(int32_t counted, int32_t whole) const {
 }
 
 void TDBFDBase::PrepareForWriting() {
-    if (torn_) throw EFormatError(TornMessage(tornCount_, GetRecordCount()));
+    // No write can succeed: the refusal stops a run instead of failing its rows one by one.
+    if (torn_) throw EInOutError(TornMessage(tornCount_, GetRecordCount()), EROFS);
     // Records past the count are the remains of a writer that stopped before it counted them:
     // they are dropped, so that appends continue from the counted end.
     const uint64_t end = uint64_t(GetU16LE(header_.data() + DBFHeader::DataOffset)) +
@@ -591,7 +592,7 @@ void TDBFDBase::Release() {
 }
 
 EInOutError TDBFDBase::WithRecordsKept(const EInOutError& e) const {
-    if (e.ErrorCode() == EWOULDBLOCK) return e;  // refused before anything was written
+    if (e.ErrorCode() == EWOULDBLOCK || e.ErrorCode() == EROFS) return e;  // refused before any write
     // The count the header holds on disk: the records a reader finds after this failure.
     uint32_t kept = recordsOnDisk_;
     if (stream_ && stream_->HeadOnDisk().size() >= DBFHeader::NumRecs + 4)

@@ -66,7 +66,7 @@ public:
     // Opens the table file (and memo and index files) for records; runs Prepare first when
     // the structure has not been read yet. A writer locks the files as the connect mode says
     // and drops records past the header's count; a damaged table (shorter than its count) is
-    // refused for writing.
+    // refused for writing (EInOutError, EROFS).
     virtual bool Open(bool forceReadOnly, bool forceExclusive);
     // Writes what is buffered (memo and index files first, then the records, then the header
     // that counts them) and releases the files. Raises EInOutError naming the system's reason

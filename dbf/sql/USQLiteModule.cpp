@@ -36,6 +36,7 @@ int ResultCodeOf(const std::exception& e) {
     if (!io) return SQLITE_ERROR;
     const int error = io->ErrorCode();
     if (error == EWOULDBLOCK) return SQLITE_BUSY;
+    if (error == EROFS) return SQLITE_READONLY;
     return error == ENOSPC || error == EDQUOT || error == EFBIG ? SQLITE_FULL : SQLITE_IOERR;
 }
 

@@ -28,7 +28,8 @@ void TDBWriteExecutor::StopOnRefusedWrite(const std::exception& e, const std::st
     const auto* da = dynamic_cast<const EDAError*>(&e);
     if (!da || !da->IsWriteRefused()) return;
     const int code = da->ErrorCode() & 0xFF;
-    throw EInOutError(da->Message() + tail, code == 13 ? ENOSPC : code == 5 ? EWOULDBLOCK : EIO);
+    const int error = code == 13 ? ENOSPC : code == 5 ? EWOULDBLOCK : code == 8 ? EROFS : EIO;
+    throw EInOutError(da->Message() + tail, error);
 }
 
 void TDBWriteExecutor::StopRunOnRefusedWrite(const std::exception& e) {

@@ -160,7 +160,7 @@ TEST(DBFWriteSafety, ATableShorterThanItsCountIsReadWholeAndNeverWritten) {
     try {
         Append(*w, 9);
         ADD_FAILURE() << "a damaged table was written";
-    } catch (const EFormatError& e) {
+    } catch (const EInOutError& e) {
         EXPECT_NE(e.Message().find(expected), std::string::npos) << e.Message();
         EXPECT_NE(e.Message().find("cannot be written"), std::string::npos) << e.Message();
     }

@@ -45,6 +45,7 @@ protected:
         conn_->SetSpecificOption("Direct", "True");
         conn_->SetSpecificOption("DBFFormat", "dfdBaseIII");
         conn_->SetSpecificOption("UseUnicode", "True");
+        conn_->SetSpecificOption("IgnoreDataErrors", "True");  // as a conversion connects
         conn_->Connect("");
         return *conn_;
     }
@@ -149,6 +150,21 @@ TEST_F(DBFDirectSafety, AFailingDiskOrASecondWriterFailsTheStatementWithSQLitesC
         EXPECT_NE(std::string(e.Message()).find("is in use"), std::string::npos) << e.Message();
     }
     writer.Close();
+
+    // A table shorter than its count refuses every write.
+    Exec("INSERT INTO t (A) VALUES (1)");
+    Exec("INSERT INTO t (A) VALUES (2)");
+    conn_->CloseTables();
+    const std::string file = Folder() + "/t.DBF";
+    fs::resize_file(file, fs::file_size(file) - 1 - 3);  // the end mark and half of a record gone
+    try {
+        Exec("INSERT INTO t (A) VALUES (3)");
+        ADD_FAILURE() << "a damaged table was written";
+    } catch (const ESQLiteError& e) {
+        EXPECT_EQ(e.ErrorCode() & 0xFF, 8) << e.Message();
+        EXPECT_TRUE(e.IsWriteRefused());
+        EXPECT_NE(std::string(e.Message()).find("holds only 1 whole records"), std::string::npos) << e.Message();
+    }
 }
 
 TEST_F(DBFDirectSafety, AFailingCloseIsReportedWhenTheTablesClose) {
