@@ -94,31 +94,31 @@ void TBatchOperateExecutor::Flush() {
 void TBatchOperateExecutor::Finish() {}
 
 void TBatchOperateExecutor::ExecuteBatch(int count) {
+    // The queue is emptied whatever happens: its rows are written, reported, or lost with a
+    // run that the storage stopped.
+    try {
+        SendBatch(count);
+    } catch (...) {
+        queue_.clear();
+        queuedRows_.clear();
+        throw;
+    }
+    queue_.clear();
+    queuedRows_.clear();
+}
+
+void TBatchOperateExecutor::SendBatch(int count) {
     try {
         command_->ExecuteBatch(count, 0);
         CountWritten(count);
     } catch (const Exception& e) {
         TLog::GlobalLogger().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + std::string(e.what()));
-        try {
-            StopRunOnRefusedWrite(e);
-        } catch (...) {
-            queue_.clear();
-            queuedRows_.clear();
-            throw;
-        }
+        StopRunOnRefusedWrite(e);
         // The rows the failed execution wrote stay written; the rest are repeated.
         const int processed = std::max(0, std::min(command_->ParamsProcessed(), count));
         CountWritten(processed);
-        try {
-            RunRowByRow(processed);
-        } catch (...) {
-            queue_.clear();
-            queuedRows_.clear();
-            throw;
-        }
+        RunRowByRow(processed);
     }
-    queue_.clear();
-    queuedRows_.clear();
 }
 
 void TBatchOperateExecutor::RunRowByRow(int from) {

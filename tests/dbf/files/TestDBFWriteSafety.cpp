@@ -50,6 +50,17 @@ std::vector<int> Ids(TDBFFormat format, const std::string& folder, bool ignoreDa
     return ids;
 }
 
+// A new table "t" of `format` in `folder` holding rows 0 .. count-1; its file's name and the
+// record length.
+std::string TableWithRows(TDBFFormat format, const std::string& folder, int count, uint16_t& recLen) {
+    CreateVariant(format, folder, "t", kIdNote)->Close();
+    auto t = OpenVariant(format, folder, "t", false);
+    for (int id = 0; id < count; ++id) Append(*t, id);
+    t->Close();
+    recLen = GetU16LE(reinterpret_cast<const uint8_t*>(ReadFile(t->FileName()).data()) + 10);
+    return t->FileName();
+}
+
 std::vector<int> Range(int from, int to) {
     std::vector<int> v;
     for (int i = from; i < to; ++i) v.push_back(i);
@@ -107,15 +118,10 @@ TEST(DBFWriteSafety, AFailingDiskKeepsEveryCountedRecordWhole) {
 
 TEST(DBFWriteSafety, RecordsPastTheCountAreDroppedByTheNextWriter) {
     TTempDir dir;
-    auto t = CreateVariant(dfFoxPro2, dir.Path(), "t", kIdNote);
-    t->Close();
-    t = OpenVariant(dfFoxPro2, dir.Path(), "t", false);
-    for (int id = 0; id < 3; ++id) Append(*t, id);
-    t->Close();
+    uint16_t recLen = 0;
+    const std::string file = TableWithRows(dfFoxPro2, dir.Path(), 3, recLen);
     // What a writer stopped before its header leaves: a record and a half past the count.
-    const std::string file = t->FileName();
     std::string bytes = ReadFile(file);
-    const uint16_t recLen = GetU16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 10);
     bytes.pop_back();  // the end mark
     bytes += std::string(recLen + recLen / 2, '#');
     WriteFile(file, bytes);
@@ -133,14 +139,9 @@ TEST(DBFWriteSafety, RecordsPastTheCountAreDroppedByTheNextWriter) {
 
 TEST(DBFWriteSafety, ATableShorterThanItsCountIsReadWholeAndNeverWritten) {
     TTempDir dir;
-    auto t = CreateVariant(dfdBaseIII, dir.Path(), "t", kIdNote);
-    t->Close();
-    t = OpenVariant(dfdBaseIII, dir.Path(), "t", false);
-    for (int id = 0; id < 5; ++id) Append(*t, id);
-    t->Close();
-    const std::string file = t->FileName();
+    uint16_t recLen = 0;
+    const std::string file = TableWithRows(dfdBaseIII, dir.Path(), 5, recLen);
     std::string bytes = ReadFile(file);
-    const uint16_t recLen = GetU16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 10);
     bytes.resize(bytes.size() - 1 - recLen - recLen / 2);  // the last one and a half records gone
     WriteFile(file, bytes);
 

@@ -57,6 +57,19 @@ protected:
         return cmd;
     }
 
+    // Runs `sql`, which the storage must refuse with SQLite's `code` and a message holding each
+    // of `texts`.
+    void ExpectRefused(const std::string& sql, int code, std::initializer_list<const char*> texts) {
+        try {
+            Exec(sql);
+            ADD_FAILURE() << "not refused: " << sql;
+        } catch (const ESQLiteError& e) {
+            EXPECT_EQ(e.ErrorCode() & 0xFF, code) << e.Message();
+            EXPECT_TRUE(e.IsWriteRefused());
+            for (const char* text : texts) EXPECT_NE(e.Message().find(text), std::string::npos) << e.Message();
+        }
+    }
+
     // The record count in the header of table `name` as it is on disk now.
     uint32_t CountOnDisk(const std::string& name) const {
         std::ifstream in(Folder() + "/" + name + ".DBF", std::ios::binary);
@@ -119,15 +132,7 @@ TEST_F(DBFDirectSafety, AFailingDiskOrASecondWriterFailsTheStatementWithSQLitesC
         {
             TFaultFileSystem faulty(TFaultPlan::Parse(c.plan));
             TDBFFileSystemScope scope(faulty);
-            try {
-                Exec("INSERT INTO t (A, N) VALUES (2, 'lost')");
-                ADD_FAILURE() << "no failure";
-            } catch (const ESQLiteError& e) {
-                EXPECT_EQ(e.ErrorCode() & 0xFF, c.code) << e.Message();
-                EXPECT_TRUE(e.IsWriteRefused());
-                EXPECT_NE(std::string(e.Message()).find(c.message), std::string::npos) << e.Message();
-                EXPECT_NE(std::string(e.Message()).find("keeps the 1 records"), std::string::npos) << e.Message();
-            }
+            ExpectRefused("INSERT INTO t (A, N) VALUES (2, 'lost')", c.code, {c.message, "keeps the 1 records"});
             EXPECT_THROW(conn_->Disconnect(), EInOutError);
         }
         EXPECT_EQ(CountOnDisk("t"), 1u);
@@ -141,14 +146,7 @@ TEST_F(DBFDirectSafety, AFailingDiskOrASecondWriterFailsTheStatementWithSQLitesC
     TDBFDBase writer(Folder(), "t");
     writer.Prepare();
     writer.Open(false, false);
-    try {
-        Exec("INSERT INTO t (A) VALUES (1)");
-        ADD_FAILURE() << "two writers";
-    } catch (const ESQLiteError& e) {
-        EXPECT_EQ(e.ErrorCode() & 0xFF, 5) << e.Message();
-        EXPECT_TRUE(e.IsWriteRefused());
-        EXPECT_NE(std::string(e.Message()).find("is in use"), std::string::npos) << e.Message();
-    }
+    ExpectRefused("INSERT INTO t (A) VALUES (1)", 5, {"is in use"});
     writer.Close();
 
     // A table shorter than its count refuses every write.
@@ -157,14 +155,7 @@ TEST_F(DBFDirectSafety, AFailingDiskOrASecondWriterFailsTheStatementWithSQLitesC
     conn_->CloseTables();
     const std::string file = Folder() + "/t.DBF";
     fs::resize_file(file, fs::file_size(file) - 1 - 3);  // the end mark and half of a record gone
-    try {
-        Exec("INSERT INTO t (A) VALUES (3)");
-        ADD_FAILURE() << "a damaged table was written";
-    } catch (const ESQLiteError& e) {
-        EXPECT_EQ(e.ErrorCode() & 0xFF, 8) << e.Message();
-        EXPECT_TRUE(e.IsWriteRefused());
-        EXPECT_NE(std::string(e.Message()).find("holds only 1 whole records"), std::string::npos) << e.Message();
-    }
+    ExpectRefused("INSERT INTO t (A) VALUES (3)", 8, {"holds only 1 whole records", "cannot be written"});
 }
 
 TEST_F(DBFDirectSafety, AFailingCloseIsReportedWhenTheTablesClose) {
