@@ -10,7 +10,7 @@ struct TMessage {
 };
 
 const TMessage kMessages[] = {
-    {1002, "Unknown type of encryption"},
+    {1002, "Unknown type of encryption (%s)"},
     {1003, "File is encrypted, password missing. If you think the file is unencrypted, try \"TamarindLantern\""},
     {1004, "File is encrypted, password is wrong."},
     {1005, "Direct write: Cell columna and row can not be the same as previous"},

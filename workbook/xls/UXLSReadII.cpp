@@ -1063,9 +1063,13 @@ void TXLSReadII::RecFilePass() {
     request.password = manager_.Password;
     if (manager_.OnPassword)
         request.onPassword = [this](std::string& password) { manager_.OnPassword(manager_, password); };
+    // The detail names the encryption found; it stays in the message whether or not the
+    // error manager raises it.
     request.onError = [this](int code, const std::string& detail) {
         if (TXLSErrorManager* errors = manager_.Errors()) errors->Error(detail, code);
-        throw EXLSError(Format("E%d: %s", code, XLSEncryptionErrorText(code)));
+        std::string message = Format("E%d: %s", code, XLSEncryptionErrorText(code));
+        if (!detail.empty()) message += " (" + detail + ")";
+        throw EXLSError(message);
     };
     const std::string password = HandleFilePass(*stream_, buffer_.data(), header_.length, request);
     container_.SetPassword(password);
