@@ -1,10 +1,13 @@
 // UBIFF5.cpp — the .xls workbook container and its sheets.
 #include "UBIFF5.h"
 
+#include <new>
+
 #include "UBIFFUtils.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UXLSReadII.h"
+#include "UXc12Manager.h"
 #include "UXc12Utils.h"
 
 namespace {
@@ -22,7 +25,8 @@ TBasicSheet::TBasicSheet(TSheets* owner, int id) : owner_(owner), name_(Format("
 
 void TBasicSheet::SetName(const std::string& name) {
     const std::string upper = UnicodeUpperCase(name);
-    if (UnicodeUpperCase(name_) == upper) return;
+    // A placeholder name is replaced whole, letter case included.
+    if (named_ && UnicodeUpperCase(name_) == upper) return;
     for (int i = 0; i < owner_->Count(); ++i) {
         const TSheet* other = owner_->GetSheet(i);
         if (other != this && other->Named() && UnicodeUpperCase(other->GetName()) == upper)
@@ -175,6 +179,13 @@ void TBIFF5::LoadFromStream(std::istream* stream) {
         TXLSReadII reader(*this);
         reader.Read(stream);
         if (OnAfterRead) OnAfterRead(*this);
+    } catch (const std::bad_alloc&) {
+        // What was read is let go first: the message and whatever the caller does next need
+        // memory too.
+        manager_->Clear();
+        sheets_.Clear();
+        finish();
+        throw Exception("not enough memory to load " + (filename_.empty() ? std::string("the workbook") : filename_));
     } catch (...) {
         finish();
         throw;

@@ -36,9 +36,9 @@ public:
     explicit TBasicSheet(TSheets* owner, int id);
     virtual ~TBasicSheet() = default;
     const std::string& GetName() const { return name_; }
-    // Same name ignoring case: nothing changes. Another sheet named from the file (or by a
-    // caller) with that name raises "Sheet name \"<name>\" allready exists". Placeholder names
-    // of sheets not named yet never collide.
+    // Same name ignoring case: nothing changes (a placeholder name takes the new case). Another
+    // sheet named from the file (or by a caller) with that name raises "Sheet name \"<name>\"
+    // allready exists". Placeholder names of sheets not named yet never collide.
     void SetName(const std::string& name);
     int GetIndex() const;
     int SheetIndex() const { return sheetIndex_; }
@@ -136,7 +136,8 @@ public:
     int MaxRecordLength() const { return maxRecordLength_; }
     void LoadFromFile();
     // Reads from `stream` (not owned), or from the file name when null. On failure the error
-    // propagates after the container was left with at least one sheet.
+    // propagates after the container was left with at least one sheet. When memory runs out
+    // the model is cleared and the error is "not enough memory to load <file name>".
     void LoadFromStream(std::istream* stream);
     TSheet* GetSheet(int index) const { return sheets_.GetSheet(index); }
     TSheets& Sheets() { return sheets_; }

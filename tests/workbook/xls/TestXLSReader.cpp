@@ -259,6 +259,19 @@ TEST(XLSReader, SheetListChartsAndRawRecords) {
     EXPECT_EQ(st.GetItems(unknown)->Data, (std::vector<uint8_t>{9, 9}));
 }
 
+// A sheet starts with a placeholder name "Sheet<n>"; a file's name that equals it in another
+// letter case is taken as the file writes it. A named sheet keeps its case.
+TEST(XLSReader, PlaceholderSheetNamesTakeTheFilesLetterCase) {
+    TSheets sheets(nullptr);
+    TSheet* sheet = sheets.Add(0);
+    const std::string placeholder = sheet->GetName();
+    ASSERT_EQ(placeholder.rfind("Sheet", 0), 0u);
+    sheet->SetName("sHEET" + placeholder.substr(5));
+    EXPECT_EQ(sheet->GetName(), "sHEET" + placeholder.substr(5));
+    sheet->SetName(placeholder);
+    EXPECT_EQ(sheet->GetName(), "sHEET" + placeholder.substr(5));
+}
+
 TEST(XLSReader, FailuresAreClearErrors) {
     Book book;
     const std::vector<uint8_t> good = Workbook({}, {"A"}, {{Number(0, 0, 1), Number(1, 0, 2)}});
