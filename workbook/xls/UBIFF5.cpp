@@ -26,12 +26,11 @@ TBasicSheet::TBasicSheet(TSheets* owner, int id) : owner_(owner), name_(Format("
 void TBasicSheet::SetName(const std::string& name) {
     const std::string upper = UnicodeUpperCase(name);
     // A placeholder name is replaced whole, letter case included.
-    if (named_ && UnicodeUpperCase(name_) == upper) return;
-    for (int i = 0; i < owner_->Count(); ++i) {
-        const TSheet* other = owner_->GetSheet(i);
-        if (other != this && other->Named() && UnicodeUpperCase(other->GetName()) == upper)
-            throw Exception("Sheet name \"" + name + "\" allready exists");
-    }
+    const std::string current = named_ ? UnicodeUpperCase(name_) : std::string();
+    if (named_ && current == upper) return;
+    if (owner_->named_.count(upper)) throw Exception("Sheet name \"" + name + "\" allready exists");
+    if (named_) owner_->named_.erase(current);
+    owner_->named_.emplace(upper, this);
     name_ = name;
     named_ = true;
 }
@@ -114,6 +113,7 @@ TSheet* TSheets::Add(uint8_t tag) {
 void TSheets::Clear() {
     for (auto& s : items_) s->Clear();
     items_.clear();
+    named_.clear();
 }
 
 void TSheets::Reset() {

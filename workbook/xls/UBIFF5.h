@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "URecordStorage.h"
@@ -110,8 +111,12 @@ public:
     TBIFF5* GetOwner() const { return owner_; }
 
 private:
+    friend class TBasicSheet;
     TBIFF5* owner_;
     std::vector<std::unique_ptr<TSheet>> items_;
+    // The sheets named from a file or by a caller, by upper-case name: naming a sheet looks
+    // its name up here instead of comparing it with every other sheet's.
+    std::unordered_map<std::string, const TBasicSheet*> named_;
     int nextId_ = 0;
 };
 

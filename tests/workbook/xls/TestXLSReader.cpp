@@ -261,7 +261,7 @@ TEST(XLSReader, SheetListChartsAndRawRecords) {
 
 // A sheet starts with a placeholder name "Sheet<n>"; a file's name that equals it in another
 // letter case is taken as the file writes it. A named sheet keeps its case.
-TEST(XLSReader, PlaceholderSheetNamesTakeTheFilesLetterCase) {
+TEST(XLSReader, SheetNamesAreUniqueIgnoringCase) {
     TSheets sheets(nullptr);
     TSheet* sheet = sheets.Add(0);
     const std::string placeholder = sheet->GetName();
@@ -270,6 +270,19 @@ TEST(XLSReader, PlaceholderSheetNamesTakeTheFilesLetterCase) {
     EXPECT_EQ(sheet->GetName(), "sHEET" + placeholder.substr(5));
     sheet->SetName(placeholder);
     EXPECT_EQ(sheet->GetName(), "sHEET" + placeholder.substr(5));
+    // Names stay unique ignoring case; a sheet's old name is free again once it is renamed.
+    TSheet* other = sheets.Add(0);
+    other->SetName("Data");
+    EXPECT_THROW(sheet->SetName("DATA"), Exception);
+    other->SetName("Facts");
+    sheet->SetName("DATA");
+    EXPECT_EQ(sheet->GetName(), "DATA");
+    try {
+        other->SetName("data");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Sheet name \"data\" allready exists");
+    }
 }
 
 TEST(XLSReader, FailuresAreClearErrors) {
