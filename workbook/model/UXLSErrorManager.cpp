@@ -31,6 +31,9 @@ const TMessage kMessages[] = {
     {3014, "Sheet name repeated in another letter case, renamed: %s"},
     {3015, "Shared formula out of place: %s"},
     {3016, "Shared string index out of range, read as an empty text: %s"},
+    {3020, "Styles: %s"},
+    {3021, "Cells: %s"},
+    {3022, "Part left out: %s"},
     {3101, "Can not edit this shape as Text box"},
     {3102, "Can not edit this shape"},
     {4001, "Unknown error constant \"%s\""},
@@ -130,5 +133,7 @@ void TXLSErrorManager::Warning(const std::string& text, int code) {
     std::string message = "W";
     message += MessageText(text, code);
     if (saveToList_) messages_.emplace_back(message, code);
+    if (loadWarnings_.First.size() < TXLSLoadWarnings::kKept) loadWarnings_.First.push_back(message);
+    ++loadWarnings_.Count;
     if (OnError && !(filter_ & XLSLevelBit(xelWarning))) OnError(*this, xelWarning, message);
 }
