@@ -1295,9 +1295,9 @@ void TXLSReadII::RecFormula() {
     const uint8_t resultType = B(6), resultByte = B(8);
     const double number = special ? 0 : F(6);
     // A formula whose only token is ptgExp takes its tokens from the shared or array formula
-    // that starts at the cell the token names.
-    const bool expToken = header_.length > 22 && B(22) == 0x01;
-    if (expToken) Need(27);
+    // that starts at the cell the token names. A ptgExp cut short names no cell: the formula
+    // keeps its own tokens and its cached value.
+    const bool expToken = header_.length >= 27 && B(22) == 0x01;
     const int anchorRow = expToken ? W(23) : 0, anchorCol = expToken ? W(25) : 0;
     // The tokens and the extra data after them, copied before the records that follow are
     // read into the buffer.

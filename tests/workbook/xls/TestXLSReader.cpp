@@ -176,6 +176,19 @@ TEST(XLSReader, FormulaResultsAndSharedFormulas) {
     EXPECT_FALSE(book.biff->Warnings.empty());
 }
 
+// A ptgExp token cut short names no cell: the cell keeps its cached value, and so do the cells
+// around it.
+TEST(XLSReader, ACutShortPtgExpKeepsTheCachedValue) {
+    Record cut{0x0006, CellHead(0, 0, 0)};
+    PutDouble(cut.data, 5.0);
+    Put16(cut.data, 0x08), Put32(cut.data, 0), Put16(cut.data, 3);
+    cut.data.insert(cut.data.end(), {0x01, 0x00, 0x00});
+    Book book;
+    book.LoadBytes(Workbook({}, {"F"}, {{cut, Number(1, 0, 6)}}));
+    EXPECT_EQ(book.Cell(0, 0, 0), "n:5");
+    EXPECT_EQ(book.Cell(0, 1, 0), "n:6");
+}
+
 TEST(XLSReader, GlobalRecordsReachTheModel) {
     std::vector<Record> globals;
     globals.push_back(Raw(0x0022, {1, 0}));  // DATEMODE 1904
