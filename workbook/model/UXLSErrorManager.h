@@ -35,6 +35,14 @@ constexpr int XLSWARN_NUMFMT_ID = 3010;
 constexpr int XLSWARN_KEPT_PART = 3011;
 // Our own: a defined name whose definition does not compile (kept as text).
 constexpr int XLSWARN_NAME_NOT_COMPILED = 3012;
+// Our own, from the .xls reader: a cell error code without a name, read as #N/A.
+constexpr int XLSWARN_ERROR_CODE = 3013;
+// Our own: a sheet name that repeats another in a different letter case, renamed.
+constexpr int XLSWARN_SHEET_RENAMED = 3014;
+// Our own: a shared-formula record where no shared formula starts, applied or skipped.
+constexpr int XLSWARN_SHARED_FORMULA = 3015;
+// Our own: a text cell naming a shared string the table does not hold, read as empty text.
+constexpr int XLSWARN_SST_INDEX = 3016;
 // Our own: the styles part names an item it does not have.
 constexpr int XLSWARN_STYLE_ID = 3020;
 // Our own: a cell, row or formula of a sheet that names something that is not there, or lies
