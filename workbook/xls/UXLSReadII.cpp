@@ -817,13 +817,21 @@ void TXLSReadII::RecXFOld() {
 
 // ---- global records ----
 
+// Worksheets and macro sheets become model worksheets; charts and modules do not.
+static bool IsModelSheet(int kind) { return kind == 0 || kind == 1; }
+
 // The sheet list only names the sheets: their BIFF sheets and model worksheets are made when
 // their substreams start, so that a list of many sheets costs no more than its records.
 void TXLSReadII::RecBoundSheet() {
     PlaceMarker(0x8002);
     const int n = B(6);
     const std::string name = VersionText(7, n);
-    sheetNames_.push_back({UniqueSheetName(name), B(4) & 3});
+    int modelIndex = 0;
+    if (!sheetNames_.empty()) {
+        const TSheetEntry& last = sheetNames_.back();
+        modelIndex = last.ModelIndex + (IsModelSheet(last.Kind) ? 1 : 0);
+    }
+    sheetNames_.push_back({UniqueSheetName(name), B(4) & 3, B(5), modelIndex});
 }
 
 // Sheet names are looked up without regard to letter case. A name that repeats an earlier
@@ -1009,14 +1017,12 @@ void TXLSReadII::RecPalette() {
 }
 
 // The sheet a NAME record's sheet index (1-based position in the sheet list, 0 for the
-// workbook) names, as the model's sheet index; -1 for the workbook.
+// workbook) names, as the model's sheet index; -1 for the workbook. Model worksheets are
+// made only when their substreams start, so the index comes from the sheet list.
 int TXLSReadII::ModelSheetOf(int itab) const {
     if (itab <= 0) return -1;
-    if (itab <= int(sheetNames_.size())) {
-        const int i = manager_.Worksheets().Find(sheetNames_[size_t(itab - 1)].Name);
-        if (i >= 0) return i;
-    }
-    return itab - 1;
+    if (itab > int(sheetNames_.size())) return itab - 1;
+    return sheetNames_[size_t(itab - 1)].ModelIndex;
 }
 
 void TXLSReadII::SyncFormulaNames() {

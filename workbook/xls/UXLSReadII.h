@@ -49,6 +49,8 @@ private:
     struct TSheetEntry {
         std::string Name;
         int Visibility = 0;
+        int Kind = 0;        // the sheet list's type byte: 0 worksheet, 1 macro sheet, 2 chart, 6 module
+        int ModelIndex = 0;  // the model worksheets listed before it
     };
 
     void RecordLoop();
