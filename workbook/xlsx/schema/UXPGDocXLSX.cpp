@@ -22,8 +22,8 @@ void TXPGDocXLSX::LoadFromBytes(std::string_view bytes) {
 
 TXPGBase* TXPGDocXLSX::FilledRoot() {
     TXPGBase* const roots[] = {root_->styleSheet.get(), root_->sst.get(),        root_->workbook.get(),
-                               root_->comments.get(),   root_->chartsheet.get(), root_->dialogsheet.get(),
-                               root_->worksheet.get()};
+                               root_->comments.get(),   root_->table.get(),      root_->chartsheet.get(),
+                               root_->dialogsheet.get(), root_->worksheet.get()};
     for (TXPGBase* r : roots)
         if (r->Available())
             return r;
