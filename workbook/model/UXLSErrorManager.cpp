@@ -27,6 +27,7 @@ const TMessage kMessages[] = {
     {3010, "Number format id %s is out of range and was ignored"},
     {3011, "Package part not kept: %s"},
     {3012, "Defined name does not compile and is kept as text: %s"},
+    {3013, "%s"},
     {3101, "Can not edit this shape as Text box"},
     {3102, "Can not edit this shape"},
     {4001, "Unknown error constant \"%s\""},

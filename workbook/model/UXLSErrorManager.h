@@ -35,6 +35,9 @@ constexpr int XLSWARN_NUMFMT_ID = 3010;
 constexpr int XLSWARN_KEPT_PART = 3011;
 // Our own: a defined name whose definition does not compile (kept as text).
 constexpr int XLSWARN_NAME_NOT_COMPILED = 3012;
+// Our own: a part beside the cells (a table, comment boxes, an external link, properties...)
+// that is damaged or missing, left out; the text says which and why.
+constexpr int XLSWARN_SHEET_PART = 3013;
 
 class TXLSErrorManager {
 public:

@@ -27,6 +27,8 @@ void TXPGDocDocPropsApp::LoadFromStream(TStream& stream) {
     reader_->LoadFromStream(stream);
 }
 
+bool TXPGDocDocPropsApp::Complete() const { return reader_->Depth() == 0; }
+
 void TXPGDocDocPropsApp::LoadFromBytes(std::string_view bytes) {
     root_->Clear();
     reader_->Clear();

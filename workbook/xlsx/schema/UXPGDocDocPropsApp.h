@@ -32,6 +32,8 @@ public:
     // bad values are only reported (OnWarning, Errors).
     void LoadFromStream(TStream& stream);
     void LoadFromBytes(std::string_view bytes);
+    // False when the last part read ended inside an element (a part cut short).
+    bool Complete() const;
 
     T__ROOT__& Root() { return *root_; }
     // Not Available until a part with a Properties element was read.

@@ -15,6 +15,8 @@ void TXPGDocXLSX::LoadFromStream(TStream& stream) {
     reader_->LoadFromStream(stream);
 }
 
+bool TXPGDocXLSX::Complete() const { return reader_->Depth() == 0; }
+
 void TXPGDocXLSX::LoadFromBytes(std::string_view bytes) {
     reader_->Clear();
     reader_->LoadFromBytes(bytes);

@@ -23,6 +23,8 @@ public:
     void LoadFromStream(TStream& stream);
     // The same for a part held in memory.
     void LoadFromBytes(std::string_view bytes);
+    // False when the last part read ended inside an element (a part cut short).
+    bool Complete() const;
 
     // The root holder; a root whose element the part did not have is not Available.
     T__ROOT__& Root() { return *root_; }

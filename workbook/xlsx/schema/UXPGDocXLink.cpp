@@ -17,6 +17,8 @@ void TXPGDocXLink::LoadFromStream(TStream& stream) {
     reader_->LoadFromStream(stream);
 }
 
+bool TXPGDocXLink::Complete() const { return reader_->Depth() == 0; }
+
 void TXPGDocXLink::LoadFromBytes(std::string_view bytes) {
     reader_->Clear();
     reader_->LoadFromBytes(bytes);
