@@ -284,7 +284,9 @@ std::string EdgeCasePackage() {
            "<conditionalFormatting sqref=\"A1 ZZZ\"><cfRule type=\"expression\" priority=\"1\" dxfId=\"7\"><formula>1</formula>"
            "<formula>2</formula><formula>3</formula><formula>4</formula></cfRule></conditionalFormatting>"
            "<legacyDrawing r:id=\"rId1\"/></worksheet>',"
-           "'xl/_rels/s.xml.rels': " + Rels(Rel("rId1", "vmlDrawing", "v.vml") + Rel("rId2", "comments", "m.xml")) + ","
+           "'xl/_rels/s.xml.rels': " + Rels(Rel("rId1", "vmlDrawing", "v.vml") + Rel("rId2", "comments", "m.xml") +
+                                            Rel("rId3", "pivotTable", "p.xml")) + ","
+           "'xl/p.xml': '<pivotTableDefinition xmlns=\"" + main + "\" name=\"P\" cacheId=\"9\"/>',"
            "'xl/m.xml': '<comments xmlns=\"" + main + "\"><authors><author>A</author></authors><commentList>"
            "<comment ref=\"A1\" authorId=\"0\"><text><t>one</t></text></comment><comment ref=\"C5\" authorId=\"0\">"
            "<text><t>two</t></text></comment></commentList></comments>',"
@@ -348,6 +350,9 @@ TEST(ReadSheetParts, EdgeCasesOfASyntheticPackage) {
     EXPECT_EQ(std::vector<int32_t>(c5.Anchor, c5.Anchor + 8), (std::vector<int32_t>{3, 15, 3, 10, 5, 31, 7, 9}));
     EXPECT_EQ(c5.FillColor, 0xC0C0C0u);
     EXPECT_EQ(ws.ExtraDocument().Root().GetItems(0).GetCount(), 1);
+    // A pivot table whose cache the workbook does not list is kept without one.
+    ASSERT_EQ(ws.PivotTables().Count(), 1);
+    EXPECT_EQ(ws.PivotTables().GetItems(0).CacheDefinition, nullptr);
     // The chartsheet keeps what a chartsheet has.
     TXc12DataWorksheet& chart = b.Sheet(1);
     ASSERT_TRUE(chart.IsChartSheet());
