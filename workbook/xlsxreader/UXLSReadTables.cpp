@@ -10,7 +10,7 @@ TXLSReadTables::TXLSReadTables(TXc12DataStyleSheet& styleSheet, TXLSErrorManager
     : styleSheet_(styleSheet), errors_(errors) {}
 
 void TXLSReadTables::Warn(const std::string& text) {
-    if (errors_) errors_->Warning(text, XLSWARN_SHEET_PART);
+    if (errors_) errors_->Warning(text, XLSWARN_PART_VALUE);
 }
 
 bool TXLSReadTables::Area(const std::string& text, TXLSCellArea& area, const char* what) {

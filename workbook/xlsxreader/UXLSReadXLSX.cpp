@@ -93,7 +93,10 @@ TXLSReadXLSX::TXLSReadXLSX(TXc12Manager& manager, TXLSFormulaHandler* formulas)
             try {
                 return formulas_->DecodeFormula(&ws->Cells(), sheet, 0, ptgs.data(), ptgs.size());
             } catch (const Exception& e) {
-                Warn(Format("A shared formula of sheet \"%s\" does not decode: %s", ws->Name().c_str(), e.what()));
+                if (manager_.Errors())
+                    manager_.Errors()->Warning(
+                        Format("A shared formula of sheet \"%s\" does not decode: %s", ws->Name().c_str(), e.what()),
+                        XLSWARN_CELL_VALUE);
                 return std::string();
             }
         };
@@ -107,7 +110,7 @@ void TXLSReadXLSX::XMLWarning(const std::string& text) {
 }
 
 void TXLSReadXLSX::Warn(const std::string& text) {
-    if (manager_.Errors()) manager_.Errors()->Warning(text, XLSWARN_SHEET_PART);
+    if (manager_.Errors()) manager_.Errors()->Warning(text, XLSWARN_PART_LEFT_OUT);
 }
 
 template <class F>
@@ -115,7 +118,7 @@ void TXLSReadXLSX::Optional(const std::string& what, F step) {
     try {
         step();
     } catch (const Exception& e) {
-        Warn(what + " is left out: " + e.what());
+        Warn(what + ": " + e.what());
     }
 }
 
@@ -123,7 +126,7 @@ void TXLSReadXLSX::LoadFromStream(TStream& stream) {
     TXc12FileData& files = manager_.FileData();
     // Every part read through the package is marked used; the rest is kept at the end.
     files.Package().SetMarkUsed(true);
-    files.OpenPackage(stream);
+    files.OpenPackage(stream, manager_.Errors());
     opc_ = &files.Package();
     struct TCloser {
         TOPC_XLSX* opc;
@@ -418,7 +421,8 @@ void TXLSReadXLSX::ReadPivotCache(int cacheId, const std::string& rId) {
         for (size_t n; (n = r->Read(buf, sizeof buf)) > 0;) def->Records.append(buf, n);
     } catch (const Exception& e) {
         if (manager_.Errors())
-            manager_.Errors()->Warning(Format("Pivot cache %d is left out: %s", cacheId, e.what()), XLSWARN_CELL_VALUE);
+            manager_.Errors()->Warning(Format("Pivot cache %d is left out: %s", cacheId, e.what()),
+                                       XLSWARN_PART_LEFT_OUT);
     }
 }
 
@@ -452,7 +456,7 @@ void TXLSReadXLSX::ReadSheets() {
             if (manager_.Errors())
                 manager_.Errors()->Warning(Format("Sheet \"%s\" is not a worksheet (%s); it is kept without cells",
                                                   ws.Name().c_str(), item->Type().c_str()),
-                                           XLSWARN_CELL_VALUE);
+                                           XLSWARN_PART_LEFT_OUT);
             continue;
         }
         ReadWorksheet(ws, i);
@@ -521,7 +525,7 @@ void TXLSReadXLSX::ReadSheetRelated(const TCT_Worksheet& root, TXc12DataWorkshee
     // The drawing's contents are read with the drawing objects; here it must only exist.
     const std::string& drawing = root.drawing->r_id;
     if (!drawing.empty() && !opc_->CurrentSheet()->FindById(drawing))
-        Warn(Format("The drawing of %s is left out: Can not find Drawing in OPC", sheet.c_str()));
+        Warn(Format("The drawing of %s: Can not find Drawing in OPC", sheet.c_str()));
     if (!root.legacyDrawing->r_id.empty())
         Optional(Format("The comment shapes of %s", sheet.c_str()), [&] {
             std::unique_ptr<TStream> s = opc_->OpenVmlDrawing(root.legacyDrawing->r_id);
@@ -596,7 +600,7 @@ void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ws) {
     TXLSReadSheetParts(manager_.StyleSheet(), manager_.ClassFactory(), manager_.Errors()).ReadChartsheet(root, ws);
     const std::string& drawing = root.drawing->r_id;
     if (!drawing.empty() && !opc_->CurrentSheet()->FindById(drawing))
-        Warn(Format("The drawing of chartsheet \"%s\" is left out: Can not find Drawing in OPC", ws.Name().c_str()));
+        Warn(Format("The drawing of chartsheet \"%s\": Can not find Drawing in OPC", ws.Name().c_str()));
     if (!root.legacyDrawing->r_id.empty()) {
         std::unique_ptr<TStream> v = opc_->OpenVmlDrawing(root.legacyDrawing->r_id);
         ws.ExtraDocument().LoadFromStreamLenient(*v);
@@ -634,8 +638,9 @@ void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ws) {
         }
     } catch (const Exception& e) {
         ws.Comments().Clear();  // the part is taken whole or not at all
-        Warn(Format("Comments of sheet \"%s\" are left out: %s", ws.Name().c_str(), e.what()));
-    }    Optional(Format("The comment boxes of sheet \"%s\"", ws.Name().c_str()), [&] { ReadCommentShapes(ws); });
+        Warn(Format("Comments of sheet \"%s\": %s", ws.Name().c_str(), e.what()));
+    }
+    Optional(Format("The comment boxes of sheet \"%s\"", ws.Name().c_str()), [&] { ReadCommentShapes(ws); });
 }
 
 namespace {

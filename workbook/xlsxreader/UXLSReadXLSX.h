@@ -63,6 +63,7 @@ private:
     // `what`, and the load goes on.
     template <class F>
     void Optional(const std::string& what, F step);
+    // A part left out of the load.
     void Warn(const std::string& text);
     // Warnings of the element classes (unknown names) go to the error manager as code 2001.
     void XMLWarning(const std::string& text);

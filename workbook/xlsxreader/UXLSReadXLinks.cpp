@@ -24,7 +24,7 @@ void TXLSReadXLinks::SetBoolean(const std::string& text, TXc12XCellValue& value,
         b = XmlStrToBool(text);
     } catch (const Exception& e) {
         value.SetIsNil(true);
-        if (errors_) errors_->Warning(where + ": " + e.what(), XLSWARN_SHEET_PART);
+        if (errors_) errors_->Warning(where + ": " + e.what(), XLSWARN_PART_VALUE);
         return;
     }
     value.SetAsBoolean(b);
@@ -51,7 +51,7 @@ void TXLSReadXLinks::ReadBook(const xlink::TCT_ExternalBook& src, TXc12ExternalL
                 TXc12XCell* cell = row->Add();
                 if (!cell->SetRef(c->r) && errors_)
                     errors_->Warning(Format("External cell reference \"%s\" is not valid", c->r.c_str()),
-                                     XLSWARN_SHEET_PART);
+                                     XLSWARN_PART_VALUE);
                 cell->VM = c->vm;
                 switch (c->t) {
                 case ectBool: SetBoolean(c->v, *cell, "External cell " + c->r); break;
