@@ -34,6 +34,7 @@ const TMessage kMessages[] = {
     {3020, "Styles: %s"},
     {3021, "Cells: %s"},
     {3022, "Part left out: %s"},
+    {3023, "Parts: %s"},
     {3101, "Can not edit this shape as Text box"},
     {3102, "Can not edit this shape"},
     {4001, "Unknown error constant \"%s\""},

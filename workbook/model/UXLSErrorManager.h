@@ -51,6 +51,9 @@ constexpr int XLSWARN_CELL_VALUE = 3021;
 // Our own: a part that never reaches a cell value (pivot cache, comments, document
 // properties, a sheet that is no worksheet, external links) is left out of the load.
 constexpr int XLSWARN_PART_LEFT_OUT = 3022;
+// Our own: a value of a part beside the cells (a range of a view or a filter, a format id, a
+// cached value of an external link) that does not read is left out; the part is kept.
+constexpr int XLSWARN_PART_VALUE = 3023;
 
 // The warnings of one load: how many there were and the first few in full, for a report.
 struct TXLSLoadWarnings {
