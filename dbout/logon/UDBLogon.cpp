@@ -3,6 +3,7 @@
 
 #include "UDBFLogonForm.h"
 #include "USessionUI.h"
+#include "UStrUtils.h"
 
 #include "UException.h"
 
@@ -56,7 +57,7 @@ void TDBLogon::Logoff() { connection_->Disconnect(); }
 TDBLogonForm& TDBLogon::LogonForm() {
     if (!form_) {
         // Only the DBF kind has a logon form in this product.
-        if (dbType_ != "DBF") throw Exception("No logon form for the database type " + dbType_);
+        if (LowerCase(dbType_) != "dbf") throw Exception("No logon form for the database type " + dbType_);
         form_ = std::make_unique<TDBFLogonForm>(NewLogonWindow("TDBFLogonForm"));
         form_->SetDBLogonOption(option_.get());
     }

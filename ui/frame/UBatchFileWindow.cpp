@@ -31,19 +31,23 @@ TBatchFileWindow::TBatchFileWindow(TLogonBatchFileCreateDlg& dlg, QWidget* paren
     connect(ui_->btnScheduleTask, &QPushButton::clicked, this,
             [this] { Press(&TLogonBatchFileCreateDlg::ScheduleTaskClick); });
     connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { Press(&TLogonBatchFileCreateDlg::CancelClick); });
-    connect(this, &QDialog::rejected, this, [this] {
-        if (!dlg_.Closed()) dlg_.CancelClick();
-    });
 }
 
 TBatchFileWindow::~TBatchFileWindow() = default;
 
 void TBatchFileWindow::Press(void (TLogonBatchFileCreateDlg::*operation)()) {
-    Guarded([&] {
-        dlg_.SessionFileEdit = ui_->edtSessionFile->Edit()->text().toStdString();
-        dlg_.LogFileEdit = ui_->edtLogFile->Edit()->text().toStdString();
-        dlg_.BatchFileEdit = ui_->edtBatchFile->Edit()->text().toStdString();
-        (dlg_.*operation)();
-        if (dlg_.Closed()) accept();
+    Guarded([this, operation] {
+        TLogonBatchFileCreateDlg& dlg = dlg_;
+        dlg.SessionFileEdit = ui_->edtSessionFile->Edit()->text().toStdString();
+        dlg.LogFileEdit = ui_->edtLogFile->Edit()->text().toStdString();
+        dlg.BatchFileEdit = ui_->edtBatchFile->Edit()->text().toStdString();
+        (dlg.*operation)();
+        if (dlg.Closed()) accept();
     });
+}
+
+void TBatchFileWindow::reject() {
+    // Closing the window is cancelling it.
+    if (!dlg_.Closed()) dlg_.CancelClick();
+    QDialog::reject();
 }

@@ -16,6 +16,9 @@ public:
     explicit TBatchFileWindow(TLogonBatchFileCreateDlg& dlg, QWidget* parent = nullptr);
     ~TBatchFileWindow() override;
 
+protected:
+    void reject() override;
+
 private:
     void Press(void (TLogonBatchFileCreateDlg::*operation)());
 

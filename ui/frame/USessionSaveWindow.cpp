@@ -23,20 +23,17 @@ TSessionSaveWindow::TSessionSaveWindow(TSessionSaveDlg& dlg, QWidget* parent)
     connect(ui_->btnSave, &QPushButton::clicked, this, [this] { Press(&TSessionSaveDlg::SaveClick); });
     connect(ui_->btnBatch, &QPushButton::clicked, this, [this] { Press(&TSessionSaveDlg::BatchClick); });
     connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { Press(&TSessionSaveDlg::CancelClick); });
-    // Closing the window is cancelling it.
-    connect(this, &QDialog::rejected, this, [this] {
-        if (!dlg_.Closed()) dlg_.CancelClick();
-    });
 }
 
 TSessionSaveWindow::~TSessionSaveWindow() = default;
 
 void TSessionSaveWindow::Press(void (TSessionSaveDlg::*operation)()) {
-    Guarded([&] {
-        dlg_.FileNameEdit = ui_->edtSessionFile->Edit()->text().toStdString();
-        (dlg_.*operation)();
-        ui_->edtSessionFile->Edit()->setText(QString::fromStdString(dlg_.FileNameEdit));
-        if (dlg_.Closed()) accept();
+    Guarded([this, operation] {
+        TSessionSaveDlg& dlg = dlg_;
+        dlg.FileNameEdit = ui_->edtSessionFile->Edit()->text().toStdString();
+        (dlg.*operation)();
+        ui_->edtSessionFile->Edit()->setText(QString::fromStdString(dlg.FileNameEdit));
+        if (dlg.Closed()) accept();
     });
 }
 
@@ -64,4 +61,10 @@ void ShowCrontabWindow(const std::string& line) {
     layout->addWidget(text);
     layout->addWidget(buttons);
     dialog.exec();
+}
+
+void TSessionSaveWindow::reject() {
+    // Closing the window is cancelling it.
+    if (!dlg_.Closed()) dlg_.CancelClick();
+    QDialog::reject();
 }

@@ -16,6 +16,9 @@ public:
     explicit TSessionSaveWindow(TSessionSaveDlg& dlg, QWidget* parent = nullptr);
     ~TSessionSaveWindow() override;
 
+protected:
+    void reject() override;
+
 private:
     // Runs a button's operation on the state, then shows the completed name or closes.
     void Press(void (TSessionSaveDlg::*operation)());

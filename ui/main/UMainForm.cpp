@@ -310,8 +310,9 @@ void TMainForm::Logoff() {
     if (!facade_.Logoff()) return;
     DisableDBActions();
     tvDB_->clear();
-    setWindowTitle("Quillmoor -- Not Logged On");
+    // The child area puts back the caption it saw when a maximised child closes: close first.
     formManager_->CloseAll();
+    setWindowTitle("Quillmoor -- Not Logged On");
 }
 
 void TMainForm::OpenSqlFile(const std::string& fileName) { formManager_->OpenSqlFile(fileName); }
