@@ -37,7 +37,7 @@ void TConvertSessionViewConfiguration::CreateControllers() {
     itemMap_ = Keep(MadeOr<TItemMapController, TStandInItemMapController>(factory.NewItemMapController(types)));
     fieldMap_ = Keep(MadeOr<TFieldMapController, TStandInFieldMapController>(factory.NewFieldMapController(types)));
     fieldMap_->OnChange = [this](IControl*) { FieldMapChanged(); };
-    preview_ = Keep(std::unique_ptr<TPreviewController>(std::make_unique<TStandInPreviewController>()));
+    preview_ = Keep(MadeOr<TPreviewController, TStandInPreviewController>(factory.NewPreviewController(types)));
     rowsSelect_ = Keep(std::unique_ptr<TDataConvertController>(std::make_unique<TConvertRowsSelectController>()));
     execute_ = Keep(MadeOr<TConvertSessionExecuteController, TConvertSessionExecuteController>(
         factory.NewExcuteController(types)));

@@ -248,6 +248,10 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(cons
     return nullptr;
 }
 
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewPreviewController(const TConvertTypeOptions&) {
+    return nullptr;
+}
+
 namespace {
 
 TWizardPageMaker& PageMaker() {

@@ -85,6 +85,7 @@ public:
     virtual std::unique_ptr<TObject> NewExcuteController(const TConvertTypeOptions& options);
     virtual std::unique_ptr<TObject> NewItemMapUIPackage(const TConvertTypeOptions& options);
     virtual std::unique_ptr<TObject> NewItemMapController(const TConvertTypeOptions& options);
+    virtual std::unique_ptr<TObject> NewPreviewController(const TConvertTypeOptions& options);
 
     // A wizard page: "Summary" (a summary with preview for the type "Table") and "Convert" (the
     // run page of a set for a set type), made by the installed page maker (nothing without
