@@ -2,6 +2,7 @@
 // name=value arguments it runs unattended; without, it starts the window.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <initializer_list>
 
 #include "UAppWiring.h"
@@ -26,8 +27,17 @@ int main(int argc, char** argv) {
                      "cannot open.\nRun a saved session instead: quillmoor session=FILE logfile=FILE\n");
         return 1;
     }
-    StartProgram(argc, argv);
-    const int exitCode = RunProgram();
-    StopProgram();
-    return exitCode;
+    // Whatever fails before or around the run ends the program with its reason, never with an
+    // uncaught exception: an unattended caller sees the message and exit code 1.
+    try {
+        StartProgram(argc, argv);
+        const int exitCode = RunProgram();
+        StopProgram();
+        return exitCode;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillmoor: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "quillmoor: unknown error\n");
+    }
+    return 1;
 }
