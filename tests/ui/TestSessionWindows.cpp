@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "UDBFDBLogonOption.h"
 #include "UDBObjectFactory.h"
 #include "UFileEdit.h"
 #include "UFileUtils.h"
@@ -51,7 +52,9 @@ TEST(BatchFileWindow, ScheduleShowsAndCopiesTheCrontabLineAndOkOpensTheFile) {
     ForceDirectories(folder);
     const std::string session = folder + "/run.xlf";
     WriteFileBytes(session, "[Load]\r\nConvertType=ExcelToTable\r\n");
-    TLogonBatchFileCreator creator(nullptr, DestDBFactory()->GetLogonOption());
+    auto* target = static_cast<TDBFDBLogonOption*>(DestDBFactory()->GetLogonOption());
+    target->Database = folder;  // the logon the batch file carries must be usable
+    TLogonBatchFileCreator creator(nullptr, target);
     std::string line;
     QString destType;
     WhenModal([&](QWidget* window) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <deque>
 #include <functional>
 #include <string>
@@ -56,10 +57,20 @@ inline int& ScopeGeneration() {
     return generation;
 }
 
-// Installs a recorder for one test; its end also ends the test's pending modal watchers.
+// Installs a recorder for one test; its end also ends the test's pending modal watchers. A
+// window still open after 20 s fails the test and is closed, so that no test hangs.
 class TDialogsScope {
 public:
-    TDialogsScope() { SetUserDialogs(&Dialogs); }
+    TDialogsScope() {
+        SetUserDialogs(&Dialogs);
+        const int generation = ScopeGeneration();
+        QTimer::singleShot(20000, [generation] {
+            if (generation != ScopeGeneration()) return;
+            ADD_FAILURE() << "a window was still open after 20 s";
+            for (int i = 0; i < 20 && QApplication::activeModalWidget(); ++i)
+                QApplication::activeModalWidget()->close();
+        });
+    }
     ~TDialogsScope() {
         ++ScopeGeneration();
         SetUserDialogs(nullptr);
