@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -326,4 +328,42 @@ TEST(AboutBox, ShowsNameVersionAndThisYearAndAnEmptyLinkDoesNothing) {
     link.Click();
     EXPECT_TRUE(link.Visited());
     EXPECT_EQ(scope.Dialogs.Opened, std::vector<std::string>{"https://example.org/"});
+}
+
+TEST(MainWindow, TheSourceChoiceStartsNoWizardWhenCancelledAndTheUrlWizardForUrl) {
+    TDialogsScope scope;
+    TMainForm main(Destination());
+    WhenModal([](QWidget* choice) { choice->close(); });
+    main.Import1To1();  // cancelled: nothing follows
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    QString firstPage;
+    WhenModal([&](QWidget* choice) {
+        EXPECT_FALSE(Child<QWidget>(choice, "rgSourceFormat")->isVisible());
+        auto* from = Child<QGroupBox>(choice, "rgSourceFrom");
+        from->findChildren<QRadioButton*>()[1]->setChecked(true);  // "Url"
+        WhenModal(
+            [&](QWidget* page) {
+                firstPage = page->objectName();
+                page->close();
+            },
+            choice);
+        Child<QPushButton>(choice, "btnNext")->click();
+    });
+    main.Import1To1();
+    EXPECT_EQ(firstPage, "OpenUrlDlg");
+    EXPECT_EQ(main.SourceSelection().GetSourceFrom(), "Url");
+}
+
+TEST(DatabaseInformation, ShowsTheTargetAfterALogonAndCopiesIt) {
+    TDialogsScope scope;
+    TMainForm main(Destination());
+    LogOnThroughTheForm(main);
+    TDBInfoDlg info;
+    const std::string text = info.InfoText().toStdString();
+    EXPECT_EQ(text.rfind("[Target DB]\nDB Type: ", 0), 0u) << text;
+    EXPECT_EQ(text.find("[Source DB]"), std::string::npos);
+    info.CopyClick();
+    EXPECT_EQ(scope.Dialogs.Clipboard, std::vector<std::string>{text});
+    main.Logoff();
 }
