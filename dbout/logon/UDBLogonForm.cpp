@@ -104,6 +104,7 @@ void TDBLogonForm::DoConnect() {
     if (mode_ == fumSingleLogon && connection_->Connected()) window_->Close();
 }
 
+// This product has a destination database only, so its logons carry no role.
 std::string TDBLogonForm::Role() const { return std::string(); }
 
 void TDBLogonForm::LoadRecentDatabases() {

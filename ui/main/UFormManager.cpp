@@ -21,8 +21,8 @@ TQueryWindowMaker& QueryMaker() {
 }
 
 // A modal window with one read-only text.
-void ShowText(const char* objectName, const QString& caption, const QString& intro, const QString& text,
-              QSize size) {
+void ShowText(const char* objectName, const char* memoName, const QString& caption, const QString& intro,
+              const QString& text, QSize size) {
     QDialog dialog(QApplication::activeWindow());
     dialog.setObjectName(objectName);
     dialog.setWindowTitle(caption);
@@ -34,7 +34,7 @@ void ShowText(const char* objectName, const QString& caption, const QString& int
         layout->addWidget(label);
     }
     auto* memo = new QPlainTextEdit(text, &dialog);
-    memo->setObjectName(QString(objectName) == "frmLog" ? "memLog" : "memTasks");
+    memo->setObjectName(memoName);
     memo->setReadOnly(true);
     layout->addWidget(memo, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
@@ -64,13 +64,13 @@ std::string ScheduledTaskLines() {
 }
 
 void TConvertFormManager::ShowTaskList() {
-    ShowText("frmTaskList", "Task Scheduler",
+    ShowText("frmTaskList", "memTasks", "Task Scheduler",
              "The lines of your crontab that run Quillmoor (read only; edit them with crontab -e):",
              QString::fromStdString(ScheduledTaskLines()), QSize(600, 300));
 }
 
 void TConvertFormManager::ShowLog() {
-    ShowText("frmLog", "Log", QString(), QString::fromStdString(TDebugHelper::GetLogText()), QSize(584, 362));
+    ShowText("frmLog", "memLog", "Log", QString(), QString::fromStdString(TDebugHelper::GetLogText()), QSize(584, 362));
 }
 
 void TDBConvertFormManager::SetQueryWindowMaker(TQueryWindowMaker maker) { QueryMaker() = std::move(maker); }

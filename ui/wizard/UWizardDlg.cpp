@@ -119,9 +119,9 @@ void TWizardDlg::PaintSteps() {
     steps_->setText(html);
 }
 
-void TWizardDlg::HideBack() { GetVisibleControl("btnBack")->SetVisible(false); }
+void TWizardDlg::HideBack() { RequiredControl("btnBack")->SetVisible(false); }
 
-IControl* TWizardDlg::GetVisibleControl(const std::string& name) {
+IControl* TWizardDlg::RequiredControl(const std::string& name) {
     IControl* control = FindControl(name);
     if (control == nullptr) throw Exception("Can not find '" + name + "' in '" + Name() + "'");
     return control;

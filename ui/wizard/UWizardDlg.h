@@ -57,7 +57,7 @@ public:
 protected:
     void AddButton(const char* name, const QString& text, std::function<void()> click);
     // The named control; raises "Can not find" when the page has none.
-    IControl* GetVisibleControl(const std::string& name);
+    IControl* RequiredControl(const std::string& name);
     QWidget* ButtonBar() const { return buttonBar_; }
     // Close asked by the window or a button: OnClose decides.
     virtual void CloseRequest(bool& accept);
