@@ -3,11 +3,13 @@
 #include <QApplication>
 
 #include "UDBLogonForm.h"
+#include "UFileUtils.h"
 #include "ULogonWindow.h"
 #include "UMainDialogs.h"
 #include "UMainForm.h"
 #include "UProcess.h"
 #include "UQtServices.h"
+#include "UUserDialogs.h"
 #include "USessionObjectFactory.h"
 #include "UWizardDlg.h"
 
@@ -16,10 +18,15 @@ void InstallQtForms() {
     InstallQtServices();
     SetWizardPageMaker([](const std::string& formClass) -> std::unique_ptr<TObject> { return NewWizardPage(formClass); });
     SetLogonWindowMaker(NewQtLogonWindow);
+    // The logon help pages, when they are installed beside the program.
+    const std::string help = ExtractFilePath(ProgramFilePath()) + "help/logon/";
+    if (DirectoryExists(help))
+        TDBLogonForm::HelpOpener() = [help](const std::string& topic) { return UserDialogs().OpenUrl(help + topic); };
 }
 
 void UninstallQtForms() {
     SetLogonWindowMaker({});
+    TDBLogonForm::HelpOpener() = nullptr;
     SetWizardPageMaker({});
     UninstallQtServices();
 }
