@@ -61,6 +61,7 @@ int64_t TSqlRunner::CountRows(const std::string& sql) {
 }
 
 void TSqlRunner::RunQuery(const TSqlStatement& statement, TSqlRunResult& result) {
+    result.Query = true;
     auto rows = NewRecordSet(statement.Text);
     try {
         try {

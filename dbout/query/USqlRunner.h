@@ -32,6 +32,7 @@ struct TSqlRunResult {
     int64_t RecordCount = -1;             // the rows of the result; -1 when not counted
     int64_t Affected = 0;                 // the summed affected rows of the statements that ran
     std::string Error;                    // why the run stopped; empty when it did not fail
+    bool Query = false;                   // the text was one query, not a script
 };
 
 class TSqlRunner {
