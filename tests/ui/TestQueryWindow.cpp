@@ -2,7 +2,8 @@
 // with the rows python3-dbf reads from the same table (50 at a time as the grid scrolls), the
 // outcome of scripts and of failing statements, DEFINE values and macros, the viewers of a
 // memo or binary cell, the grid's read-only commands and copying, SQL files and the recent
-// list, and the query window as the main window opens it.
+// list, and the query window as the main window opens it. Then the data viewers: View Data,
+// Sql Message, the file viewer and the highlighting they share.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,6 +21,12 @@
 #include <QtTest/QTest>
 #include <memory>
 
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <tuple>
+
 #include "UDBLogon.h"
 #include "UDBNavigator.h"
 #include "UDBObjectFactory.h"
@@ -28,7 +35,12 @@
 #include "UPanDBGrid.h"
 #include "UProcess.h"
 #include "UQueryDataModel.h"
+#include "UFileViewerForm.h"
 #include "USqlForm.h"
+#include "USqlMessageForm.h"
+#include "USyntaxHighlighter.h"
+#include "UViewDataForm.h"
+#include "UException.h"
 #include "USqlMruList.h"
 #include "UStrUtils.h"
 #include "UTextFile.h"
@@ -102,6 +114,16 @@ struct TQueryWindow {
 
 #define SKIP_WITHOUT_PYTHON(folder) \
     if (!(folder).Skip.empty()) GTEST_SKIP() << (folder).Skip
+
+// The message of the Exception that `f` raises, or "(no exception)".
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
 
 bool Matches(const QString& text, const char* pattern) {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
@@ -461,4 +483,122 @@ TEST(QueryWindow, AFailureBesideAnotherWindowStillReadingLeavesThatWindowReading
     failing.TypeAndRun({"select count(*) from orders"});
     ASSERT_TRUE(failing.Form.GridShown()) << failing.Form.Info()->toPlainText().toStdString();
     EXPECT_EQ(failing.Cell(0, 0), "130");
+}
+
+namespace {
+
+// The formats the highlighter gave to block `block` of `document`: (start, length, bold, italic).
+std::vector<std::tuple<int, int, bool, bool>> Formats(QTextDocument* document, int block) {
+    std::vector<std::tuple<int, int, bool, bool>> formats;
+    for (const QTextLayout::FormatRange& range : document->findBlockByNumber(block).layout()->formats())
+        formats.emplace_back(range.start, range.length, range.format.fontWeight() == QFont::Bold,
+                             range.format.fontItalic());
+    return formats;
+}
+
+bool HasFormat(QTextDocument* document, int block, int start, int length, bool bold, bool italic) {
+    for (const auto& format : Formats(document, block))
+        if (format == std::tuple{start, length, bold, italic}) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(DataViewers, ViewDataShowsAQuerysRowsFiftyAtATimeWithTheirCount) {
+    TDialogsScope scope;
+    TOrdersFolder folder;
+    SKIP_WITHOUT_PYTHON(folder);
+    TViewDataForm view;
+    view.SetDBObjectFactory(&folder.Factory);
+    int rows = 0, afterScroll = 0;
+    QString count, title;
+    WhenModal([&](QWidget* window) {
+        title = window->windowTitle();
+        count = Child<QLabel>(window, "txtCount")->text();
+        auto* grid = Child<TPanDBGrid>(window, "grdData");
+        rows = grid->model()->rowCount();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        afterScroll = grid->model()->rowCount();
+        EXPECT_NE(Child<TDBNavigator>(window, "dbnvgr1"), nullptr);
+        Child<QPushButton>(window, "btnClose")->click();
+    });
+    EXPECT_TRUE(view.ShowQuery("select * from orders"));
+    EXPECT_EQ(title, "View Data");
+    EXPECT_EQ(count, "130 Records");
+    EXPECT_EQ(rows, 50);
+    EXPECT_EQ(afterScroll, 100);
+    // Closed with the window: nothing reads from the connection any more.
+    EXPECT_EQ(TQueryDataModel::OpenReaders(&folder.Factory.GetDriver()), 0);
+    EXPECT_EQ(view.Grid()->model(), nullptr);
+    EXPECT_NE(MessageOf([&] { view.OpenQuery("select * from nosuch"); }).find("nosuch"), std::string::npos);
+}
+
+TEST(DataViewers, SqlMessageShowsTheStatementHighlightedAndTheMessageInItsColour) {
+    TSqlMessageForm form;
+    EXPECT_EQ(form.windowTitle(), "Sql Message");
+    form.SetSql("create table t (A char(10))\n-- made");
+    form.SetMessage("Table created.", false);
+    EXPECT_EQ(form.Message()->text(), "Table created.");
+    EXPECT_EQ(form.Message()->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    form.SetMessage("Table t exists.", true);
+    EXPECT_EQ(form.Message()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(form.Editor()->isReadOnly());
+    QTextDocument* document = form.Editor()->document();
+    EXPECT_TRUE(HasFormat(document, 0, 0, 6, true, false));   // create
+    EXPECT_TRUE(HasFormat(document, 0, 7, 5, true, false));   // table
+    EXPECT_TRUE(HasFormat(document, 1, 0, 7, false, true));   // the comment
+}
+
+TEST(DataViewers, SqlHighlightingKeepsTextsCommentsAndPlaceholdersApart) {
+    QPlainTextEdit editor;
+    TSyntaxHighlighter highlighter(editor.document(), TSyntaxLanguage::Sql);
+    editor.setPlainText("select '-- no', &&tab, &who /* a\nlong */ from t -- done");
+    QTextDocument* document = editor.document();
+    EXPECT_TRUE(HasFormat(document, 0, 0, 6, true, false));    // select
+    EXPECT_TRUE(HasFormat(document, 0, 7, 7, false, false));   // the text, no comment inside
+    EXPECT_TRUE(HasFormat(document, 0, 16, 5, true, false));   // &&tab
+    EXPECT_TRUE(HasFormat(document, 0, 23, 4, true, false));   // &who
+    EXPECT_TRUE(HasFormat(document, 0, 28, 4, false, true));   // "/* a", going on
+    EXPECT_TRUE(HasFormat(document, 1, 0, 7, false, true));    // "long */"
+    EXPECT_TRUE(HasFormat(document, 1, 8, 4, true, false));    // from
+    EXPECT_TRUE(HasFormat(document, 1, 15, 7, false, true));   // -- done
+}
+
+TEST(DataViewers, TheFileViewerHighlightsByExtensionAndShowsTheWholeFile) {
+    TDialogsScope scope;
+    const std::string folder = TestRunFolder() + "/viewer";
+    ForceDirectories(folder);
+    const struct {
+        const char* name;
+        TSyntaxLanguage language;
+    } cases[] = {
+        {"out.SQL", TSyntaxLanguage::Sql},  {"a.json", TSyntaxLanguage::JavaScript},
+        {"b.xml", TSyntaxLanguage::Xml},    {"run.sh", TSyntaxLanguage::Batch},
+        {"run.bat", TSyntaxLanguage::Batch}, {"config.ini", TSyntaxLanguage::Ini},
+        {"notes.txt", TSyntaxLanguage::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder + "/" + c.name;
+        WriteFileBytes(file, "first line\r\nsecond line");
+        TFileViewerForm viewer;
+        viewer.LoadFile(file);
+        EXPECT_EQ(viewer.windowTitle().toStdString(), file);
+        EXPECT_EQ(viewer.Editor()->toPlainText(), "first line\nsecond line");
+        if (c.language == TSyntaxLanguage::None) {
+            EXPECT_EQ(viewer.Highlighter(), nullptr);
+        } else {
+            ASSERT_NE(viewer.Highlighter(), nullptr);
+            EXPECT_EQ(viewer.Highlighter()->Language(), c.language);
+        }
+    }
+    QString shown;
+    WhenModal([&](QWidget* window) {
+        shown = Child<QPlainTextEdit>(window, "edtFileContent")->toPlainText();
+        window->close();
+    });
+    TFileViewerForm::ShowFile(folder + "/out.SQL");
+    EXPECT_EQ(shown, "first line\nsecond line");
+    EXPECT_NE(MessageOf([&] { TFileViewerForm::ShowFile(folder + "/missing.sql"); }).find("missing.sql"), std::string::npos);
 }
