@@ -101,6 +101,7 @@ TEST_F(SqlRunner, StopsAtTheFirstFailingStatementAndNamesIt) {
         "update nosuch set NAME = 'two'\n  where ID = 2;\n"
         "update items set NAME = 'three' where ID = 3");
     EXPECT_EQ(result.Affected, 1);
+    EXPECT_FALSE(result.Query);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(result.Error.rfind("Statement 2 (line 2): update nosuch set NAME = 'two'\n", 0), 0u) << result.Error;
     EXPECT_NE(result.Error.find("nosuch"), std::string::npos);
@@ -108,6 +109,7 @@ TEST_F(SqlRunner, StopsAtTheFirstFailingStatementAndNamesIt) {
 
     const TSqlRunResult query = runner.Run("select * from nosuch");
     EXPECT_FALSE(query.Rows);
+    EXPECT_TRUE(query.Query);
     EXPECT_EQ(query.Error.rfind("Statement 1 (line 1): select * from nosuch\n", 0), 0u) << query.Error;
     EXPECT_EQ(errors, 2);
 }

@@ -129,12 +129,6 @@ bool Matches(const QString& text, const char* pattern) {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
 }
 
-std::string Fixed2(const QString& text) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", text.toDouble());
-    return buffer;
-}
-
 // The "Text" window that opens next: its memo's text, after which it is closed.
 void ReadTextViewer(QString& text) {
     WhenModal([&text](QWidget* viewer) {
@@ -178,7 +172,7 @@ TEST(QueryWindow, AQueryFillsTheGridWithTheRowsPython3DbfReadsFiftyAtATime) {
         const auto& expected = folder.Expected[size_t(row)];
         EXPECT_EQ(window.Cell(row, 0).toStdString(), expected[0]);
         EXPECT_EQ(TrimRight(window.Cell(row, 1).toStdString()), expected[1]);
-        EXPECT_EQ(Fixed2(window.Cell(row, 2)), expected[2]);
+        EXPECT_EQ(window.Cell(row, 2).toStdString(), expected[2]);  // with its field's two decimals
         EXPECT_EQ(ReplaceAll(model.ValueText(row, 3), "\n", "\\n"), expected.size() > 3 ? expected[3] : "");
         EXPECT_EQ(model.headerData(row, Qt::Vertical).toInt(), row + 1);
     }
@@ -462,6 +456,26 @@ TEST(QueryWindow, TheMainWindowOpensQueryWindowsForItsCommandsAndRecentFiles) {
     main.FormManager().CloseAll();
     main.DisableDBActions();
     EXPECT_FALSE(main.Action("mniRecentSqlFiles")->isEnabled());
+}
+
+TEST(QueryWindow, RunModalShowsTheRowsInADialogOfItsOwn) {
+    TDialogsScope scope;
+    TOrdersFolder folder;
+    SKIP_WITHOUT_PYTHON(folder);
+    TSqlForm form;
+    form.SetDBObjectFactory(&folder.Factory);
+    form.SetSqlText("select * from orders where ID <= 5");
+    QString dialog;
+    int rows = -1;
+    WhenModal([&](QWidget* window) {
+        dialog = window->objectName();
+        rows = form.Grid()->model() ? form.Grid()->model()->rowCount() : -1;
+        window->close();
+    });
+    form.RunModal();
+    EXPECT_EQ(dialog, "frmSqlDialog");
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(form.parentWidget(), nullptr);  // the creator frees the window
 }
 
 TEST(QueryWindow, AFailureBesideAnotherWindowStillReadingLeavesThatWindowReading) {

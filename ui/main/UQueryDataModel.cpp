@@ -1,5 +1,6 @@
 #include "UQueryDataModel.h"
 
+#include <charconv>
 #include <map>
 
 #include "UGuard.h"
@@ -91,6 +92,13 @@ std::string TQueryDataModel::ValueText(int row, int column) const {
     if (value.IsNull()) return std::string();
     if (IsBinary(column) || value.Kind() == TDacValueKind::Bytes || value.Kind() == TDacValueKind::Blob)
         return BytesToHex(value.Text());
+    const int scale = Field(column).Scale;
+    if ((value.Kind() == TDacValueKind::Float || value.Kind() == TDacValueKind::Currency) && scale > 0 && scale <= 18) {
+        // A number keeps its field's decimals (12.50, not 12.5), with "." whatever the locale.
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value.AsFloat(), std::chars_format::fixed, scale);
+        if (end.ec == std::errc()) return std::string(buffer, end.ptr);
+    }
     return value.AsString();
 }
 
@@ -107,7 +115,7 @@ QVariant TQueryDataModel::data(const QModelIndex& index, int role) const {
         const std::string shown = BytesToHex(std::string_view(bytes).substr(0, kCellBytes));
         return QString::fromStdString(bytes.size() > kCellBytes ? shown + "…" : shown);
     }
-    QString text = QString::fromStdString(value.AsString());
+    QString text = QString::fromStdString(ValueText(row, column));
     if (role == Qt::ToolTipRole) return IsMemo(column) ? QVariant(text.left(1000)) : QVariant();
     // A memo's lines are shown on one line; the text viewer shows them as they are.
     text.replace("\r\n", " ").replace('\n', ' ').replace('\r', ' ');
