@@ -257,7 +257,6 @@ void TSqlForm::Run() {
         ~TRunning() { flag = false; }
     } running{running_};
     affectedTotal_ = 0;
-    elapsedMs_ = 0;
     QElapsedTimer clock;
     clock.start();
     statusPanel_->clear();
@@ -309,7 +308,6 @@ void TSqlForm::ShowResult(TSqlRunResult& result, int64_t elapsedMs) {
         statusPanel_->setText(Q(count + SecondsText(elapsedMs) + " second(s)"));
         return;
     }
-    elapsedMs_ = double(elapsedMs);
     ShowInfo();
     if (!result.Error.empty()) {
         AddInfo(Q(result.Error).replace("\r\n", "\n"));

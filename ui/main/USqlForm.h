@@ -94,7 +94,6 @@ private:
     TTextViewerForm* textViewer_;
     std::unique_ptr<TQueryDataModel> model_;
     int64_t affectedTotal_ = 0;
-    double elapsedMs_ = 0;
     bool running_ = false;
 
     QPlainTextEdit* edtSql_;
