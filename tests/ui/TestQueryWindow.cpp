@@ -361,6 +361,12 @@ TEST(QueryWindow, TheGridIsReadOnlyAndCopiesWhatTheMouseSelected) {
     EXPECT_EQ(copy(), "3\tname 3");
     ClickCell(grid, 0, 0);
     EXPECT_EQ(copy(), "1");
+
+    // An empty result copies nothing, and the clipboard keeps what it had.
+    window.TypeAndRun({"select ID from orders where ID < 0"});
+    ASSERT_TRUE(window.Form.GridShown());
+    grid->findChild<QAbstractButton*>()->click();
+    EXPECT_EQ(copy(), "(nothing)");
 }
 
 TEST(QueryWindow, TheRecordNumbersWidenTheirColumnAndNeverNarrowIt) {
