@@ -441,14 +441,11 @@ TSqlValue TSqlCreator::ClassifyCell(int column, const TCellValue& cell, const st
             return {TSqlValue::Boolean, cell.Number != 0 ? "True" : "False"};
         return {TSqlValue::Boolean, cell.Number != 0 ? "1" : "0"};
     }
-    // Every digit the double holds (the shortest text that reads back as the same number),
-    // rounded only by the field: an integer field has no decimals, so half away from zero.
-    const double number = IsIntegerType(GetColumnFieldType(column)) ? std::round(cell.Number) : cell.Number;
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, number);
-    TSqlValue v{TSqlValue::Number, std::string(buf, r.ptr)};
+    // Every digit the double holds, rounded only by the field: an integer field has no
+    // decimals, so half away from zero.
+    TSqlValue v{TSqlValue::Number, {}};
     v.Stored = true;
-    v.StoredNumber = number;
+    v.StoredNumber = IsIntegerType(GetColumnFieldType(column)) ? std::round(cell.Number) : cell.Number;
     return v;
 }
 
@@ -471,7 +468,13 @@ TSqlValue TSqlCreator::DateCellValue(int column, const TCellValue& cell) const {
 std::string TSqlCreator::Literal(const TSqlValue& v) const {
     switch (v.Kind) {
     case TSqlValue::Null: return "null";
-    case TSqlValue::Number: return !v.Stored && NeedsExactText(v.Value) ? "'" + v.Value + "'" : v.Value;
+    case TSqlValue::Number: {
+        if (!v.Stored) return NeedsExactText(v.Value) ? "'" + v.Value + "'" : v.Value;
+        // The shortest text that reads back as the same double.
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.StoredNumber);
+        return std::string(buf, r.ptr);
+    }
     case TSqlValue::Date: return "'" + v.Value + "'";
     case TSqlValue::Text: return "'" + helper_->QuoteString(v.Value) + "'";
     default: return v.Value;

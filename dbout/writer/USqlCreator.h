@@ -41,7 +41,7 @@ struct TSqlValue {
     TKind Kind = Null;
     // The text, the normalised number, the converted date text or the boolean's digits.
     std::string Value;
-    // A number a cell stored: StoredNumber holds it as it is and Value its shortest exact text.
+    // A number a cell stored: StoredNumber holds it (Value stays empty).
     bool Stored = false;
     double StoredNumber = 0;
 };
