@@ -44,11 +44,14 @@ void TNativeExcelObject::LogFormulasWithoutResult() {
     for (int i = 0; i < workbook_->GetCount(); ++i) {
         TXLSWorksheet* sheet = workbook_->GetItems(i);
         const int count = sheet->CountFormulasWithoutResult();
-        if (count > 0)
-            TLog::GlobalLogger().Log(llWarn, "Sheet \"" + sheet->GetName() + "\" of " + ExtractFileName(fileName_) +
-                                                 ": " + std::to_string(count) +
-                                                 " formula cell(s) hold no calculated value (the workbook was "
-                                                 "saved without calculating them); they are read as empty");
+        if (count == 0) continue;
+        const std::string text = "Sheet \"" + sheet->GetName() + "\" of " + ExtractFileName(fileName_) + ": " +
+                                 std::to_string(count) +
+                                 " formula cell(s) hold no calculated value (the workbook was saved without "
+                                 "calculating them); they are read as empty";
+        // The run log of an unattended run is the "cmdline" logger's.
+        TLog::GlobalLogger().Log(llWarn, text);
+        TLog::GetLogger("cmdline").Log(llWarn, text);
     }
 }
 
