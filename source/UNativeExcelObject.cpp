@@ -13,6 +13,20 @@ std::string LowerExtension(const std::string& fileName) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
     return LowerCase(fileName.substr(dot));
 }
+
+// The warnings of a load go to the run log ("cmdline") and the program's log: how many, and
+// the first few in full.
+void ReportLoadWarnings(const std::string& fileName, const TXLSLoadWarnings& warnings) {
+    if (warnings.Count == 0) return;
+    std::string head = "Workbook \"" + fileName + "\": " + std::to_string(warnings.Count) +
+                       (warnings.Count == 1 ? " warning" : " warnings") + " while reading";
+    if (size_t(warnings.Count) > warnings.First.size())
+        head += "; the first " + std::to_string(warnings.First.size()) + " follow";
+    for (TLogger* log : {&TLog::GetLogger("cmdline"), &TLog::GlobalLogger()}) {
+        log->Warn(head);
+        for (const auto& text : warnings.First) log->Warn(text);
+    }
+}
 }  // namespace
 
 TNativeExcelObject::TNativeExcelObject(const TFormatSettings& fs) : workbook_(std::make_unique<TCorvasse5>(fs)) {}
@@ -37,6 +51,7 @@ void TNativeExcelObject::OpenFile() {
         throw Exception(prefix + e.what());
     }
     loaded_ = stamp;
+    ReportLoadWarnings(fileName_, workbook_->Errors().LoadWarnings());
     LogFormulasWithoutResult();
 }
 
@@ -49,9 +64,7 @@ void TNativeExcelObject::LogFormulasWithoutResult() {
                                  std::to_string(count) +
                                  " formula cell(s) hold no calculated value (the workbook was saved without "
                                  "calculating them); they are read as empty";
-        // The run log of an unattended run is the "cmdline" logger's.
-        TLog::GlobalLogger().Log(llWarn, text);
-        TLog::GetLogger("cmdline").Log(llWarn, text);
+        for (TLogger* log : {&TLog::GetLogger("cmdline"), &TLog::GlobalLogger()}) log->Warn(text);
     }
 }
 

@@ -27,6 +27,9 @@ const TMessage kMessages[] = {
     {3010, "Number format id %s is out of range and was ignored"},
     {3011, "Package part not kept: %s"},
     {3012, "Defined name does not compile and is kept as text: %s"},
+    {3020, "Styles: %s"},
+    {3021, "Cells: %s"},
+    {3022, "Part left out: %s"},
     {3101, "Can not edit this shape as Text box"},
     {3102, "Can not edit this shape"},
     {4001, "Unknown error constant \"%s\""},
@@ -126,5 +129,7 @@ void TXLSErrorManager::Warning(const std::string& text, int code) {
     std::string message = "W";
     message += MessageText(text, code);
     if (saveToList_) messages_.emplace_back(message, code);
+    if (loadWarnings_.First.size() < TXLSLoadWarnings::kKept) loadWarnings_.First.push_back(message);
+    ++loadWarnings_.Count;
     if (OnError && !(filter_ & XLSLevelBit(xelWarning))) OnError(*this, xelWarning, message);
 }

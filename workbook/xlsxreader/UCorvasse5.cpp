@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "UBIFF5.h"
+#include "UCompoundFile.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UStreams.h"
@@ -102,7 +103,20 @@ void TCorvasse5::LoadFromFile(const std::string& name) {
     TFileStream stream(name, TFileMode::OpenRead);
     if (!IsZipStream(stream) && !IsCompoundStream(stream) && !IsPlainBiffStream(stream))
         throw EFormatError(Format("%s: File is not an Excel workbook", name.c_str()));
+    if (IsCompoundStream(stream) && IsEncryptedPackage(name))
+        throw EFormatError(Format("%s: The workbook is password-protected (an encrypted .xlsx package); the program "
+                                  "can not open it. Save a copy without the password and convert that.",
+                                  name.c_str()));
     LoadFromStream(stream, true);
+}
+
+bool TCorvasse5::IsEncryptedPackage(const std::string& name) {
+    try {
+        const std::unique_ptr<TCompoundFile> file = TCompoundFile::OpenFile(name);
+        return file->FindStream("EncryptedPackage") != TCompoundFile::kNoStream;
+    } catch (const Exception&) {
+        return false;  // the .xls reader tells what is wrong with the container
+    }
 }
 
 void TCorvasse5::LoadFromStream(TStream& stream, bool detect) {

@@ -82,7 +82,7 @@ void TXLSReadXLSX::LoadFromStream(TStream& stream) {
     TXc12FileData& files = manager_.FileData();
     // Every part read through the package is marked used; the rest is kept at the end.
     files.Package().SetMarkUsed(true);
-    files.OpenPackage(stream);
+    files.OpenPackage(stream, manager_.Errors());
     opc_ = &files.Package();
     struct TCloser {
         TOPC_XLSX* opc;
@@ -222,7 +222,7 @@ void TXLSReadXLSX::ReadWorkbook() {
         manager_.Errors())
         manager_.Errors()->Warning(Format("%d external links are not read; formulas keep their cached values",
                                           wb.externalReferences->externalReference.Count()),
-                                   XLSWARN_CELL_VALUE);
+                                   XLSWARN_PART_LEFT_OUT);
     if (wb.calcPr->Available()) {
         const TCT_CalcPr& p = *wb.calcPr;
         TXc12CalcPr& c = wbk.CalcPr;
@@ -280,7 +280,8 @@ void TXLSReadXLSX::ReadPivotCache(int cacheId, const std::string& rId) {
         for (size_t n; (n = r->Read(buf, sizeof buf)) > 0;) def->Records.append(buf, n);
     } catch (const Exception& e) {
         if (manager_.Errors())
-            manager_.Errors()->Warning(Format("Pivot cache %d is left out: %s", cacheId, e.what()), XLSWARN_CELL_VALUE);
+            manager_.Errors()->Warning(Format("Pivot cache %d is left out: %s", cacheId, e.what()),
+                                       XLSWARN_PART_LEFT_OUT);
     }
 }
 
@@ -309,7 +310,7 @@ void TXLSReadXLSX::ReadSheets() {
             if (manager_.Errors())
                 manager_.Errors()->Warning(Format("Sheet \"%s\" is not a worksheet (%s); it is kept without cells",
                                                   ws.Name().c_str(), item->Type().c_str()),
-                                           XLSWARN_CELL_VALUE);
+                                           XLSWARN_PART_LEFT_OUT);
             continue;
         }
         ReadWorksheet(ws, i);
@@ -394,6 +395,6 @@ void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ws) {
     } catch (const Exception& e) {
         if (manager_.Errors())
             manager_.Errors()->Warning(Format("Comments of sheet \"%s\" are left out: %s", ws.Name().c_str(), e.what()),
-                                       XLSWARN_CELL_VALUE);
+                                       XLSWARN_PART_LEFT_OUT);
     }
 }

@@ -270,6 +270,9 @@ TEST(SheetGetters, SheetNamesAndPaperSize) {
     const std::string saved = old ? old : "";
     setenv("LC_ALL", "C", 1);
     EXPECT_EQ(ReadDefaultPaperSize(), 9);
+    // A locale that is not installed is read as "C" (it crashed).
+    setenv("LC_ALL", "xx_XX.UTF-8", 1);
+    EXPECT_EQ(ReadDefaultPaperSize(), 9);
     if (old)
         setenv("LC_ALL", saved.c_str(), 1);
     else

@@ -84,7 +84,7 @@ void TXc12FileData::SetDefaults() {
     coreProps_->LoadFromString(kCoreTemplate);
 }
 
-void TXc12FileData::OpenPackage(TStream& stream) {
+void TXc12FileData::OpenPackage(TStream& stream, TXLSErrorManager* errors) {
     package_->OpenRead(stream, openOption_ != 0);
     contentTypes_->Clear();
     TOPC_ContentTypes& ct = package_->ContentTypes();
@@ -95,9 +95,15 @@ void TXc12FileData::OpenPackage(TStream& stream) {
         else if (auto o = dynamic_cast<const TOPC_ContentTypeOverride*>(&t))
             contentTypes_->AddOverride(o->PartName, o->ContentType);
     }
-    if (std::unique_ptr<TStream> core = package_->OpenCoreProperties()) {
+    try {
+        if (std::unique_ptr<TStream> core = package_->OpenCoreProperties()) {
+            coreProps_->Clear();
+            coreProps_->LoadFromStream(*core);
+        }
+    } catch (const Exception& e) {
         coreProps_->Clear();
-        coreProps_->LoadFromStream(*core);
+        coreProps_->LoadFromString(kCoreTemplate);
+        if (errors) errors->Warning(std::string("document properties: ") + e.what(), XLSWARN_PART_LEFT_OUT);
     }
 }
 

@@ -95,8 +95,10 @@ public:
     // Default namespaces of the application properties and the core-properties template.
     void SetDefaults();
     // Opens the package over `stream` and reads its content types and core properties; the
-    // package's exceptions (not a zip, damaged entries) pass through.
-    void OpenPackage(TStream& stream);
+    // package's exceptions (not a zip, damaged entries) pass through. Core properties that
+    // cannot be read never reach a cell: they are left at the template, with a warning
+    // through `errors` (may be null).
+    void OpenPackage(TStream& stream, TXLSErrorManager* errors = nullptr);
     void AddSheetId(const std::string& rId);
     // Keeps every part the reader did not open (skipping calcChain.xml, app.xml and printer
     // settings). Never fails a load: a problem becomes a warning through `errors` (may be null).
