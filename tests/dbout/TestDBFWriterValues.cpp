@@ -311,8 +311,9 @@ protected:
         return text;
     }
 
-    // The rows as our engine reads them, canonical as the python script prints them.
-    std::string ReadOwn(bool dateOnly) {
+    // The rows as our engine reads them, canonical as the python script prints them; with
+    // `exact`, numbers as the shortest text that reads back as the stored double.
+    std::string ReadOwn(bool dateOnly, bool exact = false) {
         auto rs = conn_->CreateRecordSet();
         rs->SetConnection(conn_.get());
         rs->SetSQL("select K, V from t");
@@ -327,7 +328,12 @@ protected:
             case TDacValueKind::Boolean: text = v.AsBoolean() ? "T" : "F"; break;
             case TDacValueKind::Integer:
             case TDacValueKind::Float:
-            case TDacValueKind::Currency: text = Format("%.15g", v.AsFloat()); break;
+            case TDacValueKind::Currency: {
+                char b[40];
+                text = exact ? std::string(b, std::to_chars(b, b + sizeof b, v.AsFloat()).ptr)
+                             : Format("%.15g", v.AsFloat());
+                break;
+            }
             case TDacValueKind::DateTime:
                 text = FormatDateTime(dateOnly ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss", v.AsDateTime(),
                                       TFormatSettings::UsEnglish());
@@ -587,50 +593,22 @@ TEST_F(DBFWriterValues, CellsGiveTypedFieldsTheirStoredValues) {
             std::vector<std::string> keys;
             std::vector<TCellValue> cells;
             std::string bad;
-            std::map<std::string, std::string> want;
+            std::map<std::string, std::string> rows;
             for (const auto& [cell, out] : c.cells) {
                 keys.push_back(Format("r%02d", int(keys.size())));
                 cells.push_back(cell);
                 if (std::string(mode) != "Append") Exec("INSERT INTO t (K) VALUES ('" + keys.back() + "')");
                 if (out == std::string(kBad)) {
                     bad += (bad.empty() ? "" : ",") + keys.back();
-                    if (std::string(mode) != "Append") want[keys.back()] = "";
+                    if (std::string(mode) != "Append") rows[keys.back()] = "";  // the key stays, blank
                 } else {
-                    want[keys.back()] = out;
+                    rows[keys.back()] = out;
                 }
             }
+            std::string want;
+            for (const auto& [k, v] : rows) want += (want.empty() ? "" : "|") + k + "=" + v;
             EXPECT_EQ(Write(mode, "", keys, cells), bad);
-            auto rs = conn_->CreateRecordSet();
-            rs->SetConnection(conn_.get());
-            rs->SetSQL("select K, V from t");
-            rs->Open();
-            std::map<std::string, std::string> got;
-            for (; !rs->Eof(); rs->Next()) {
-                const TDacValue& v = rs->Value(1);
-                std::string text;
-                switch (v.Kind()) {
-                case TDacValueKind::Empty:
-                case TDacValueKind::Null: break;
-                case TDacValueKind::Boolean: text = v.AsBoolean() ? "T" : "F"; break;
-                case TDacValueKind::DateTime:
-                    text = FormatDateTime(std::string(c.type) == "DATE" ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss",
-                                          v.AsDateTime(), TFormatSettings::UsEnglish());
-                    break;
-                case TDacValueKind::Integer:
-                case TDacValueKind::Float:
-                case TDacValueKind::Currency: {
-                    // The shortest text that reads back as the stored double.
-                    char b[40];
-                    const auto r = std::to_chars(b, b + sizeof b, v.AsFloat());
-                    text.assign(b, r.ptr);
-                    break;
-                }
-                default: text = RStrip(v.AsString());
-                }
-                got[RStrip(rs->Value(0).AsString())] = text;
-            }
-            rs->Close();
-            EXPECT_EQ(got, want);
+            EXPECT_EQ(ReadOwn(std::string(c.type) == "DATE", true), want);
             conn_->Disconnect();
         }
     }
