@@ -32,7 +32,10 @@ public:
     virtual std::string FilteredValue(int index) { return GetValue(index); }
     // The same with what the cell stores, where the reader knows it; `cell` is reused from
     // call to call. Base: the filtered text alone.
-    virtual void FilteredCell(int index, TCellValue& cell) { cell.SetShown(FilteredValue(index)); }
+    virtual void FilteredCell(int index, TCellValue& cell) {
+        cell.Kind = ckShown;
+        cell.Text = FilteredValue(index);
+    }
     // The number of records, -1 when not known.
     virtual int GetRecordCount() = 0;
     virtual int GetFieldCount() = 0;

@@ -28,7 +28,10 @@ public:
     // The text of the file's own column i.
     virtual std::string GetFieldText(int index) = 0;
     // The same cell with what it stores, where the file says; base: its text alone.
-    virtual void GetFieldCell(int index, TCellValue& cell) { cell.SetShown(GetFieldText(index)); }
+    virtual void GetFieldCell(int index, TCellValue& cell) {
+        cell.Kind = ckShown;
+        cell.Text = GetFieldText(index);
+    }
 
     int GetFieldCount() override { return FieldNames.Count() + (FileNameAsColumn ? 1 : 0); }
     std::string GetFieldName(int index) override;
