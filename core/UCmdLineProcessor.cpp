@@ -1,15 +1,24 @@
 #include "UCmdLineProcessor.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "UConvertSessionCmdHandler.h"
 #include "UDBLogonServices.h"
+#include "UEnvironmentWarnings.h"
 #include "UFileHelpers.h"
 #include "UFileUtils.h"
+#include "UIterativeConverter.h"
 #include "ULog.h"
 #include "UMyIniFile.h"
 #include "UProcess.h"
 #include "UStrUtils.h"
+#include "UTextFile.h"
 
 namespace {
 
@@ -18,6 +27,32 @@ class TStdErrLogAppender : public TLogAppender {
 public:
     void Append(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
 };
+
+// The first `limit` bytes of a file (fewer when it is shorter); `more` tells whether it goes on.
+// Throws EFileError when it cannot be read.
+std::string ReadFileHead(const std::string& file, size_t limit, bool& more) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EFileError("Cannot open \"" + file + "\": " + std::strerror(errno));
+    std::string bytes(limit + 1, '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw EFileError("Cannot read \"" + file + "\": " + std::strerror(error));
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    more = got > limit;
+    bytes.resize(std::min(got, limit));
+    return bytes;
+}
+
+bool IsHelpArgument(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 int Severity(TRunOutcome outcome) {
     switch (outcome) {
@@ -62,12 +97,14 @@ bool TCmdLineProcessor::ParseParams() {
     if (logAppender_) Logger().RemoveAppender(logAppender_.get());
     if (logFile_.empty()) {
         logAppender_ = std::make_unique<TStdErrLogAppender>();
-        logAppender_->SetErrorLevel();
+        logAppender_->SetMinLevel(llWarn);
     } else {
         logAppender_ = std::make_unique<TFileLogAppender>(logFile_);
         logAppender_->SetInfoLevel();
     }
     Logger().AddAppender(logAppender_.get());
+    // Found before the run log existed (a locale that is not installed, no per-user folder).
+    for (const auto& text : EnvironmentWarnings()) Logger().Warn(text);
     return true;
 }
 
@@ -81,9 +118,16 @@ std::string TCmdLineProcessor::ParamValue(const std::string& name) const {
     return std::string();
 }
 
+std::string TCmdLineProcessor::Usage() const { return "Usage: quillmoor name=value ...\n"; }
+
 TRunOutcome TCmdLineProcessor::Execute() {
     outcome_ = roSucceeded;
     if (!CanExecute() || !ParseParams()) return roFailed;
+    for (const auto& argument : arguments_)
+        if (IsHelpArgument(argument)) {
+            std::fputs(Usage().c_str(), stdout);
+            return roSucceeded;
+        }
     try {
         if (!Process()) NoteOutcome(roFailed);
     } catch (const std::exception& e) {
@@ -103,8 +147,63 @@ void TDBConvertCmdLineProcessor::SetObjects(const TCmdLineObjects& objects) {
     targetConvert_ = objects.DestDBConvertObjectFactory;
 }
 
+std::string TDBConvertCmdLineProcessor::Usage() const {
+    return "Usage: quillmoor name=value ...\n"
+           "Runs saved conversions of Excel workbooks into dBase tables unattended; without\n"
+           "arguments the window starts. Names are matched in any letter case.\n"
+           "\n"
+           "  session=FILE       run the session file (.xlf: one workbook, .xln: a folder)\n"
+           "  workspace=FILE     run every session file named in FILE, one per line\n"
+           "  logfile=FILE       the run log (without it warnings and errors go to standard error)\n"
+           "  source_sql=FILE    run an SQL script on the source database\n"
+           "  dest_sql=FILE      run an SQL script on the destination database\n"
+           "  sql=FILE           run an SQL script on the source database, else the destination\n"
+           "  dbf_database=DIR   the folder of the tables; with any argument whose name holds\n"
+           "                     \"database\" or \"server\" the logon comes from the arguments,\n"
+           "                     otherwise from the session file's [TargetDB] section\n"
+           "  dbf_format=NAME    dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII (default), dfFoxPro2,\n"
+           "                     dfVisualFoxPro, dfHiPerSix, dfCodebase, dfClipper or dfAuto\n"
+           "  dbf_username=, dbf_password=, dbf_unicode=   the rest of the DBF logon\n"
+           "  --help, -h         this text\n"
+           "\n"
+           "Exit code: 0 when every item succeeded, 2 when rows were rejected, 1 when the run\n"
+           "or an item failed or could not start.\n";
+}
+
+std::string TDBConvertCmdLineProcessor::CheckSessionFile(const std::string& file) {
+    const std::string prefix = "session file: " + file;
+    if (!FileExists(file)) return prefix + " not exists.";
+    bool more = false;
+    std::string head;
+    try {
+        head = ReadFileHead(file, size_t(kMaxSessionFileSize), more);
+    } catch (const std::exception& e) {
+        return prefix + " can not be read: " + e.what();
+    }
+    if (more) return prefix + " is larger than 16 MB: not a session file, it is not read.";
+    if (head.empty()) return prefix + " is empty.";
+    // As the INI reader sees it: a byte-order mark decides the encoding.
+    const std::string text = DecodeText(head);
+    const std::string lower = LowerCase(text);
+    // The section words that name a session's section (binary files hold NUL bytes).
+    bool hasSection = false;
+    if (text.find('\0') == std::string::npos)
+        for (const char* word : {"[load]", "[unload]", "[import]", "[export]", "[convert]"})
+            hasSection = hasSection || lower.find(word) != std::string::npos;
+    if (!hasSection)
+        return prefix + " is not a session file: it has no [Load], [Unload], [Import], [Export] or [Convert] section.";
+    return std::string();
+}
+
 bool TDBConvertCmdLineProcessor::Process() {
     sessionFile_ = ParamValue("session");
+    if (!sessionFile_.empty()) {
+        const std::string reason = CheckSessionFile(sessionFile_);
+        if (!reason.empty()) {
+            Logger().Error(reason);
+            return false;
+        }
+    }
     if (!Logon()) return false;
     workspaceFile_ = ParamValue("workspace");
     if (!workspaceFile_.empty()) {
@@ -204,8 +303,15 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
         return;
     }
     Logger().Info(workspaceFile_);
+    bool more = false;
+    const std::string text = ReadFileHead(workspaceFile_, size_t(kMaxSessionFileSize), more);
+    if (more) {
+        Logger().Error("workspace file: " + workspaceFile_ + " is larger than 16 MB: it is not read.");
+        NoteOutcome(roFailed);
+        return;
+    }
     TStringList lines;
-    lines.SetText(ReadFileText(workspaceFile_));
+    lines.SetText(DecodeText(text));
     for (const auto& line : lines.Items()) {
         // Trimmed, so a CR LF file or a blank line never names a file that cannot exist.
         const std::string file = Trim(line);
@@ -216,8 +322,9 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
-    if (!FileExists(sessionFile_)) {
-        Logger().Error("session file: " + sessionFile_ + " not exists.");
+    const std::string reason = CheckSessionFile(sessionFile_);
+    if (!reason.empty()) {
+        Logger().Error(reason);
         NoteOutcome(roFailed);
         return;
     }
@@ -229,8 +336,18 @@ void TDBConvertCmdLineProcessor::RunSession() {
         NoteOutcome(roFailed);
         return;
     }
-    TConvertSessionCmdHandler handler(*factory);
-    NoteOutcome(handler.Execute(sessionFile_, LogFile()));
+    try {
+        TConvertSessionCmdHandler handler(*factory);
+        NoteOutcome(handler.Execute(sessionFile_, LogFile()));
+    } catch (const std::exception& e) {
+        // A session that cannot be loaded (its workbook, sheet or table missing, a malformed
+        // entry) fails alone: the next session of a workspace still runs.
+        const std::string line = "session file: " + sessionFile_ + " failed: " + ExceptionMessage(e);
+        Logger().Error(line);
+        // Without a run log the error appender has written it there already.
+        if (!LogFile().empty()) std::fprintf(stderr, "[error]\t%s\n", line.c_str());
+        NoteOutcome(roFailed);
+    }
 }
 
 void TDBConvertCmdLineProcessor::RunSql() {

@@ -1,5 +1,8 @@
 #include "UConvertOptions.h"
 
+#include <utility>
+
+#include "UException.h"
 #include "UFileUtils.h"
 #include "UMyIniFile.h"
 #include "UStrUtils.h"
@@ -20,6 +23,10 @@ void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const 
     LoadRowsType = ini.ReadString(section, "LoadRowsType", "");
     LoadRows = ini.ReadInteger(section, "LoadRows", 0);
     SkipRows = ini.ReadInteger(section, "SkipRows", 0);
+    for (const auto& [key, value] : {std::pair<const char*, int>{"LoadRows", LoadRows}, {"SkipRows", SkipRows}})
+        if (value < 0)
+            throw Exception(std::string("\"") + key + "\" is " + std::to_string(value) +
+                            ": a number of rows can not be negative.");
 }
 
 bool TConvertRowsSelectOptions::SameAs(TDataConvertModel& other) {

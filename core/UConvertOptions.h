@@ -34,7 +34,8 @@ public:
 
     bool IsPart() const;
     void SaveToFile(const std::string& fileName, const std::string& section) override;
-    // Read through the platform's INI reader.
+    // Read through the platform's INI reader. Throws naming the key when "LoadRows" or
+    // "SkipRows" is negative.
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(TDataConvertModel& other) override;
 };

@@ -13,8 +13,9 @@ void TDBExportSettings::SetNotCreateEmptyExportFile(bool value) { gNotCreateEmpt
 
 void TDBExportSettings::Load() {
     gNotCreateEmptyExportFile = false;
-    const std::string config = PerUserFolder() + "config.ini";
-    if (!FileExists(config)) return;
+    const std::string folder = AvailablePerUserFolder();
+    const std::string config = folder + "config.ini";
+    if (folder.empty() || !FileExists(config)) return;
     TIniFile ini(config);
     gNotCreateEmptyExportFile = ini.ReadBool("DBExport", "NotCreateEmptyExportFile", false);
 }

@@ -6,11 +6,15 @@
 #include <string>
 
 #include "ULogAppender.h"
+#include "UTextFile.h"
 
 // Appends "[yyyy-mm-dd hh:mm:ss:zzz] " + text + CR LF (local time, the locale's time
-// separator) to the file, creating it when missing, in the system's ANSI code page.
-// Nothing happens for an empty file name. Never throws.
+// separator) to the file, creating it when missing, in LogFileEncoding(). Nothing happens
+// for an empty file name. Never throws.
 void AppendLogLine(const std::string& fileName, const std::string& text);
+// UTF-8 (no byte-order mark) when the environment's character set is UTF-8, "C.UTF-8"
+// included; otherwise the system's ANSI code page, where other characters become "?".
+TTextEncoding LogFileEncoding();
 
 class TFileLogAppender : public TLogAppender {
 public:

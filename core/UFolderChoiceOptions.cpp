@@ -24,7 +24,7 @@ void TFolderChoiceOptions::LoadFromFile(const std::string& fileName, const std::
     Filter = ini.ReadString(section, "Filter", "");
     if (Filter.empty()) {
         const std::string ext = ini.ReadString(section, "Ext", "");
-        Filter = ext.empty() || ext == "all" ? "*.*" : "*." + ext;
+        Filter = ext.empty() ? kDefaultFilter : ext == "all" ? "*.*" : "*." + ext;
     }
     MoveFiles = ini.ReadBool(section, "MoveFiles", false);
     MoveToFolder = ini.ReadString(section, "MoveToFolder", "");
@@ -88,11 +88,24 @@ void TFolderChoiceOptions::ConfigSourceOptions(TSourceOptions& sourceOptions, in
     fileOptions->SetSourceItem(GetFullName(scanner_.Files()[index]));
 }
 
+std::string TFolderChoiceOptions::CheckItems() {
+    if (!DirectoryExists(DataFolder)) throw Exception("Data folder \"" + DataFolder + "\" not exists.");
+    if (GetItemCount() > 0) return std::string();
+    return "No file in the data folder \"" + DataFolder + "\" matches the filter \"" + Filter +
+           "\"; nothing is converted.";
+}
+
 void TFolderChoiceOptions::AfterConvertItems(const TStringList& files) {
     if (!MoveFiles) return;
+    std::string failures;
     for (const auto& file : files.Items()) {
         const std::string target = IncludeTrailingPathDelimiter(MoveToFolder) + ExtractFileName(file);
-        if (!FileExists(target)) RenameFile(file, target);
         TLog::GlobalLogger().Debug("Move file " + file + " to " + target);
+        const std::string reason = MoveFileTo(file, target);
+        if (reason.empty()) continue;
+        const std::string line = "Can not move file " + file + " to " + target + ": " + reason;
+        TLog::GlobalLogger().Error(line);
+        failures += (failures.empty() ? "" : "\n") + line;
     }
+    if (!failures.empty()) throw EFileError(failures);
 }

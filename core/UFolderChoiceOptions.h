@@ -1,6 +1,7 @@
 // UFolderChoiceOptions.h — the folder of workbook files that an N-to-1 session converts:
 // folder, mask, subfolders, and moving the converted files afterwards. Keys "DataFolder",
 // "Recursive", "Filter" (older files: "Ext"), "MoveFiles", "MoveToFolder"; loading rescans.
+// Without a filter the set takes the workbooks the program reads (kDefaultFilter).
 #pragma once
 #include <string>
 
@@ -9,9 +10,13 @@
 
 class TFolderChoiceOptions : public TSourceSetChoiceOptions {
 public:
+    // The workbook files the program reads.
+    static constexpr const char* kDefaultFilter = "*.xls;*.xlsx;*.xlsm";
+
     // Without a trailing "/".
     std::string DataFolder;
-    std::string Filter;
+    // Masks separated by ";", letter case ignored.
+    std::string Filter = kDefaultFilter;
     bool Recursive = false;
     bool FileNameAsColumn = false;
     bool WithoutExt = false;
@@ -19,7 +24,7 @@ public:
     std::string MoveToFolder;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
-    // Reads the keys, then Refresh.
+    // Reads the keys (an empty "Filter" and "Ext" give kDefaultFilter), then Refresh.
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     // DataFolder, Filter (exact) and Recursive equal; the move settings are not compared.
     bool SameAs(TDataConvertModel& other) override;
@@ -43,9 +48,13 @@ public:
     // The options must be file source options (EInvalidCast otherwise): they get the
     // file-name-column flags and file `index` as their source item.
     void ConfigSourceOptions(TSourceOptions& sourceOptions, int index) override;
-    // With MoveFiles, each file is moved into MoveToFolder (never over an existing file);
-    // failures are ignored, every attempt is logged.
+    // With MoveFiles, each file (a path) is moved into MoveToFolder, never over an existing
+    // file; every move is tried and logged. Throws, naming each file that stayed, when any
+    // move failed: the next run would convert that file again.
     void AfterConvertItems(const TStringList& files) override;
+    // Throws "Data folder \"…\" not exists." for a missing folder; the warning naming the
+    // folder and the filter when no file matches.
+    std::string CheckItems() override;
 
     const TFolderScanner& Scanner() const { return scanner_; }
 

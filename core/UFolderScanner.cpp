@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UFileUtils.h"
+#include "UStrUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -16,6 +17,28 @@ void TFolderScanner::Clear() {
     count_ = 0;
     firstFile_.clear();
     files_.Clear();
+}
+
+std::vector<std::string> TFolderScanner::Masks(const std::string& filter) {
+    std::vector<std::string> masks;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = filter.find(';', start);
+        const std::string mask = Trim(filter.substr(start, end == std::string::npos ? end : end - start));
+        if (!mask.empty()) masks.push_back(mask);
+        if (end == std::string::npos) return masks;
+        start = end + 1;
+    }
+}
+
+bool TFolderScanner::Matches(const std::string& name, const std::vector<std::string>& masks) {
+    if (name.find("DS_Store") != std::string::npos) return false;
+    // What a conversion writes beside its sources: taking it as a source would fail every run.
+    for (const char* own : {"_bad.csv", "_bad.txt", ".log"})
+        if (EndsText(own, name)) return false;
+    for (const auto& mask : masks)
+        if (fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+    return false;
 }
 
 void TFolderScanner::Scan() {
@@ -42,11 +65,9 @@ void TFolderScanner::ScanFolder(const std::string& folder) {
     std::sort(fileNames.begin(), fileNames.end());
     std::sort(folderNames.begin(), folderNames.end());
 
-    const std::string maskExt = ExtractFileExt(filter_);
+    const std::vector<std::string> masks = Masks(filter_);
     for (const auto& name : fileNames) {
-        if (fnmatch(filter_.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-        if (name.find("DS_Store") != std::string::npos) continue;
-        if (maskExt != ".*" && ExtractFileExt(name) != maskExt) continue;
+        if (!Matches(name, masks)) continue;
         const std::string path = folder + name;
         ++count_;
         files_.Add(path);

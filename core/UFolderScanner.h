@@ -1,11 +1,13 @@
 // UFolderScanner.h — lists the files of a folder (and optionally its subfolders) that match
-// one file mask, as the workbook set of an N-to-1 session needs them. Entries are taken in
-// name order, the folder's own files before those of its subfolders.
+// a file filter, as the workbook set of an N-to-1 session needs them. Entries are taken in
+// name order, the folder's own files before those of its subfolders. The program's own
+// files (bad files, logs) are never listed, so a run never reads what an earlier run wrote.
 #pragma once
 #include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "UStringList.h"
 
@@ -13,18 +15,23 @@ class TFolderScanner {
 public:
     // The folder to scan, ending with "/".
     void SetFolder(const std::string& folder) { folder_ = folder; }
-    // One mask, e.g. "*.xlsx".
+    // One mask or several separated by ";", e.g. "*.xls;*.xlsx".
     void SetFilter(const std::string& filter) { filter_ = filter; }
     void SetRecursive(bool value) { recursive_ = value; }
     const std::string& Folder() const { return folder_; }
 
     // Count 0, FirstFile empty, Files empty.
     void Clear();
-    // Adds the matching files to what is there: the name matches the mask (letter case
-    // ignored) and its extension equals the mask's exactly, or the mask's is ".*"; names
-    // holding "DS_Store" are skipped. FirstFile is the first non-empty file found. Hidden
-    // subfolders are skipped, and a folder reached again through a link is scanned once.
+    // Adds the matching files to what is there: the name matches one of the masks, letter
+    // case ignored. Names holding "DS_Store", bad files ("…_bad.csv", "…_bad.txt") and logs
+    // ("….log") are skipped. FirstFile is the first non-empty file found. Hidden subfolders
+    // are skipped, and a folder reached again through a link is scanned once.
     void Scan();
+
+    // The masks of a filter: its parts between ";", trimmed, empty ones left out.
+    static std::vector<std::string> Masks(const std::string& filter);
+    // Whether the scan takes a file of this name under `masks`.
+    static bool Matches(const std::string& name, const std::vector<std::string>& masks);
 
     int Count() const { return count_; }
     const std::string& FirstFile() const { return firstFile_; }

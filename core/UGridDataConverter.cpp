@@ -101,6 +101,9 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
         writer_->Write();
+    } catch (const EInOutError&) {
+        // The disk refused the table's data: the item fails, no later row can be written.
+        throw;
     } catch (const std::exception& e) {
         if (status_->ErrorCount < 20)
             LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + reader_->GetPositionText() + ": " +
@@ -158,6 +161,8 @@ void TGridDataConverter::AfterLoop() {
     try {
         writer_->Flush();
         DoAfterConvertSome(true);
+    } catch (const EInOutError&) {
+        throw;
     } catch (const std::exception& e) {
         WriteError(e);
     }

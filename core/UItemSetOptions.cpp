@@ -39,11 +39,18 @@ void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std
     choice_->LoadFromFile(fileName, section);
     if (setType_ == "SetTypeNTo1" || ReadFileText(fileName).find("MapColumns=") != std::string::npos)
         sourceOptions_->LoadFromFile(fileName, section);
-    // A folder without matching files leaves the item as read: the run reports no items.
-    const std::string first = choice_->GetFirstItem();
-    if (first.empty()) return;
-    sourceOptions_->SetSourceItem(first);
-    sourceOptions_->Refresh();
+    // The first item that can be read gives the columns. One that cannot (damaged, without
+    // the sheet) fails only its own item when the set runs, as any later one would; with no
+    // readable item the options stay as read.
+    for (int i = 0; i < choice_->GetItemCount(); ++i) {
+        try {
+            choice_->ConfigSourceOptions(*sourceOptions_, i);
+            sourceOptions_->Refresh();
+            return;
+        } catch (const std::exception&) {
+            // reported by the run, with the item's name
+        }
+    }
 }
 
 bool TNItemSourceSetOptions::SameAs(TDataConvertModel& other) {

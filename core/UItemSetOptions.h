@@ -37,12 +37,13 @@ public:
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     // The choice (which rescans), the item's keys (for other set types than "SetTypeNTo1"
     // only when the file holds "MapColumns="), then the item is pointed at the first item
-    // found and refreshed; with no item found it is left as read.
+    // that refreshes without error; with none it is left as read.
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(TDataConvertModel& other) override;
     void Refresh() override { choice_->Refresh(); }
     std::string GetDescription() override;
     void AfterConvertItems(const TStringList& items) override { choice_->AfterConvertItems(items); }
+    std::string CheckItems() override { return choice_->CheckItems(); }
     void SelectItem(int index) override;
     int GetItemCount() override { return choice_->GetItemCount(); }
     std::string GetSourceDescription() override { return choice_->GetLocation(); }

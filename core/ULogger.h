@@ -22,6 +22,7 @@ public:
     void Log(uint8_t level, const std::string& text);
     void Debug(const std::string& text) { Log(llDebug, text); }
     void Info(const std::string& text) { Log(llInfo, text); }
+    void Warn(const std::string& text) { Log(llWarn, text); }
     void Error(const std::string& text) { Log(llError, text); }
 
     // "[debug]\t", "[info]\t", "[warn]\t", "[error]\t" or "[fatal]\t" + text; values outside

@@ -81,7 +81,11 @@ void TConvertSessionExecutor::DumpRecentSession() {
 void TConvertSessionExecutor::ExecuteItems() {
     const std::string noun = GetSetItemNoun(convertSession_->TypeOptions().SourceType);
     totalRows_ = 0;
-    TStringList failed, succeeded;
+    // Names of the failed and succeeded items for the report; the converted items themselves
+    // (file paths) for the source set.
+    TStringList failed, succeeded, converted;
+    const std::string emptySet = convertSession_->SourceSetOptions().CheckItems();
+    if (!emptySet.empty()) OutputWarning(emptySet);
     OutputLine("Start Convert");
     converter_->BeginRun();
     TDestOptions& dest = convertSession_->DestSetOptions().DestOptions();
@@ -144,6 +148,8 @@ void TConvertSessionExecutor::ExecuteItems() {
             failed.Add(name);
         } else {
             succeeded.Add(name);
+            const std::string item = convertSession_->SourceSetOptions().SourceOptions().GetSourceProperty("datafile");
+            converted.Add(item.empty() ? name : item);
         }
         ReportItemStatus(word);
     }
@@ -154,7 +160,10 @@ void TConvertSessionExecutor::ExecuteItems() {
         } catch (const std::exception& e) {
             ItemFailed(e, "DataWriter.AfterWork");
             const int at = succeeded.IndexOf(lastStarted);
-            if (at >= 0) succeeded.Delete(at);
+            if (at >= 0) {
+                succeeded.Delete(at);
+                converted.Delete(at);
+            }
             if (failed.IndexOf(lastStarted) < 0) failed.Add(lastStarted);
         }
     }
@@ -174,12 +183,17 @@ void TConvertSessionExecutor::ExecuteItems() {
         }
     }
     if (batchOutputer_) batchOutputer_->ShowTotalRecords(totalRows_);
-    convertSession_->SourceSetOptions().AfterConvertItems(succeeded);
+    convertSession_->SourceSetOptions().AfterConvertItems(converted);
 }
 
 void TConvertSessionExecutor::OutputLine(const std::string& text) {
     if (outputer_) outputer_->Output(text);
     LogDebug(text);
+}
+
+void TConvertSessionExecutor::OutputWarning(const std::string& text) {
+    if (outputer_) outputer_->Output(TLogger::AddLevelPrefix(llWarn, text));
+    TLog::GlobalLogger().Warn(text);
 }
 
 void TConvertSessionExecutor::ItemFailed(const std::exception& e, const std::string& step) {

@@ -49,6 +49,8 @@ protected:
     // In GUI mode: the session saved as "recent." + its extension in the per-user folder.
     void DumpRecentSession();
     void OutputLine(const std::string& text);
+    // The text as a "[warn]" line of the outputer and a warning on "Global".
+    void OutputWarning(const std::string& text);
     void ItemFailed(const std::exception& e, const std::string& step);
     void ReportItemStatus(const std::string& word);
 

@@ -100,8 +100,12 @@ public:
     const std::string& SourceType() const { return sourceType_; }
     TSourceOptions& SourceOptions() { return *sourceOptions_; }
 
-    // Told the names of the items that converted; nothing in the base.
+    // Told the items that converted (file paths for file sources); nothing in the base.
+    // Throws when something the set does with them fails.
     virtual void AfterConvertItems(const TStringList& items) { (void)items; }
+    // Before a run: throws when the set's items cannot be listed (a missing folder); returns
+    // a warning when the set holds no item, "" otherwise.
+    virtual std::string CheckItems() { return std::string(); }
     virtual void SelectItem(int index) = 0;
     virtual int GetItemCount() = 0;
     virtual std::string GetSourceDescription() = 0;

@@ -23,6 +23,8 @@ public:
     // Where the items are (the folder).
     virtual std::string GetLocation() = 0;
     virtual std::string GetItemCaption(const std::string& name) { return name; }
-    // Told the items that converted; nothing in the base.
+    // Told the items that converted; nothing in the base. Throws when that fails.
     virtual void AfterConvertItems(const TStringList& files) { (void)files; }
+    // Throws when the items cannot be listed; a warning when there is none, else "".
+    virtual std::string CheckItems() { return std::string(); }
 };

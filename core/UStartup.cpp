@@ -6,6 +6,8 @@
 #include "UAppSettings.h"
 #include "UDBExportSettings.h"
 #include "UDebugHelper.h"
+#include "UEnvironmentLocale.h"
+#include "UEnvironmentWarnings.h"
 #include "ULog.h"
 
 namespace {
@@ -25,11 +27,19 @@ void LoadSetting(const char* step, F load) {
 void InitializeCoreUnits() {
     TLog::InitializeClass();
     TDebugHelper::InitializeClass();
+    // The environment's problems are worked around; they are logged here and again in the
+    // run log of a command-line run.
+    SetEnvironmentWarningListener([](const std::string& text) {
+        TLog::GlobalLogger().Warn(text);
+        TLog::GetLogger("cmdline").Warn(text);
+    });
+    CheckEnvironmentLocales();
     LoadSetting("TDBExportSettings.Load", [] { TDBExportSettings::Load(); });
     LoadSetting("TAppSettings.Load", [] { TAppSettings::Load(); });
 }
 
 void FinalizeCoreUnits() {
+    SetEnvironmentWarningListener(nullptr);
     TDebugHelper::FinalizeClass();
     TLog::FinalizeClass();
 }

@@ -3,7 +3,8 @@
 // settings ("config.ini" in the per-user folder, "NotShowLaunch" in the registry store).
 #pragma once
 
-// A setting that cannot be read is logged at level error and left at its default.
+// A setting that cannot be read is logged at level error and left at its default. A locale
+// of the environment that is not installed becomes "C" with a warning (UEnvironmentLocale).
 void InitializeCoreUnits();
 // Frees the debug memory log and every logger.
 void FinalizeCoreUnits();

@@ -1,6 +1,8 @@
 // Fuzz target of the .xlsx reader: loads a workbook through the workbook component (package,
-// styles, shared strings, workbook part, sheets) and reads every stored cell back through the
-// getters. An input that is a zip archive is loaded as it is (the corpus packages). Any other
+// styles, shared strings, workbook part, external links, sheets with their tables, comments and
+// other parts) and reads every stored cell back through the getters; then loads it again in
+// direct-read mode, where the cells go to the read-cell event. An input that is a zip archive
+// is loaded as it is (the corpus packages). Any other
 // input holds the parts of a one-sheet package, separated by NUL bytes: the worksheet, then
 // optionally the shared strings and the styles. The harness packs them with a fixed workbook
 // part and relationships, so mutations reach the XML readers and the cells instead of failing
@@ -73,8 +75,10 @@ std::vector<std::string_view> SplitAtNul(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string package =
+        bytes.substr(0, 4) == "PK\x03\x04" ? std::string(bytes) : OneSheetPackage(SplitAtNul(bytes));
     try {
-        TMemoryStream s(bytes.substr(0, 4) == "PK\x03\x04" ? std::string(bytes) : OneSheetPackage(SplitAtNul(bytes)));
+        TMemoryStream s(package);
         TCorvasse5 book(TFormatSettings::UsEnglish());
         book.LoadFromStream(s, true);
         for (int i = 0; i < book.GetCount(); ++i) {
@@ -90,6 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 book[i]->GetAsFmtString(col, row);
             }
         }
+    } catch (const Exception&) {
+    }
+    try {
+        TMemoryStream s(package);
+        TCorvasse5 book(TFormatSettings::UsEnglish());
+        size_t seen = 0;
+        book.SetDirectRead(true);
+        book.Manager()->OnReadCell = [&](TXLSEventCell& c) { seen += c.AsString().size() + c.Formula().size(); };
+        book.LoadFromStream(s, true);
+        if (seen == size_t(-1)) return 1;
     } catch (const Exception&) {
     }
     return 0;

@@ -22,6 +22,19 @@ public:
     using Exception::Exception;
 };
 
+// The system refused to write, flush or close a file (a full disk, an I/O error, a short
+// write). What was written before stays; nothing after it can be trusted, so callers stop at
+// once instead of retrying. `ErrorCode` is the system's error number (errno).
+class EInOutError : public EFileError {
+public:
+    EInOutError(std::string message, int errorCode) : EFileError(std::move(message)), errorCode_(errorCode) {}
+
+    int ErrorCode() const { return errorCode_; }
+
+private:
+    int errorCode_;
+};
+
 // Damaged or malformed input: the text says where and what was expected.
 class EFormatError : public Exception {
 public:

@@ -37,6 +37,23 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+std::string MoveFileTo(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return "the target exists already";
+    if (::rename(from.c_str(), to.c_str()) == 0) return std::string();
+    if (errno != EXDEV) return std::strerror(errno);
+    // Another file system: a copy, then the source goes.
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec);
+    if (ec) return ec.message();
+    if (::unlink(from.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(to.c_str());
+        return reason;
+    }
+    return std::string();
+}
+
 std::string ExtractFilePath(const std::string& path) {
     const size_t slash = path.rfind(PathDelim);
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -16,6 +16,9 @@ bool ForceDirectories(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Renames or moves; replaces an existing destination file.
 bool RenameFile(const std::string& from, const std::string& to);
+// Moves a file, also to another file system, never over an existing entry. Returns "" when
+// it moved, else the reason it did not.
+std::string MoveFileTo(const std::string& from, const std::string& to);
 
 // "/a/b/c.txt": ExtractFilePath "/a/b/", ExtractFileDir "/a/b", ExtractFileName "c.txt",
 // ExtractFileExt ".txt" (empty when the name has no dot after its first character).

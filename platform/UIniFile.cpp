@@ -107,6 +107,7 @@ void TIniFile::Refresh() {
 }
 
 void TIniFile::Save() {
+    if (fileName_.empty()) return;
     std::string text;
     for (const auto& line : lines_) text += line + lineBreak_;
     std::string bytes;
@@ -177,7 +178,12 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
 }
 
 bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) {
-    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+    // Hand-written files say true or yes as often as 1.
+    const std::string text = Trim(ReadString(section, key, std::string()));
+    if (SameText(text, "true") || SameText(text, "yes")) return true;
+    if (SameText(text, "false") || SameText(text, "no")) return false;
+    int value = 0;
+    return ParseInteger(text, value) ? value != 0 : defaultValue;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {

@@ -15,6 +15,7 @@
 
 class TIniFile {
 public:
+    // An empty file name gives a profile that lives in memory only (nothing is read or saved).
     explicit TIniFile(std::string fileName);
     virtual ~TIniFile() = default;
     TIniFile(const TIniFile&) = delete;
@@ -31,7 +32,8 @@ public:
                                   const std::string& defaultValue, size_t capacity);
     // Decimal or hexadecimal ("$1F", "0x1F") integer; the default when missing or not a number.
     int ReadInteger(const std::string& section, const std::string& key, int defaultValue);
-    // ReadInteger ≠ 0.
+    // "true"/"yes" and "false"/"no" in any letter case, or an integer (≠ 0 is true); the
+    // default when missing or anything else.
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue);
 
     // Sets the value, adding the key at the end of its section, or the section at the end of

@@ -49,7 +49,8 @@ TRegistryStore::TRegistryStore(std::string fileName) : ini_(std::move(fileName))
 TRegistryStore& TRegistryStore::Default() {
     // One store per per-user folder: tests move the folder through XDG_CONFIG_HOME.
     static std::unique_ptr<TRegistryStore> store;
-    const std::string file = PerUserFolder() + "registry.ini";
+    const std::string folder = AvailablePerUserFolder();
+    const std::string file = folder.empty() ? std::string() : folder + "registry.ini";
     if (!store || store->FileName() != file) store = std::make_unique<TRegistryStore>(file);
     return *store;
 }

@@ -12,9 +12,10 @@
 
 class TRegistryStore {
 public:
-    // The store in `fileName` (created on the first write).
+    // The store in `fileName` (created on the first write); in memory for an empty name.
     explicit TRegistryStore(std::string fileName);
-    // The store of the per-user folder: "registry.ini" in PerUserFolder().
+    // The store of the per-user folder: "registry.ini" in PerUserFolder(); a store in memory
+    // (with an environment warning) when that folder cannot be made.
     static TRegistryStore& Default();
 
     const std::string& FileName() const { return ini_.FileName(); }

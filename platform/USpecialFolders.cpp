@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "UEnvironmentWarnings.h"
 #include "UException.h"
 #include "UFileUtils.h"
 #include "UStringList.h"
@@ -45,6 +46,15 @@ std::string PerUserFolder() {
     const std::string folder = base + "/" + kProductName;
     if (base.empty() || !ForceDirectories(folder)) throw EFileError("Cannot create \"" + folder + "\"");
     return folder + "/";
+}
+
+std::string AvailablePerUserFolder() {
+    try {
+        return PerUserFolder();
+    } catch (const EFileError& e) {
+        WarnEnvironment(std::string(e.what()) + ": settings are kept in memory for this run.");
+        return std::string();
+    }
 }
 
 std::string DocumentsFolder() {

@@ -10,6 +10,9 @@ std::string AppDataFolder();
 // The program's per-user folder ("Quillmoor" in AppDataFolder()) with a trailing "/", created
 // when missing. Throws EFileError "Cannot create \"folder\"" when it cannot be created.
 std::string PerUserFolder();
+// PerUserFolder(), or "" with an environment warning when it cannot be made (a home folder
+// that does not exist or cannot be written): the caller then keeps its settings in memory.
+std::string AvailablePerUserFolder();
 // The documents folder without a trailing "/" (not created); empty when no home is known.
 std::string DocumentsFolder();
 // The user's home folder ($HOME, else the password database); empty when unknown.

@@ -2,6 +2,7 @@
 
 #include "UCorvasse5.h"
 #include "UException.h"
+#include "ULog.h"
 #include "UStrUtils.h"
 
 namespace {
@@ -10,6 +11,20 @@ std::string LowerExtension(const std::string& fileName) {
     const size_t dot = fileName.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
     return LowerCase(fileName.substr(dot));
+}
+
+// The warnings of a load go to the run log ("cmdline") and the program's log: how many, and
+// the first few in full.
+void ReportLoadWarnings(const std::string& fileName, const TXLSLoadWarnings& warnings) {
+    if (warnings.Count == 0) return;
+    std::string head = "Workbook \"" + fileName + "\": " + std::to_string(warnings.Count) +
+                       (warnings.Count == 1 ? " warning" : " warnings") + " while reading";
+    if (size_t(warnings.Count) > warnings.First.size())
+        head += "; the first " + std::to_string(warnings.First.size()) + " follow";
+    for (TLogger* log : {&TLog::GetLogger("cmdline"), &TLog::GlobalLogger()}) {
+        log->Warn(head);
+        for (const auto& text : warnings.First) log->Warn(text);
+    }
 }
 }  // namespace
 
@@ -35,6 +50,7 @@ void TNativeExcelObject::OpenFile() {
         throw Exception(prefix + e.what());
     }
     loaded_ = stamp;
+    ReportLoadWarnings(fileName_, workbook_->Errors().LoadWarnings());
 }
 
 std::optional<TNativeExcelObject::TFileStamp> TNativeExcelObject::StampOf(const std::string& path) {

@@ -22,7 +22,8 @@ public:
 
     // Throws "Can not read file \"file\" as Excel file: " + the reason. A file this object has
     // read, with the same size and modification time, is not read again: one conversion opens
-    // its workbook several times (the session's load, the item's preparation, the run).
+    // its workbook several times (the session's load, the item's preparation, the run). The
+    // warnings of a read are logged at level warn on "cmdline" (the run log) and "Global".
     void OpenFile() override;
     // How many times a file was read into the model.
     int ReadCount() const { return readCount_; }

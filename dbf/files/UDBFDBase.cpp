@@ -2,6 +2,8 @@
 // UDBFDBaseRecords.cpp.
 #include "UDBFDBase.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "UDBFDBaseVII.h"
 #include "UDBFFoxPro.h"
 #include "UDBFHiPerSix.h"
+#include "UDBFTableName.h"
 #include "UDBFVisualFoxPro.h"
 #include "UDateTime.h"
 #include "UFormat.h"
@@ -87,15 +90,18 @@ TDBFDBase::TDBFDBase(const std::string& database, const std::string& tableName) 
     dateTimeFormatSettings_.ShortDateFormat = "yyyy-mm-dd";
     dateTimeFormatSettings_.TimeSeparator = ':';
     dateTimeFormatSettings_.LongTimeFormat = "hh:mm:ss";
+    if (!tableName.empty()) CheckTableName(tableName);
     fileName_ = JoinPath(database, tableName);
     if (!tableName.empty() && !HasExtension(tableName)) fileName_ += ".DBF";
     header_.assign(DBFHeader::Size7, 0);
 }
 
 TDBFDBase::~TDBFDBase() {
+    // Reached without an explicit Close only on a path that already failed: what is buffered
+    // is still written in order, and a failure here has nobody left to report to.
     try {
         Close();
-    } catch (const Exception&) {
+    } catch (...) {
     }
 }
 
@@ -139,7 +145,7 @@ TDBFFileMode TDBFDBase::GetFileMode(bool forceReadOnly, bool forceExclusive) con
     (void)forceExclusive;  // the sharing follows the connect mode alone
     TDBFFileMode mode;
     mode.Access = forceReadOnly && connectMode_ != cmExclusive ? faRead : faReadWrite;
-    mode.Lock = LockOfConnectMode(connectMode_);
+    mode.Lock = LockOfConnectMode(connectMode_, mode.Access);
     return mode;
 }
 
@@ -289,6 +295,7 @@ void TDBFDBase::ReadHeader() {
                                   level7 ? "a" : "not a", DBFFormatName(dbfFormat_)));
     // Every count and offset is checked against the file before it is used.
     const int32_t numRecs = int32_t(GetU32LE(header_.data() + DBFHeader::NumRecs));
+    recordsOnDisk_ = uint32_t(numRecs);
     const uint16_t dataOffset = GetU16LE(header_.data() + DBFHeader::DataOffset);
     const uint16_t recLen = GetU16LE(header_.data() + DBFHeader::RecLen);
     if (numRecs < 0)
@@ -296,10 +303,17 @@ void TDBFDBase::ReadHeader() {
     if (dataOffset < headerSize_ || dataOffset > fileSize_)
         throw EFormatError(Format("Invalid header length (%d, file size %llu): %s", int(dataOffset),
                                   (unsigned long long)fileSize_, fileName_.c_str()));
-    if (recLen > 0 && uint64_t(dataOffset) + uint64_t(numRecs) * recLen > fileSize_)
-        throw EFormatError(Format("The header counts %d records of %d bytes, but the file holds %llu: %s", numRecs,
-                                  int(recLen), (unsigned long long)((fileSize_ - dataOffset) / recLen),
-                                  fileName_.c_str()));
+    // A file shorter than its count lost records it had counted (another program cut it, or
+    // wrote its header first). Only its whole records are read, and only when data errors are
+    // ignored; it is never written, so that nothing lands behind the hole.
+    torn_ = false;
+    if (recLen > 0 && uint64_t(dataOffset) + uint64_t(numRecs) * recLen > fileSize_) {
+        const int32_t whole = int32_t((fileSize_ - dataOffset) / recLen);
+        if (!ignoreDataErrors_) throw EFormatError(TornMessage(numRecs, whole));
+        torn_ = true;
+        tornCount_ = numRecs;
+        SetRecordCount(whole);
+    }
 
     int codePage = 0;
     if (codePage_ != dpDefault)
@@ -358,14 +372,14 @@ void TDBFDBase::CheckFieldSize(int fieldNo, char letter, int length) {
 
 void TDBFDBase::Prepare() {
     savedPosition_ = 0;
-    // An open table is read through its own stream: a second open of the file would
-    // conflict with the table's own lock.
+    // An open table is read through its own stream. Otherwise the structure is read without a
+    // lock: a writer never changes it while it appends, and a lock would make this program's
+    // own writer of the table refuse its structure reads.
     const bool ownStream = !stream_;
     if (ownStream) {
-        const TDBFFileMode mode = GetFileMode(true, false);
         const std::string existing = FindIgnoringExtensionCase(fileName_);
         if (!existing.empty()) fileName_ = existing;
-        stream_ = std::make_unique<TDBFStream>(fileName_, mode.Access, mode.Lock);
+        stream_ = std::make_unique<TDBFStream>(fileName_, faRead, flNone);
     }
     struct TCloser {
         TDBFDBase* self;
@@ -443,7 +457,14 @@ bool TDBFDBase::Open(bool forceReadOnly, bool forceExclusive) {
     if (!stream_) {
         const TDBFFileMode mode = GetFileMode(forceReadOnly, forceExclusive);
         stream_ = std::make_unique<TDBFStream>(fileName_, mode.Access, mode.Lock);
-        ReadHeader();
+        stream_->SetFlushFirst([this] { FlushCompanions(); });
+        try {
+            ReadHeader();
+            if (mode.Access == faReadWrite) PrepareForWriting();
+        } catch (...) {
+            stream_.reset();
+            throw;
+        }
     }
     if (recordBuffer_.size() != GetU16LE(header_.data() + DBFHeader::RecLen))
         recordBuffer_.assign(GetU16LE(header_.data() + DBFHeader::RecLen), ' ');
@@ -452,10 +473,31 @@ bool TDBFDBase::Open(bool forceReadOnly, bool forceExclusive) {
         OpenIndexFile();
     } catch (...) {
         // A table whose companion files fail to open is not left half open.
-        Close();
+        Release();
         throw;
     }
     return true;
+}
+
+std::string TDBFDBase::TornMessage(int32_t counted, int32_t whole) const {
+    return Format("Table %s is damaged: its header counts %d records, but the file holds only %d whole records. "
+                  "It can be read (its whole records) with IgnoreDataErrors, and it cannot be written.",
+                  fileName_.c_str(), counted, whole);
+}
+
+void TDBFDBase::PrepareForWriting() {
+    // No write can succeed: the refusal stops a run instead of failing its rows one by one.
+    if (torn_) throw EInOutError(TornMessage(tornCount_, GetRecordCount()), EROFS);
+    // Records past the count are the remains of a writer that stopped before it counted them:
+    // they are dropped, so that appends continue from the counted end.
+    const uint64_t end = uint64_t(GetU16LE(header_.data() + DBFHeader::DataOffset)) +
+                         uint64_t(GetRecordCount()) * GetU16LE(header_.data() + DBFHeader::RecLen);
+    if (stream_->Size() > end + 1) {
+        stream_->Truncate(end);
+        const uint8_t eof = EndOfFileMarker;
+        stream_->Seek(end);
+        stream_->Write(&eof, 1);
+    }
 }
 
 std::string TDBFDBase::CompanionFileName(const std::string& ext, bool mustExist) const {
@@ -499,22 +541,65 @@ void TDBFDBase::OpenIndexFile() {
     }
 }
 
-void TDBFDBase::Flush() {
+void TDBFDBase::FlushCompanions() {
     if (memo_) memo_->Flush();
     if (indexFile_) indexFile_->Flush();
-    if (stream_) stream_->Flush();
+}
+
+void TDBFDBase::Flush() {
+    try {
+        FlushCompanions();
+        if (stream_) stream_->Flush();
+    } catch (const EInOutError& e) {
+        throw WithRecordsKept(e);
+    }
 }
 
 void TDBFDBase::Close() {
-    // Records, then the header that counts them.
-    std::unique_ptr<TDBFStream> stream = std::move(stream_);
-    std::unique_ptr<TDBFMemoFile> memo = std::move(memo_);
-    std::unique_ptr<TDBFIndexFile> index = std::move(indexFile_);
+    transactionData_.clear();
+    indexFileType_ = itNDX;
+    std::exception_ptr failure;
+    auto attempt = [&failure](auto&& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    // The table's close writes the memo and index files first (its flush-first hook), then the
+    // records, then the header that counts them; after a failure nothing further is written.
+    if (stream_) attempt([this] { stream_->Close(); });
+    if (memo_) attempt([this] { memo_->Close(); });
+    if (indexFile_) attempt([this] { indexFile_->Flush(); });
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const EInOutError& e) {
+            failure = std::make_exception_ptr(WithRecordsKept(e));
+        } catch (...) {
+        }
+    }
+    Release();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TDBFDBase::Release() {
+    stream_.reset();
+    memo_.reset();
+    indexFile_.reset();
     indexFileType_ = itNDX;
     transactionData_.clear();
-    if (memo) memo->Flush();
-    if (index) index->Flush();
-    if (stream) stream->Flush();
+}
+
+EInOutError TDBFDBase::WithRecordsKept(const EInOutError& e) const {
+    if (e.ErrorCode() == EWOULDBLOCK || e.ErrorCode() == EROFS) return e;  // refused before any write
+    // The count the header holds on disk: the records a reader finds after this failure.
+    uint32_t kept = recordsOnDisk_;
+    if (stream_ && stream_->HeadOnDisk().size() >= DBFHeader::NumRecs + 4)
+        kept = GetU32LE(stream_->HeadOnDisk().data() + DBFHeader::NumRecs);
+    return EInOutError(Format("%s\r\nTable %s keeps the %u records written before the failure.", e.Message().c_str(),
+                              fileName_.c_str(), kept),
+                       e.ErrorCode());
 }
 
 void TDBFDBase::WriteHeader() {
@@ -528,10 +613,10 @@ void TDBFDBase::MarkHeaderDirty() {
 
 void TDBFDBase::WriteFieldDescriptor(int fieldNo) {
     if (!stream_) return;
-    stream_->Flush();
+    Flush();
     stream_->Seek(uint64_t(headerSize_) + uint64_t(fieldNo) * uint64_t(fieldSize_));
     stream_->Write(GetField(fieldNo), size_t(fieldSize_));
-    stream_->Flush();
+    Flush();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -646,6 +731,7 @@ void TDBFDBase::AddIndexField(std::vector<std::pair<int, std::string>>& list, in
 }
 
 void TDBFDBase::CreateTable(const std::string& database, const std::string& tableName, const TTableMembers& members) {
+    CheckTableName(tableName);
     Close();
     headerSize_ = dbfFormat_ == dfdBaseVII ? int(DBFHeader::Size7) : int(DBFHeader::Size);
     std::fill(header_.begin(), header_.end(), 0);
@@ -775,13 +861,30 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     hasDbtMemoFiles_ = hasMemo;
     if (hasMemo) memo_ = GetMemoClass()(this, CompanionFileName(GetMemoExt(), false), true);
 
-    stream_ = std::make_unique<TDBFStream>(fileName_, faReadWrite, LockOfConnectMode(connectMode_), true);
-    stream_->Write(header_.data(), size_t(headerSize_));
-    stream_->Write(block.data(), block.size());
-    const uint8_t eof = EndOfFileMarker;
-    stream_->Write(&eof, 1);
-    fileSize_ = stream_->Size();
-    Close();
+    // The table appears whole or not at all: it is written under a name of its own and renamed
+    // into place once its memo file is complete.
+    const std::string building = fileName_ + "." + std::to_string(::getpid()) + ".new";
+    TDBFFileSystem& fs = TDBFFileSystem::Current();
+    try {
+        stream_ = std::make_unique<TDBFStream>(building, faReadWrite, flNone, true);
+        stream_->SetFlushFirst([this] { FlushCompanions(); });
+        stream_->Write(header_.data(), size_t(headerSize_));
+        stream_->Write(block.data(), block.size());
+        const uint8_t eof = EndOfFileMarker;
+        stream_->Write(&eof, 1);
+        fileSize_ = stream_->Size();
+        stream_->Close();  // the memo file first (the flush-first hook), then the table
+        if (memo_) memo_->Close();
+        Release();
+        if (const int error = fs.Rename(building, fileName_))
+            throw EInOutError(Format("Cannot rename \"%s\" to \"%s\": %s", building.c_str(), fileName_.c_str(),
+                                     std::strerror(error)),
+                              error);
+    } catch (...) {
+        Release();
+        fs.Remove(building);
+        throw;
+    }
     structureRead_ = true;
     savedPosition_ = int64_t(headerSize_) + int64_t(fields_.size()) + 1;
 }
@@ -791,9 +894,9 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
 
 void TDBFDBase::DeleteFileChecked(const std::string& name) {
     if (name.empty()) return;
-    std::error_code ec;
-    if (!fs::remove(name, ec) && ec && ec != std::errc::no_such_file_or_directory)
-        throw EFileError(Format("Cannot delete file, error \"%s\"", ec.message().c_str()));
+    const int error = TDBFFileSystem::Current().Remove(name);
+    if (error != 0 && error != ENOENT)
+        throw EFileError(Format("Cannot delete file, error \"%s\"", std::strerror(error)));
 }
 
 void TDBFDBase::DropMemoFile() {
@@ -802,8 +905,9 @@ void TDBFDBase::DropMemoFile() {
         if (dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro)
             header_[DBFHeader::Flags] &= uint8_t(~DBFHeader::FlagFoxProMemo);
         WriteHeader();
-        stream_->Flush();
+        Flush();
     }
+    if (memo_) memo_->Close();
     memo_.reset();
     hasDbtMemoFiles_ = false;
     DeleteFileChecked(CompanionFileName(GetMemoExt(), true));
@@ -813,7 +917,7 @@ void TDBFDBase::DropIndexFile() {
     if (stream_) {
         header_[DBFHeader::Flags] &= uint8_t(~DBFHeader::FlagProductionIndex);
         WriteHeader();
-        stream_->Flush();
+        Flush();
     }
     indexFile_.reset();
     indexFileType_ = itNDX;
@@ -827,9 +931,8 @@ void TDBFDBase::DropTable() {
     fileName_ = table;
     DropMemoFile();
     DropIndexFile();
-    std::error_code ec;
-    if (!fs::remove(table, ec))
-        throw EFileError(Format("Cannot delete file, error \"%s\"", ec ? ec.message().c_str() : "not found"));
+    if (const int error = TDBFFileSystem::Current().Remove(table))
+        throw EFileError(Format("Cannot delete file, error \"%s\"", std::strerror(error)));
     structureRead_ = false;
 }
 

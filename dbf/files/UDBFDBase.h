@@ -64,11 +64,16 @@ public:
     // Reads the structure (header and descriptors) on every call; no file stays open.
     virtual void Prepare();
     // Opens the table file (and memo and index files) for records; runs Prepare first when
-    // the structure has not been read yet.
+    // the structure has not been read yet. A writer locks the files as the connect mode says
+    // and drops records past the header's count; a damaged table (shorter than its count) is
+    // refused for writing (EInOutError, EROFS).
     virtual bool Open(bool forceReadOnly, bool forceExclusive);
+    // Writes what is buffered (memo and index files first, then the records, then the header
+    // that counts them) and releases the files. Raises EInOutError naming the system's reason
+    // and the records the table keeps; the files are released in any case.
     void Close();
     bool Active() const { return stream_ != nullptr; }
-    // Writes buffered records and the header (Close does it too).
+    // Writes what is buffered, in the order of Close, and keeps the files open.
     void Flush();
     void ReadHeader();
     TDBFFileMode GetFileMode(bool forceReadOnly, bool forceExclusive) const;
@@ -221,6 +226,16 @@ protected:
 
     void WriteHeader();
     void WriteFieldDescriptor(int fieldNo);
+    // The flush-first hook of the table stream: memo and index files reach the disk before
+    // any record that points into them.
+    void FlushCompanions();
+    // Drops the files without writing (after a failure, or once Close has written).
+    void Release();
+    // A write failure with the count of records the table keeps on disk added.
+    EInOutError WithRecordsKept(const EInOutError& e) const;
+    std::string TornMessage(int32_t counted, int32_t whole) const;
+    // Checks and trims a table just opened for writing.
+    void PrepareForWriting();
     static void DeleteFileChecked(const std::string& name);
     char FieldTypeByName(const std::string& typeName, const std::string& fieldName) const;
     void AddIndexField(std::vector<std::pair<int, std::string>>& list, int fieldNo, const std::string& indexName);
@@ -283,4 +298,7 @@ protected:
     bool allFieldsAsNullable_ = false;
     bool structureRead_ = false;
     uint64_t fileSize_ = 0;
+    uint32_t recordsOnDisk_ = 0;  // the header's count when the file was last read
+    bool torn_ = false;           // shorter than its count: read whole records only, never written
+    int32_t tornCount_ = 0;       // the count a torn file's header holds
 };

@@ -283,7 +283,7 @@ void TDBFDBase::InitRecordBuffer() {
     std::fill(recordBuffer_.begin(), recordBuffer_.end(), ' ');
 }
 
-void TDBFDBase::InsertRecord(std::vector<TVirtualValue>& values) {
+void TDBFDBase::InsertRecord(std::vector<TVirtualValue>& values) try {
     Open(false, false);
     const int32_t recNo = GetRecordCount();
     // Every value is converted before anything reaches the files, so a refused row leaves
@@ -308,14 +308,17 @@ void TDBFDBase::InsertRecord(std::vector<TVirtualValue>& values) {
     }
     if (inTransaction_) transactionData_.push_back({recNo, trActionInsert, {}});
     for (const auto& [tag, key] : keys) indexFile_->Add(tag, recNo + 1, key);
+    // Record, end mark, then the count: the stream writes the header after the record.
     WriteCurrentRecord();
     const uint8_t eof = EndOfFileMarker;
     stream_->Write(&eof, 1);
     SetRecordCount(recNo + 1);
     WriteHeader();
+} catch (const EInOutError& e) {
+    throw WithRecordsKept(e);
 }
 
-void TDBFDBase::EditRecord(std::vector<TVirtualValue>& values) {
+void TDBFDBase::EditRecord(std::vector<TVirtualValue>& values) try {
     Open(false, false);
     if (!ReadRecord()) throw EFormatError(Format("No current record in %s", fileName_.c_str()));
     const std::vector<uint8_t> before = recordBuffer_;
@@ -345,6 +348,8 @@ void TDBFDBase::EditRecord(std::vector<TVirtualValue>& values) {
     }
     if (inTransaction_) transactionData_.push_back({currentRecNo_, trActionEdit, before});
     WriteCurrentRecord();
+} catch (const EInOutError& e) {
+    throw WithRecordsKept(e);
 }
 
 uint8_t TDBFDBase::ValueTypeOfVariant(const TFieldVariant& value) {

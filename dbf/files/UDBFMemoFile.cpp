@@ -26,12 +26,12 @@ bool IsAscii(std::string_view s) {
 TDBFMemoFile::TDBFMemoFile(TDBFDBase* parent, std::string fileName)
     : dbf_(parent), fileName_(std::move(fileName)) {}
 
-TDBFMemoFile::~TDBFMemoFile() {
-    Close();
-}
+TDBFMemoFile::~TDBFMemoFile() = default;
 
 void TDBFMemoFile::Close() {
-    stream_.reset();
+    if (!stream_) return;
+    const std::unique_ptr<TDBFStream> stream = std::move(stream_);
+    stream->Close();
 }
 
 void TDBFMemoFile::Flush() {

@@ -24,6 +24,7 @@ class TDBFMemoFile {
 public:
     // dBase III layout: 512-byte blocks, a 4-byte header, values ended by two 0x1A bytes.
     TDBFMemoFile(TDBFDBase* parent, std::string fileName);
+    // Releases the file without writing what is buffered (the table's Close writes it).
     virtual ~TDBFMemoFile();
     TDBFMemoFile(const TDBFMemoFile&) = delete;
     TDBFMemoFile& operator=(const TDBFMemoFile&) = delete;
@@ -51,8 +52,9 @@ public:
     // Appends a value and returns its first block. Text values are encoded in `textCodePage`
     // (EConvertError for characters it lacks); binary values are stored as given.
     virtual uint32_t Write(const TVirtualValue& value, int textCodePage);
+    // Writes the buffered blocks and the header, then releases the file; raises EInOutError.
     void Close();
-    // Writes a pending header; Close does it too.
+    // Writes the buffered blocks, then the header that counts them.
     void Flush();
 
     // The bytes a value stores: text encoded in `textCodePage` (as UTF-8 for 0), binary

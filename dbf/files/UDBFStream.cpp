@@ -1,111 +1,122 @@
 #include "UDBFStream.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "UException.h"
 #include "UFormat.h"
 
 namespace {
-// Large enough that a million small records cost a few hundred writes.
-constexpr size_t kWriteBufferSize = 1 << 20;
 constexpr size_t kReadBufferSize = 1 << 16;
+
+std::string SystemMessage(int error) {
+    return std::strerror(error);
+}
 }  // namespace
 
-TDBFFileLock LockOfConnectMode(TDBFConnectMode mode) {
+TDBFFileLock LockOfConnectMode(TDBFConnectMode mode, TDBFFileAccess access) {
     switch (mode) {
     case cmExclusive: return flExclusive;
-    case cmShared: return flShared;
+    case cmShared: return access == faReadWrite ? flExclusive : flShared;
     default: return flNone;
     }
 }
 
 TDBFStream::TDBFStream(std::string path, TDBFFileAccess access, TDBFFileLock lock, bool create)
     : path_(std::move(path)), access_(create ? faReadWrite : access) {
-    int flags = access_ == faReadWrite ? O_RDWR : O_RDONLY;
-    if (create) flags |= O_CREAT | O_TRUNC;
-    fd_ = ::open(path_.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd_ < 0)
-        throw EFileError(Format("Cannot open file \"%s\": %s", path_.c_str(), std::strerror(errno)));
-    if (lock != flNone && ::flock(fd_, (lock == flExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        const int err = errno;
-        ::close(fd_);
-        fd_ = -1;
-        if (err == EWOULDBLOCK)
-            throw EFileError(Format("File \"%s\" is in use by another program", path_.c_str()));
-        throw EFileError(Format("Cannot lock file \"%s\": %s", path_.c_str(), std::strerror(err)));
+    TDBFFileSystem& fs = TDBFFileSystem::Current();
+    bufferSize_ = std::max<size_t>(fs.WriteBufferSize(), 1);
+    if (const int error = fs.Open(path_, access_ == faReadWrite, create, file_))
+        throw EFileError(Format("Cannot open file \"%s\": %s", path_.c_str(), SystemMessage(error).c_str()));
+    if (const int error = file_->Lock(lock)) {
+        file_->Close();
+        if (error == EWOULDBLOCK)
+            throw EInOutError(Format("\"%s\" is in use by another program or connection; try again when it "
+                                    "has finished",
+                                    path_.c_str()),
+                              error);
+        throw EFileError(Format("Cannot lock file \"%s\": %s", path_.c_str(), SystemMessage(error).c_str()));
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-        throw EFileError(Format("Cannot read the size of \"%s\"", path_.c_str()));
+    if (const int error = file_->GetSize(size_)) {
+        file_->Close();
+        throw EFileError(Format("Cannot read the size of \"%s\": %s", path_.c_str(), SystemMessage(error).c_str()));
     }
-    size_ = uint64_t(st.st_size);
 }
 
 TDBFStream::~TDBFStream() {
-    try {
-        Flush();
-    } catch (const Exception&) {
-    }
-    if (fd_ >= 0) ::close(fd_);
+    if (file_) file_->Close();
 }
 
-void TDBFStream::PWriteAll(const void* data, size_t count, uint64_t at) {
-    const char* p = static_cast<const char*>(data);
+void TDBFStream::CheckUsable() const {
+    if (failure_) throw *failure_;
+    if (!file_) throw EFileError(Format("File \"%s\" is closed", path_.c_str()));
+}
+
+void TDBFStream::Fail(const std::string& what, int error) {
+    failure_.emplace(Format("Cannot %s \"%s\": %s", what.c_str(), path_.c_str(), SystemMessage(error).c_str()), error);
+    wbuf_.clear();
+    head_.clear();
+    rbuf_.clear();
+    throw *failure_;
+}
+
+void TDBFStream::WriteOut(const uint8_t* data, size_t count, uint64_t at) {
     while (count > 0) {
-        const ssize_t n = ::pwrite(fd_, p, count, off_t(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            throw EFileError(Format("Cannot write to \"%s\": %s", path_.c_str(),
-                                    n < 0 ? std::strerror(errno) : "nothing written"));
-        p += n;
-        at += uint64_t(n);
-        count -= size_t(n);
+        const TFileIo io = file_->WriteAt(data, count, at);
+        if (io.Error) Fail("write to", io.Error);
+        // A write that moves nothing and names no reason would loop for ever.
+        if (io.Bytes == 0) Fail("write to", EIO);
+        data += io.Bytes;
+        at += io.Bytes;
+        count -= io.Bytes;
     }
 }
 
-size_t TDBFStream::PReadSome(void* dest, size_t count, uint64_t at) {
-    char* p = static_cast<char*>(dest);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd_, p + done, count - done, off_t(at + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            throw EFileError(Format("Cannot read from \"%s\": %s", path_.c_str(), std::strerror(errno)));
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    return done;
-}
-
-void TDBFStream::FlushData() {
+void TDBFStream::WriteBuffered() {
     if (wbuf_.empty()) return;
-    std::vector<uint8_t> pending;
-    pending.swap(wbuf_);
-    PWriteAll(pending.data(), pending.size(), wstart_);
-    pending.clear();
-    wbuf_.swap(pending);  // keep the capacity
+    WriteOut(wbuf_.data(), wbuf_.size(), wstart_);
+    wbuf_.clear();  // keeps the capacity
+}
+
+void TDBFStream::WriteHead() {
+    if (head_.empty()) return;
+    WriteOut(head_.data(), head_.size(), 0);
+    headOnDisk_.swap(head_);
+    head_.clear();
 }
 
 void TDBFStream::Flush() {
-    if (fd_ < 0) return;
-    FlushData();
-    if (!head_.empty()) {
-        std::vector<uint8_t> head;
-        head.swap(head_);
-        PWriteAll(head.data(), head.size(), 0);
+    CheckUsable();
+    if (wbuf_.empty() && head_.empty()) return;
+    if (flushFirst_) flushFirst_();
+    WriteBuffered();
+    WriteHead();
+}
+
+void TDBFStream::Close() {
+    if (!file_) return;
+    try {
+        Flush();
+    } catch (...) {
+        file_->Close();
+        file_.reset();
+        throw;
     }
+    const int error = file_->Close();
+    file_.reset();
+    if (error) Fail("close", error);
+}
+
+size_t TDBFStream::ReadSome(void* dest, size_t count, uint64_t at) {
+    const TFileIo io = file_->ReadAt(dest, count, at);
+    if (io.Error)
+        throw EInOutError(Format("Cannot read from \"%s\": %s", path_.c_str(), SystemMessage(io.Error).c_str()),
+                          io.Error);
+    return io.Bytes;
 }
 
 size_t TDBFStream::Read(void* dest, size_t count) {
+    CheckUsable();
     if (!wbuf_.empty() || !head_.empty()) Flush();
     if (pos_ >= size_ || count == 0) return 0;
     count = size_t(std::min<uint64_t>(count, size_ - pos_));
@@ -120,12 +131,11 @@ size_t TDBFStream::Read(void* dest, size_t count) {
             continue;
         }
         if (count - done >= kReadBufferSize) {
-            const size_t n = PReadSome(out + done, count - done, at);
-            done += n;
+            done += ReadSome(out + done, count - done, at);
             break;
         }
         rbuf_.resize(kReadBufferSize);
-        const size_t n = PReadSome(rbuf_.data(), kReadBufferSize, at);
+        const size_t n = ReadSome(rbuf_.data(), kReadBufferSize, at);
         rbuf_.resize(n);
         rstart_ = at;
         if (n == 0) break;
@@ -135,21 +145,23 @@ size_t TDBFStream::Read(void* dest, size_t count) {
 }
 
 void TDBFStream::Write(const void* data, size_t count) {
+    CheckUsable();
     if (access_ != faReadWrite) throw EFileError(Format("File \"%s\" is open read-only", path_.c_str()));
     if (count == 0) return;
     rbuf_.clear();
     const uint64_t end = wstart_ + wbuf_.size();
-    const bool joins = !wbuf_.empty() && pos_ >= wstart_ && pos_ <= end &&
-                       pos_ + count - wstart_ <= kWriteBufferSize;
+    const bool joins = !wbuf_.empty() && pos_ >= wstart_ && pos_ <= end && pos_ + count - wstart_ <= bufferSize_;
     if (!joins) {
-        FlushData();
-        if (count >= kWriteBufferSize) {
-            PWriteAll(data, count, pos_);
+        // Every flush of data is followed by the head that counts it.
+        Flush();
+        if (count >= bufferSize_) {
+            if (flushFirst_) flushFirst_();
+            WriteOut(static_cast<const uint8_t*>(data), count, pos_);
             pos_ += count;
             size_ = std::max(size_, pos_);
             return;
         }
-        if (wbuf_.capacity() < kWriteBufferSize) wbuf_.reserve(kWriteBufferSize);
+        if (wbuf_.capacity() < bufferSize_) wbuf_.reserve(bufferSize_);
         wstart_ = pos_;
     }
     const size_t at = size_t(pos_ - wstart_);
@@ -157,11 +169,11 @@ void TDBFStream::Write(const void* data, size_t count) {
     std::memcpy(wbuf_.data() + at, data, count);
     pos_ += count;
     size_ = std::max(size_, pos_);
-    // A head kept back longer than the data around it would hide records already written.
-    if (wbuf_.size() >= kWriteBufferSize) Flush();
+    if (wbuf_.size() >= bufferSize_) Flush();
 }
 
 void TDBFStream::SetDeferredHead(const void* data, size_t count) {
+    CheckUsable();
     if (access_ != faReadWrite) throw EFileError(Format("File \"%s\" is open read-only", path_.c_str()));
     rbuf_.clear();
     head_.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + count);
@@ -171,7 +183,6 @@ void TDBFStream::SetDeferredHead(const void* data, size_t count) {
 void TDBFStream::Truncate(uint64_t size) {
     Flush();
     rbuf_.clear();
-    if (::ftruncate(fd_, off_t(size)) != 0)
-        throw EFileError(Format("Cannot resize \"%s\": %s", path_.c_str(), std::strerror(errno)));
+    if (const int error = file_->Truncate(size)) Fail("resize", error);
     size_ = size;
 }

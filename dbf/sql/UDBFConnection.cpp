@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "UDBFFunctions.h"
+#include "UDBFTableName.h"
 #include "UDacProviders.h"
 #include "UFormat.h"
 #include "ULiteErrorVirtual.h"
@@ -16,13 +17,72 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string StripQuotes(const std::string& name) {
-    if (name.size() >= 2) {
-        const char a = name.front(), b = name.back();
-        if ((a == '"' || a == '\'' || a == '[' || a == '`') && (b == '"' || b == '\'' || b == ']' || b == '`'))
-            return name.substr(1, name.size() - 2);
+// The closing quote of an opening one, or 0 for a character that opens no quote.
+char ClosingQuote(char open) {
+    switch (open) {
+    case '"': return '"';
+    case '\'': return '\'';
+    case '`': return '`';
+    case '[': return ']';
+    default: return 0;
     }
-    return name;
+}
+
+// The end (one past the closing quote) of the quoted name at `from`, where a doubled closing
+// quote stands for the character itself; npos when it is not closed.
+size_t QuotedEnd(const std::string& s, size_t from) {
+    const char close = ClosingQuote(s[from]);
+    for (size_t i = from + 1; i < s.size(); ++i) {
+        if (s[i] != close) continue;
+        if (i + 1 < s.size() && s[i + 1] == close) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return std::string::npos;
+}
+
+// A name enclosed whole in one pair of quotes, without them and with doubled closing quotes
+// made single; any other name as it is.
+std::string UnquoteName(const std::string& name) {
+    if (name.empty() || !ClosingQuote(name[0]) || QuotedEnd(name, 0) != name.size()) return name;
+    const char close = ClosingQuote(name[0]);
+    std::string out;
+    for (size_t i = 1; i + 1 < name.size(); ++i) {
+        out += name[i];
+        if (name[i] == close) ++i;
+    }
+    return out;
+}
+
+// SQLite reads a bracketed name only up to its first "]": a name that this dialect brackets
+// with a doubled "]" inside goes to SQLite in double quotes instead. Quoted texts and
+// comments are copied as they are.
+std::string BracketNamesForSQLite(const std::string& sql) {
+    if (sql.find("]]") == std::string::npos) return sql;
+    std::string out;
+    out.reserve(sql.size());
+    size_t i = 0;
+    while (i < sql.size()) {
+        size_t end = i + 1;
+        if (sql.compare(i, 2, "--") == 0) {
+            end = sql.find('\n', i);
+        } else if (sql.compare(i, 2, "/*") == 0) {
+            end = sql.find("*/", i + 2);
+            if (end != std::string::npos) end += 2;
+        } else if (ClosingQuote(sql[i])) {
+            end = QuotedEnd(sql, i);
+        }
+        if (end == std::string::npos) end = sql.size();
+        const std::string token = sql.substr(i, end - i);
+        if (sql[i] == '[' && token.find("]]") != std::string::npos && token.size() > 2)
+            out += "\"" + ReplaceAll(UnquoteName(token), "\"", "\"\"") + "\"";
+        else
+            out += token;
+        i = end;
+    }
+    return out;
 }
 
 template <class E> bool EnumOfName(const std::string& text, std::initializer_list<const char*> names, E& out) {
@@ -56,10 +116,9 @@ public:
         if (pos_ >= s_.size()) return std::string();
         const size_t start = pos_;
         const char c = s_[pos_];
-        if (c == '"' || c == '\'' || c == '[' || c == '`') {
-            const char close = c == '[' ? ']' : c;
-            const size_t end = s_.find(close, pos_ + 1);
-            pos_ = end == std::string::npos ? s_.size() : end + 1;
+        if (ClosingQuote(c)) {
+            const size_t end = QuotedEnd(s_, pos_);
+            pos_ = end == std::string::npos ? s_.size() : end;
             return s_.substr(start, pos_ - start);
         }
         if (std::isalnum(uint8_t(c)) || c == '_' || uint8_t(c) >= 0x80 || c == '.' || c == '/') {
@@ -109,9 +168,33 @@ void TDBFConnection::Connect(const std::string& connectString) {
 
 void TDBFConnection::Disconnect() {
     if (!IsConnected()) return;
+    std::exception_ptr failure;
+    try {
+        CloseTables();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     TDrvVirtualConnection::Disconnect();
     tables_.clear();
     inFileTransaction_ = false;
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TDBFConnection::CloseTables() {
+    std::exception_ptr failure;
+    TSQLiteVirtualTables* registered = GetVirtualTables();
+    for (auto& t : tables_) {
+        if (!t.Created || !t.Data) continue;
+        try {
+            // A failure a statement's cursor kept, then the table's own last writes.
+            if (registered)
+                if (TSQLiteVirtualTable* v = registered->Find("", QuoteNameIfNeeded(t.TableName))) v->Sync();
+            t.Data->Close();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TDBFConnection::ListFolder() {
@@ -132,30 +215,36 @@ void TDBFConnection::ListFolder() {
     }
 }
 
-std::string TDBFConnection::BareTableName(const std::string& name) const {
-    std::string n = StripQuotes(Trim(name));
-    const std::string up = UpperCase(n);
-    const std::string upPath = UpperCase(path_);
-    if (!upPath.empty() && up.rfind(upPath, 0) == 0) {
-        n.erase(0, path_.size());
-        while (!n.empty() && (n[0] == '"' || n[0] == '\'' || n[0] == '.' || n[0] == '[' || n[0] == '/')) n.erase(0, 1);
-        n = StripQuotes(n);
+std::string TDBFConnection::WithoutFolder(const std::string& name) const {
+    if (path_.empty()) return name;
+    // The folder as written in the name: bare, or in any of the quotes.
+    std::vector<std::string> forms = {path_};
+    for (const char* q : {"\"\"", "[]", "``", "''"}) forms.push_back(q[0] + path_ + q[1]);
+    for (const auto& folder : forms) {
+        // Only the folder's whole name followed by a point or a path delimiter: a table whose
+        // name merely begins with the folder's name keeps it.
+        if (name.size() > folder.size() + 1 && SameText(name.substr(0, folder.size()), folder) &&
+            (name[folder.size()] == '.' || name[folder.size()] == '/'))
+            return name.substr(folder.size() + 1);
     }
-    return n;
+    return name;
 }
 
-TDBFTable* TDBFConnection::FindTable(const std::string& name) {
-    const std::string bare = BareTableName(name);
+std::string TDBFConnection::BareTableName(const std::string& name) const {
+    return UnquoteName(WithoutFolder(Trim(name)));
+}
+
+TDBFTable* TDBFConnection::FindTable(const std::string& bare) {
     for (auto& t : tables_)
         if (SameText(t.TableName, bare)) return &t;
     return nullptr;
 }
 
-TDBFTable* TDBFConnection::AcquireTable(const std::string& name) {
-    TDBFTable* t = FindTable(name);
+TDBFTable* TDBFConnection::AcquireTable(const std::string& bare) {
+    // Before any file is looked for: a name never leaves the folder.
+    CheckTableName(bare);
+    TDBFTable* t = FindTable(bare);
     if (!t) {
-        const std::string bare = BareTableName(name);
-        if (bare.empty()) return nullptr;
         std::string file;
         std::error_code ec;
         for (const char* ext : {".DBF", ".dbf"})
@@ -202,8 +291,8 @@ void TDBFConnection::InitTable(TDBFTable& table) {
     if (inFileTransaction_) raw->StartTransactionNoSQLite();
 }
 
-void TDBFConnection::DeleteTable(const std::string& name) {
-    TDBFTable* t = FindTable(name);
+void TDBFConnection::DeleteTable(const std::string& bare) {
+    TDBFTable* t = FindTable(bare);
     if (!t) return;
     if (t->Created) DropVirtualTable("", t->TableName);
     const std::string tn = t->TableName;
@@ -358,7 +447,7 @@ std::unique_ptr<TDrvMetaData> TDBFConnection::CreateMetaData() {
 TDBFConnection* TDBFDirectCommand::DBFConnection() const { return dynamic_cast<TDBFConnection*>(Connection()); }
 
 void TDBFDirectCommand::SetSQL(const std::string& text) {
-    TDrvVirtualCommand::SetSQL(text);
+    TDrvVirtualCommand::SetSQL(BracketNamesForSQLite(text));
     read_ = false;
     ddlPrepared_ = false;
     action_ = taNone;
@@ -440,8 +529,10 @@ template <class F> void TDBFDirectCommand::WithRetry(F step) {
             std::string name = msg.substr(at + key.size());
             const size_t end = name.find_first_of("\r\n");
             if (end != std::string::npos) name.erase(end);
+            // SQLite names the table as it resolved it: unquoted, with the schema it was given.
             name = Trim(name);
             if (UpperCase(name).rfind("MAIN.", 0) == 0) name.erase(0, 5);
+            name = c->WithoutFolder(name);
             // A retry must make progress: a name tried before ends the loop.
             for (const auto& t : tried)
                 if (SameText(t, name)) throw;

@@ -42,6 +42,8 @@ public:
     // files and opens the in-memory engine. Without Direct: "ODBC mode is not available on
     // this platform".
     void Connect(const std::string& connectString) override;
+    // Closes the tables (CloseTables), then the engine; raises a failure of the first after
+    // disconnecting anyway.
     void Disconnect() override;
     bool SetProp(int id, const TDacValue& value) override;
     bool GetProp(int id, TDacValue& value) const override;
@@ -61,18 +63,26 @@ public:
     TDBFIdentifierCase IdentifierCase() const { return options_.IdentifierCase; }
 
     std::vector<TDBFTable>& Tables() { return tables_; }
-    // The listed table of that name (any case, quotes and a folder prefix removed), or null.
-    TDBFTable* FindTable(const std::string& name);
+    // Table names here are bare (see BareTableName); lookups ignore case.
+    // The listed table of that name, or null.
+    TDBFTable* FindTable(const std::string& bare);
     // Finds the table, or adds a file of that name found in the folder, and sets it up;
-    // null when there is neither. A table that cannot be set up is removed from the list
-    // and the error propagates; the other tables stay usable.
-    TDBFTable* AcquireTable(const std::string& name);
+    // null when there is neither. A name that could leave the folder is refused first
+    // (CheckTableName). A table that cannot be set up is removed from the list and the error
+    // propagates; the other tables stay usable.
+    TDBFTable* AcquireTable(const std::string& bare);
     // Sets a table up unless it is.
     void InitTable(TDBFTable& table);
     // Drops the engine's table and the listing entry; an unknown name does nothing.
-    void DeleteTable(const std::string& name);
-    // The table name without quotes and without a leading folder path.
+    void DeleteTable(const std::string& bare);
+    // A table name as a statement writes it, made bare: the folder in front ("folder.name"
+    // or "folder/name", the folder quoted or not) dropped, then one pair of enclosing quotes.
     std::string BareTableName(const std::string& name) const;
+    // The name without the folder in front (as BareTableName), its quotes left alone.
+    std::string WithoutFolder(const std::string& name) const;
+    // Writes and closes the file of every table set up (each opens again when next used);
+    // raises the first failure after trying them all. Disconnect does it too.
+    void CloseTables();
 
     // File-level transactions over the tables set up (tables set up later join).
     void StartFileTransaction();

@@ -5,6 +5,7 @@
 
 #include "UDBFCodebase.h"
 #include "UDBFStream.h"
+#include "UDBFTableName.h"
 #include "UFormat.h"
 #include "UStrUtils.h"
 
@@ -41,6 +42,7 @@ TDBFFormat LevelOfLetter(char letter, TDBFFormat current) {
 
 TDBFData::TDBFData(const std::string& database, const std::string& tableName, const TDBFDataOptions& options)
     : database_(database), tableName_(UnQuoteName(tableName)), options_(options) {
+    CheckTableName(tableName_);
     SetUseLocalIndexes(false);
     SetCloseAfterUpdate(options.ConnectMode == cmUnsafe);
     SetCloseOnLastCursor(options.ConnectMode == cmShared || options.ConnectMode == cmUnsafe);

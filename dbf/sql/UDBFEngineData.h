@@ -48,6 +48,9 @@ public:
     void PrepareConstraints(TVirtualConstraint& filter, double& cost) override;
     int64_t Open(TVirtualConstraint* filter) override;
     void Close() override { file_->Close(); }
+    void Flush() override {
+        if (file_->Active()) file_->Flush();
+    }
     int64_t GetBookmark() override { return int64_t(file_->RecNo()) + 1; }
     void GotoBookmark(int64_t bookmark) override;
     int64_t GetRecordCount() override { return file_->GetRecordCount(); }

@@ -6,6 +6,7 @@
 
 #include "UFormat.h"
 #include "ULiteParserVirtual.h"
+#include "USQLiteInfo.h"
 #include "USQLiteRecordSet.h"
 #include "USQLiteTypes.h"
 #include "UStrUtils.h"
@@ -13,6 +14,8 @@
 
 // ---------------------------------------------------------------------------------------
 // Quoting of table definitions
+
+std::string TVirtualSQLInfo::Quote(const std::string& name) const { return TSQLiteInfo::Shared().Quote(name); }
 
 bool TVirtualSQLInfo::IsQuoted(const std::string& name) const {
     if (name.size() < 2) return false;

@@ -58,6 +58,8 @@ public:
     char RightQuote() const override { return ']'; }
     // Two characters or more, opened by '"', '\'', '[' or '`' and closed by '"', '\'', ']' or '`'.
     bool IsQuoted(const std::string& name) const override;
+    // As SQLite reads names (TSQLiteInfo::Quote).
+    std::string Quote(const std::string& name) const override;
     bool IsKeyword(const std::string& upperName) const { return keywords_.count(upperName) != 0; }
 
 private:
@@ -123,6 +125,8 @@ public:
     // its data and stands before its first record, then calls this.
     virtual int64_t Open(TVirtualConstraint* filter);
     virtual void Close() {}
+    // Writes what the source holds back; called when a statement that changed it completes.
+    virtual void Flush() {}
     // The next matching record after `bookmark` (the source is moved there first when it
     // stands elsewhere), or -1.
     virtual int64_t GetNextBookmark(TVirtualConstraint& constraint, int64_t bookmark);

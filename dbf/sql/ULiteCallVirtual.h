@@ -13,7 +13,7 @@
     X(sqlite3_open) X(sqlite3_open16) X(sqlite3_open_v2) X(sqlite3_close)                          \
     X(sqlite3_errcode) X(sqlite3_extended_errcode) X(sqlite3_extended_result_codes)                \
     X(sqlite3_errmsg)                                                                              \
-    X(sqlite3_last_insert_rowid) X(sqlite3_changes)                                                \
+    X(sqlite3_last_insert_rowid) X(sqlite3_changes) X(sqlite3_exec) X(sqlite3_get_autocommit)       \
     X(sqlite3_prepare_v2) X(sqlite3_step) X(sqlite3_reset) X(sqlite3_finalize)                     \
     X(sqlite3_column_count) X(sqlite3_column_type) X(sqlite3_column_name)                          \
     X(sqlite3_column_origin_name) X(sqlite3_column_table_name) X(sqlite3_column_database_name)     \

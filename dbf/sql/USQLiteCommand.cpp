@@ -203,18 +203,60 @@ void TSQLiteCommand::Execute() {
     if (AfterExecute) AfterExecute(true);
 }
 
+namespace {
+
+// Runs a transaction statement; ESQLiteError on failure.
+void RunStatement(TSQLiteConnection& connection, const char* sql) {
+    TSQLite3API& api = connection.API();
+    connection.CheckResult(api.sqlite3_exec(connection.Handle(), sql, nullptr, nullptr, nullptr));
+}
+
+bool InTransaction(TSQLiteConnection& connection) {
+    return connection.API().sqlite3_get_autocommit(connection.Handle()) == 0;
+}
+
+// Ends the batch's own transaction after a failed row: what the rows before it changed is
+// kept (virtual tables cannot take it back). The row's own failure is the one reported,
+// unless the storage refused to keep the rows before it.
+void EndAfterFailure(TSQLiteConnection& connection) {
+    try {
+        if (InTransaction(connection)) RunStatement(connection, "COMMIT");
+    } catch (const ESQLiteError& e) {
+        if (InTransaction(connection)) RunStatement(connection, "ROLLBACK");
+        if (e.IsWriteRefused()) throw;
+    }
+}
+
+}  // namespace
+
 void TSQLiteCommand::ExecuteBatch(int iterations, int offset) {
     batchIters_ = iterations;
     batchOffset_ = offset;
     const bool prepared = !IsPrepared();
     if (prepared) Prepare();
+    // The rows of a batch share one transaction, so that the virtual tables they change are
+    // synced (their files written) once at its end, not after every row. A single run is left
+    // as it is: it may be a transaction statement itself.
+    const bool ownTransaction =
+        iterations > 1 && connection_lite_ && connection_lite_->Handle() && !InTransaction(*connection_lite_);
     try {
+        if (ownTransaction) RunStatement(*connection_lite_, "BEGIN");
         Execute();
+        if (ownTransaction) RunStatement(*connection_lite_, "COMMIT");
     } catch (...) {
+        std::exception_ptr failure = std::current_exception();
+        if (ownTransaction) {
+            try {
+                EndAfterFailure(*connection_lite_);
+            } catch (const ESQLiteError& e) {
+                if (e.IsWriteRefused()) failure = std::current_exception();
+            } catch (const Exception&) {
+            }
+        }
         if (prepared) Unprepare();
         batchIters_ = 1;
         batchOffset_ = 0;
-        throw;
+        std::rethrow_exception(failure);
     }
     if (prepared) Unprepare();
     batchIters_ = 1;

@@ -1,11 +1,17 @@
 #include "USQLiteInfo.h"
 
 #include "ULiteParserVirtual.h"
+#include "UStrUtils.h"
 
 bool TSQLiteInfo::IsQuoted(const std::string& name) const {
     if (name.size() <= 1) return false;
     const char f = name.front(), l = name.back();
     return (f == '"' || f == '[' || f == '`') && (l == '"' || l == ']' || l == '`');
+}
+
+std::string TSQLiteInfo::Quote(const std::string& name) const {
+    if (name.find(']') == std::string::npos) return "[" + name + "]";
+    return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 
 void TSQLiteInfo::SplitObjectName(const std::string& name, TSQLObjName& parts) const {

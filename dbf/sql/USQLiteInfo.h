@@ -11,6 +11,8 @@ public:
     TIdentCase IdentCase() const override { return TIdentCase::Mixed; }
     // Longer than one character, opened by '"', '[' or '`' and closed by '"', ']' or '`'.
     bool IsQuoted(const std::string& name) const override;
+    // In brackets; a name holding "]" (which SQLite's brackets cannot) in double quotes instead.
+    std::string Quote(const std::string& name) const override;
     // The schema part of a qualified name is SQLite's database name: it becomes the catalog.
     void SplitObjectName(const std::string& name, TSQLObjName& parts) const override;
     void ParseTablesInfo(const std::string& sql, TTablesInfo& tables) const override;

@@ -1,7 +1,9 @@
 #include "USQLiteModule.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "UFormat.h"
 #include "USQLiteConnection.h"
@@ -25,6 +27,24 @@ char* SQLiteCopy(const std::string& text) {
 }
 
 std::string MessageOf(const std::exception& e) { return e.what(); }
+
+// The result code of a failure in a callback: a full disk, an I/O error and a table held by
+// another writer keep SQLite's own codes, so that the caller stops writing instead of trying
+// the rows again one by one.
+int ResultCodeOf(const std::exception& e) {
+    const auto* io = dynamic_cast<const EInOutError*>(&e);
+    if (!io) return SQLITE_ERROR;
+    const int error = io->ErrorCode();
+    if (error == EWOULDBLOCK) return SQLITE_BUSY;
+    if (error == EROFS) return SQLITE_READONLY;
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? SQLITE_FULL : SQLITE_IOERR;
+}
+
+// Hands a callback's failure to SQLite: the message on the table record, the code returned.
+int Failed(sqlite3_vtab* vtab, const std::exception& e) {
+    TSQLiteVirtualTable::SetError(vtab, MessageOf(e));
+    return ResultCodeOf(e);
+}
 
 // The plan of one planning call travels with the statement in SQLite's plan text, which
 // SQLite frees with the statement: "sortItem;field,arg,op,simple,exact;...".
@@ -83,8 +103,7 @@ int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     try {
         return OwnerOrError(vtab)->BestIndex(info);
     } catch (const std::exception& e) {
-        TSQLiteVirtualTable::SetError(vtab, MessageOf(e));
-        return SQLITE_ERROR;
+        return Failed(vtab, e);
     }
 }
 
@@ -100,8 +119,7 @@ int xDestroy(sqlite3_vtab* vtab) {
         try {
             t->Data().Close();
         } catch (const std::exception& e) {
-            TSQLiteVirtualTable::SetError(vtab, MessageOf(e));
-            return SQLITE_ERROR;
+            return Failed(vtab, e);
         }
     }
     return xDisconnect(vtab);
@@ -112,22 +130,17 @@ int xOpen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** cursor) {
         *cursor = OwnerOrError(vtab)->OpenCursor()->Record();
         return SQLITE_OK;
     } catch (const std::exception& e) {
-        TSQLiteVirtualTable::SetError(vtab, MessageOf(e));
-        return SQLITE_ERROR;
+        return Failed(vtab, e);
     }
 }
 
 int xClose(sqlite3_vtab_cursor* record) {
     TSQLiteVirtualTableCursor* c = TSQLiteVirtualTableCursor::Of(record);
     TSQLiteVirtualTable* t = c->Table();
-    try {
-        t->CloseCursor(c);
-        return SQLITE_OK;
-    } catch (const std::exception&) {
-        // The cursor is gone either way; a failing close of the record source is dropped,
-        // as SQLite has no statement left to report it on.
-        return SQLITE_ERROR;
-    }
+    // The cursor is gone either way; a failing close of the record source is kept by the
+    // table and raised by the statement's Sync.
+    t->CloseCursor(c);
+    return SQLITE_OK;
 }
 
 int xFilter(sqlite3_vtab_cursor* record, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
@@ -141,8 +154,7 @@ int xFilter(sqlite3_vtab_cursor* record, int idxNum, const char* idxStr, int arg
         return SQLITE_CONSTRAINT;
     } catch (const std::exception& e) {
         c->Bookmark = -1;
-        TSQLiteVirtualTable::SetError(record->pVtab, MessageOf(e));
-        return SQLITE_ERROR;
+        return Failed(record->pVtab, e);
     }
 }
 
@@ -153,8 +165,7 @@ int xNext(sqlite3_vtab_cursor* record) {
         return SQLITE_OK;
     } catch (const std::exception& e) {
         c->Bookmark = -1;
-        TSQLiteVirtualTable::SetError(record->pVtab, MessageOf(e));
-        return SQLITE_ERROR;
+        return Failed(record->pVtab, e);
     }
 }
 
@@ -168,8 +179,7 @@ int xColumn(sqlite3_vtab_cursor* record, sqlite3_context* ctx, int column) {
     } catch (const std::exception& e) {
         const std::string m = MessageOf(e);
         sqlite3_result_error(ctx, m.c_str(), int(m.size()));
-        TSQLiteVirtualTable::SetError(record->pVtab, m);
-        return SQLITE_ERROR;
+        return Failed(record->pVtab, e);
     }
 }
 
@@ -182,8 +192,7 @@ int xUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* r
     try {
         return OwnerOrError(vtab)->Update(argc, argv, rowid);
     } catch (const std::exception& e) {
-        TSQLiteVirtualTable::SetError(vtab, MessageOf(e));
-        return SQLITE_ERROR;
+        return Failed(vtab, e);
     }
 }
 
@@ -192,12 +201,20 @@ template <void (TVirtualData::*Op)()> int Transaction(sqlite3_vtab* vtab) {
         (OwnerOrError(vtab)->Data().*Op)();
         return SQLITE_OK;
     } catch (const std::exception& e) {
-        TSQLiteVirtualTable::SetError(vtab, MessageOf(e));
-        return SQLITE_ERROR;
+        return Failed(vtab, e);
     }
 }
 
-int xSync(sqlite3_vtab*) { return SQLITE_OK; }
+// SQLite syncs every table a statement (or transaction) changed as it completes: what the
+// statement wrote reaches the files then, and a failure fails the statement.
+int xSync(sqlite3_vtab* vtab) {
+    try {
+        OwnerOrError(vtab)->Sync();
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        return Failed(vtab, e);
+    }
+}
 
 int xFindFunction(sqlite3_vtab*, int, const char*, void (**)(sqlite3_context*, int, sqlite3_value**), void**) {
     return 0;  // no function is overloaded
@@ -490,7 +507,17 @@ TSQLiteVirtualTableCursor* TSQLiteVirtualTable::OpenCursor() {
 void TSQLiteVirtualTable::CloseCursor(TSQLiteVirtualTableCursor* cursor) {
     auto it = std::find_if(cursors_.begin(), cursors_.end(), [&](const auto& p) { return p.get() == cursor; });
     if (it != cursors_.end()) cursors_.erase(it);
-    if (data_->CloseOnLastCursor() && cursors_.empty()) data_->Close();
+    if (!data_->CloseOnLastCursor() || !cursors_.empty()) return;
+    try {
+        data_->Close();
+    } catch (...) {
+        if (!closeFailure_) closeFailure_ = std::current_exception();
+    }
+}
+
+void TSQLiteVirtualTable::Sync() {
+    if (closeFailure_) std::rethrow_exception(std::exchange(closeFailure_, nullptr));
+    data_->Flush();
 }
 
 // ---------------------------------------------------------------------------------------

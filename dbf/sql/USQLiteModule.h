@@ -3,6 +3,7 @@
 // condition values over as TVirtualValue records and read field values back into results.
 // No exception leaves a callback: failures become SQLite error results with their message.
 #pragma once
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,12 @@ public:
     void Next(TSQLiteVirtualTableCursor& cursor);
     int Update(int argc, sqlite3_value** argv, sqlite3_int64* rowid);
     TSQLiteVirtualTableCursor* OpenCursor();
+    // Closing the last cursor may close the record source, which then writes what it held
+    // back. SQLite has no statement left to report a failure of that on, so it is kept and
+    // raised by the Sync that ends the statement (or the next one).
     void CloseCursor(TSQLiteVirtualTableCursor* cursor);
+    // Raises the failure a cursor's close kept, then writes what the record source holds back.
+    void Sync();
 
     // A table record handed to SQLite; freed by xDisconnect or xDestroy. The record points
     // back here until this object dies.
@@ -88,6 +94,7 @@ private:
     std::vector<sqlite3_vtab*> records_;
     std::vector<std::unique_ptr<TSQLiteVirtualTableCursor>> cursors_;
     std::vector<TVirtualValue> updateValues_;
+    std::exception_ptr closeFailure_;
 };
 
 // The registry of record sources: schema and table names compared without regard to case.

@@ -5,6 +5,7 @@
 #include "UDBObjectFactory.h"
 #include "UException.h"
 #include "UFileUtils.h"
+#include "UFormat.h"
 #include "UIniFile.h"
 #include "UMyIniFile.h"
 #include "URttiUtil.h"
@@ -158,9 +159,16 @@ void TTableDestOptions::ParseFieldsText(const std::string& text) {
     ClearFields();
     if (text.empty()) return;
     const char separator = FieldPartSeparator(text);
+    int number = 0;
     for (const std::string& entry : SplitExact(text, '|')) {
+        ++number;
         const std::vector<std::string> parts = SplitExact(entry, separator);
-        if (parts.size() < 3) throw Exception("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+        if (parts.size() < 3)
+            throw Exception(Format("TTableDestOptions.LoadFromFile, Parse Fields Error: \"DestFields\" entry %d, "
+                                   "\"%s\", has %d part(s); expected FIELD%cTYPE%cNULLIF or "
+                                   "FIELD%cTYPE%cFORMAT%cNULLIF, entries separated by \"|\".",
+                                   number, entry.c_str(), int(parts.size()), separator, separator, separator,
+                                   separator, separator));
         TDestItemInfo info;
         info.FieldName = UnescapeSessionName(parts[0]);
         if (parts.size() == 3) {

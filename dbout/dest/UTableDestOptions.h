@@ -112,8 +112,8 @@ public:
     TSqlWriter* SqlWriter() const;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
-    // Raises "TTableDestOptions.LoadFromFile, Parse Fields Error." for a field entry of fewer
-    // than three parts.
+    // Raises "TTableDestOptions.LoadFromFile, Parse Fields Error: " + the entry's number and
+    // text and the form expected, for a field entry of fewer than three parts.
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(TDataConvertModel& other) override;
     // Fills the structure from the destination table; errors of the database propagate.

@@ -1,5 +1,6 @@
 #include "UDBFDBDictionary.h"
 
+#include "UDBFDBHelper.h"
 #include "UDrvRecordSet.h"
 #include "UStrUtils.h"
 
@@ -8,7 +9,7 @@ void TDBFDBDictionary::ReadIndexes(const std::string& schema, const std::string&
     try {
         data = ReadMetaData("IndexColumns", schema, table);
     } catch (const std::exception&) {
-        data = ReadMetaData("IndexColumns", schema, "[" + table + "]");
+        data = ReadMetaData("IndexColumns", schema, QuoteDBFName(table));
     }
     for (size_t r = 0; r < data.Rows.size(); ++r) {
         const std::string column = MetaText(data, r, "COLUMN_NAME");

@@ -1,6 +1,8 @@
 #include "UTableCreator.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "UException.h"
 #include "UStrUtils.h"
@@ -153,20 +155,27 @@ void TTableCreator::Build() {
         if (info.Uniques.Values(index) == "UNIQUE" && !Contains(columns, ",")) info.NotNulls.SetValue(columns, "-1");
     }
 
-    // Names cut to the limit, then made unique with "_2", "_3" … within the limit.
+    // Names cut to the limit, then made unique with "_2", "_3" … within the limit. Names are
+    // compared folded, through a set; each repeated name remembers the number it tries next
+    // (every lower one is taken), so many equal names cost linear time.
     finalNames_.Clear();
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> nextNumber;
     for (const auto& column : info.Columns.Items()) {
         std::string name = CutCodePoints(column, limit);
-        if (finalNames_.IndexOf(name) >= 0) {
-            for (int n = 2;; ++n) {
+        const std::string folded = AnsiUpperCase(name);
+        if (taken.count(folded)) {
+            for (int& n = nextNumber.try_emplace(folded, 2).first->second;; ++n) {
                 const std::string suffix = "_" + std::to_string(n);
                 const std::string candidate = CutCodePoints(name, limit - int(suffix.size())) + suffix;
-                if (finalNames_.IndexOf(candidate) < 0) {
+                if (!taken.count(AnsiUpperCase(candidate))) {
                     name = candidate;
+                    ++n;
                     break;
                 }
             }
         }
+        taken.insert(AnsiUpperCase(name));
         finalNames_.Add(name);
     }
 

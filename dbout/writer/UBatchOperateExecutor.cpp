@@ -94,22 +94,31 @@ void TBatchOperateExecutor::Flush() {
 void TBatchOperateExecutor::Finish() {}
 
 void TBatchOperateExecutor::ExecuteBatch(int count) {
+    // The queue is emptied whatever happens: its rows are written, reported, or lost with a
+    // run that the storage stopped.
     try {
-        command_->ExecuteBatch(count, 0);
-    } catch (const Exception& e) {
-        TLog::GlobalLogger().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + std::string(e.what()));
-        // The rows the failed execution wrote stay written; the rest are repeated.
-        const int processed = std::max(0, std::min(command_->ParamsProcessed(), count));
-        try {
-            RunRowByRow(processed);
-        } catch (...) {
-            queue_.clear();
-            queuedRows_.clear();
-            throw;
-        }
+        SendBatch(count);
+    } catch (...) {
+        queue_.clear();
+        queuedRows_.clear();
+        throw;
     }
     queue_.clear();
     queuedRows_.clear();
+}
+
+void TBatchOperateExecutor::SendBatch(int count) {
+    try {
+        command_->ExecuteBatch(count, 0);
+        CountWritten(count);
+    } catch (const Exception& e) {
+        TLog::GlobalLogger().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + std::string(e.what()));
+        StopRunOnRefusedWrite(e);
+        // The rows the failed execution wrote stay written; the rest are repeated.
+        const int processed = std::max(0, std::min(command_->ParamsProcessed(), count));
+        CountWritten(processed);
+        RunRowByRow(processed);
+    }
 }
 
 void TBatchOperateExecutor::RunRowByRow(int from) {
@@ -120,7 +129,9 @@ void TBatchOperateExecutor::RunRowByRow(int from) {
         try {
             sql = SqlCreator()->LiteralStatement(insert_, queue_[size_t(k)]);
             ExecuteSql(sql);
+            CountWritten(1);
         } catch (const Exception& e) {
+            StopRunOnRefusedWrite(e);
             const int number = queuedRows_[size_t(k)] + 1;
             AddError(number, e.what(), sql);
             AddFailedRow(queue_[size_t(k)]);

@@ -29,6 +29,9 @@ public:
 private:
     int CalcBatchSize() const;
     void ExecuteBatch(int count);
+    // Sends the first `count` queued rows; after a failure that the storage did not cause,
+    // repeats the rows the batch did not write one at a time.
+    void SendBatch(int count);
     void RunRowByRow(int from);
 
     std::unique_ptr<TDrvCommand> command_;

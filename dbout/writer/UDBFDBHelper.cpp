@@ -21,10 +21,27 @@ std::string SizePart(const std::string& type) {
 
 void TDBFDBHelper::SetDestinationFormatSource(TFormatSource source) { FormatSource() = std::move(source); }
 
-std::string TDBFDBHelper::QuoteName(const std::string& name) const {
-    if (Contains(name, "[")) return name;
-    return "[" + name + "]";
+bool IsBracketQuoted(const std::string& name) {
+    if (name.size() < 2 || name.front() != '[' || name.back() != ']') return false;
+    for (size_t i = 1; i + 1 < name.size(); ++i) {
+        if (name[i] != ']') continue;
+        if (i + 2 >= name.size() || name[i + 1] != ']') return false;
+        ++i;
+    }
+    return true;
 }
+
+std::string QuoteDBFName(const std::string& name) {
+    if (IsBracketQuoted(name)) return name;
+    return "[" + ReplaceAll(name, "]", "]]") + "]";
+}
+
+std::string UnquoteDBFName(const std::string& name) {
+    if (!IsBracketQuoted(name)) return name;
+    return ReplaceAll(name.substr(1, name.size() - 2), "]]", "]");
+}
+
+std::string TDBFDBHelper::QuoteName(const std::string& name) const { return QuoteDBFName(name); }
 
 bool TDBFDBHelper::NeedStringToDateFunction() const { return false; }
 

@@ -15,7 +15,7 @@ public:
     using TFormatSource = std::function<std::string()>;
     static void SetDestinationFormatSource(TFormatSource source);
 
-    // The name itself when it contains "[", else "[" + name + "]".
+    // QuoteDBFName.
     std::string QuoteName(const std::string& name) const override;
     bool NeedStringToDateFunction() const override;
     std::string GetBlobTypeName() const override;
@@ -36,3 +36,11 @@ private:
 
 // The type text for a format other than Visual FoxPro (the rewrite of AdjustFieldTypes).
 std::string AdjustDBFFieldType(const std::string& type);
+
+// True for a name enclosed in one pair of square brackets, each "]" inside doubled.
+bool IsBracketQuoted(const std::string& name);
+// A name for SQL text: one already bracketed (as the dictionary hands names out) as it is,
+// any other in brackets with each "]" doubled, so that every character of a name round-trips.
+std::string QuoteDBFName(const std::string& name);
+// The name inside the brackets of a bracketed name; any other name as it is.
+std::string UnquoteDBFName(const std::string& name);

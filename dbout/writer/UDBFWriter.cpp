@@ -1,6 +1,9 @@
 #include "UDBFWriter.h"
 
 #include "UBatchOperateExecutor.h"
+#include "UDBFConnection.h"
+#include "UDBFDBHelper.h"
+#include "UDBFTableName.h"
 #include "UDrvCommand.h"
 #include "UDrvConnection.h"
 #include "UException.h"
@@ -41,6 +44,7 @@ void TDacDBWriter::ClearTableForReplace() {
         try {
             Run(*connection_, sql);
         } catch (const Exception& e) {
+            TDBWriteExecutor::StopOnRefusedWrite(e);
             throw Exception(sql + "\r\n\r\n" + e.what());
         }
     }
@@ -114,6 +118,12 @@ std::string TDacDBWriter::GetTargetDescription() { return "To Table: " + creator
 bool TDacDBWriter::NeedSourceSample() { return tableStruct_->NeedReadSourceSample(); }
 
 void TDacDBWriter::ReadSourceSample(const TSampleRows& rows) { tableStruct_->ReadSourceSample(rows); }
+
+void TDBFWriter::BeforeClearTable() { CheckTableName(UnquoteDBFName(Trim(TableStruct()->TableName))); }
+
+void TDBFWriter::AfterFinish() {
+    if (auto* dbf = dynamic_cast<TDBFConnection*>(Connection())) dbf->CloseTables();
+}
 
 void TDBFWriter::BeforePrepare() {
     if (LowerCase(GetImportMode()) == "replace") return;

@@ -52,6 +52,7 @@ protected:
     virtual void AfterFinish() {}
     void SetWriteMethod(const std::string& method) { writeMethod_ = method; }
     TDrvConnection* Connection() const { return connection_; }
+    TTableStruct* TableStruct() const { return tableStruct_; }
 
 private:
     void ClearTableForReplace();
@@ -71,6 +72,11 @@ class TDBFWriter : public TDacDBWriter {
 protected:
     // append, replace → "batch_operate"; upsert → "simple_upsert"; else "one_by_one".
     void ChooseWriteMethod() override;
+    // A table name that would leave the database folder fails the run before any file is
+    // touched.
+    void BeforeClearTable() override;
+    // Closes the table files, so that their last writes are reported while the item runs.
+    void AfterFinish() override;
     // Unless the mode is Replace: "select * from" the table, which opens its file; a failure
     // is only logged (it surfaces when the executor prepares or writes).
     void BeforePrepare() override;

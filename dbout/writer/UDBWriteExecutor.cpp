@@ -1,5 +1,8 @@
 #include "UDBWriteExecutor.h"
 
+#include <cerrno>
+
+#include "UDacError.h"
 #include "UDrvCommand.h"
 #include "UDrvConnection.h"
 #include "UException.h"
@@ -17,6 +20,20 @@ void TDBWriteExecutor::SetValue(int, int column, const std::string& text) {
 
 bool TDBWriteExecutor::IsValueTooLargeError(const std::string& message) {
     return message.find("ORA-12899") != std::string::npos;
+}
+
+void TDBWriteExecutor::StopOnRefusedWrite(const std::exception& e, const std::string& note) {
+    const std::string tail = note.empty() ? note : "\r\n" + note;
+    if (const auto* io = dynamic_cast<const EInOutError*>(&e)) throw EInOutError(io->Message() + tail, io->ErrorCode());
+    const auto* da = dynamic_cast<const EDAError*>(&e);
+    if (!da || !da->IsWriteRefused()) return;
+    const int code = da->ErrorCode() & 0xFF;
+    const int error = code == 13 ? ENOSPC : code == 5 ? EWOULDBLOCK : code == 8 ? EROFS : EIO;
+    throw EInOutError(da->Message() + tail, error);
+}
+
+void TDBWriteExecutor::StopRunOnRefusedWrite(const std::exception& e) {
+    StopOnRefusedWrite(e, std::to_string(rowsWritten_) + " rows of this run were written before it.");
 }
 
 void TDBWriteExecutor::AddError(int rowNumber, const std::string& message, const std::string& detail) {

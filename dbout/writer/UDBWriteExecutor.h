@@ -35,6 +35,13 @@ public:
     // "Write Error Count>50" follows and nothing more is added.
     void AddError(int rowNumber, const std::string& message, const std::string& detail);
     static bool IsValueTooLargeError(const std::string& message);
+    // Raises EInOutError (with the failure's message) when `e` says that the storage refused
+    // the write (a full disk, an I/O error, the table held by another writer): nothing after
+    // it can be written, so the run stops there instead of trying its rows again. Returns for
+    // any other failure. `note` goes on a line after the failure's message.
+    static void StopOnRefusedWrite(const std::exception& e, const std::string& note = std::string());
+    // Rows of this run that reached the table (their statements completed).
+    int RowsWritten() const { return rowsWritten_; }
     const TStringList& Errors() const { return errors_; }
     // The error lines, each followed by CR LF.
     std::string GetErrorDetail() const;
@@ -55,6 +62,9 @@ protected:
     void AddFailedRow(const std::vector<std::string>& row);
     void SetBatchSize(int size) { batchSize_ = size; }
     void SetCurrentRow(int row) { currentRow_ = row; }
+    void CountWritten(int rows) { rowsWritten_ += rows; }
+    // StopOnRefusedWrite, telling how many rows of this run reached the table before.
+    void StopRunOnRefusedWrite(const std::exception& e);
 
     // The current row's cell texts by column; empty for a column not set.
     std::vector<std::string> values_;
@@ -73,4 +83,5 @@ private:
     std::vector<std::vector<std::string>> failedRowValues_;
     int currentRow_ = -1;
     int batchSize_ = 0;
+    int rowsWritten_ = 0;
 };

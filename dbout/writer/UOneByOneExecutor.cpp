@@ -71,7 +71,9 @@ void TOneByOneExecutor::WriteRow(int row) {
         for (int c = 0; c < int(params_.size()); ++c) SetParam(c, size_t(c) < values_.size() ? values_[size_t(c)] : "");
         try {
             command_->Execute();
+            CountWritten(1);
         } catch (const Exception& e) {
+            StopRunOnRefusedWrite(e);
             if (row <= 20 && !dateLog_.empty()) {
                 TLog::GlobalLogger().Error("In TDacDBWriter.Write, All Date: " + dateLog_);
                 dateLog_.clear();

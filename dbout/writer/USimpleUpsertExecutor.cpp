@@ -17,8 +17,10 @@ void TSimpleUpsertExecutor::WriteRow(int) {
             sql = SqlCreator()->LiteralStatement(insert_, values_);
             ExecuteSql(sql);
         }
+        CountWritten(1);
     } catch (const Exception& e) {
         NewRow();
+        StopRunOnRefusedWrite(e);
         throw Exception(sql + "\r\n" + e.what());
     }
     NewRow();

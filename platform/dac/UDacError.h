@@ -14,6 +14,9 @@ public:
     // A fatal error leaves the connection unusable.
     virtual bool IsFatal() const { return false; }
     virtual bool IsConstraintViolation() const { return false; }
+    // The storage under the database refused a write (a full disk, an I/O error, the data held
+    // by another writer): no later write can succeed, so a caller stops instead of retrying.
+    virtual bool IsWriteRefused() const { return false; }
 
     // The component (connection, data set) the failure belongs to; not owned, may be null.
     void* Component() const { return component_; }

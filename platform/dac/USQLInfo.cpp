@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "UStrUtils.h"
+
 bool TSQLInfo::IsQuoted(const std::string& name) const {
     return name.size() > 1 && name.front() == LeftQuote() && name.back() == RightQuote();
 }
@@ -16,12 +18,14 @@ bool TSQLInfo::QuotesNeeded(const std::string& name) const {
 }
 
 std::string TSQLInfo::Quote(const std::string& name) const {
-    return std::string(1, LeftQuote()) + name + RightQuote();
+    const std::string close(1, RightQuote());
+    return std::string(1, LeftQuote()) + ReplaceAll(name, close, close + close) + close;
 }
 
 std::string TSQLInfo::UnQuote(const std::string& name) const {
-    if (IsQuoted(name)) return name.substr(1, name.size() - 2);
-    return name;
+    if (!IsQuoted(name)) return name;
+    const std::string close(1, name.back());
+    return ReplaceAll(name.substr(1, name.size() - 2), close + close, close);
 }
 
 std::string TSQLInfo::QuoteIfNeeded(const std::string& name) const {

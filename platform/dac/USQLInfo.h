@@ -37,7 +37,9 @@ public:
     virtual bool IsQuoted(const std::string& name) const;
     // True unless the name matches [A-Za-z_][A-Za-z0-9_$]*.
     virtual bool QuotesNeeded(const std::string& name) const;
-    std::string Quote(const std::string& name) const;
+    // The name in the dialect's quotes, a closing quote inside it doubled.
+    virtual std::string Quote(const std::string& name) const;
+    // A quoted name without its quotes, a doubled closing quote inside it made single.
     std::string UnQuote(const std::string& name) const;
     std::string QuoteIfNeeded(const std::string& name) const;
     // Each part of a dotted name unquoted, then quoted again when `quote` and it needs it.

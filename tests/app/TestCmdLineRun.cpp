@@ -20,8 +20,8 @@ TEST(CmdLineRun, AMadeBatchFileRunsTheProgramWithAwkwardNames) {
     TTestUserHome home;
     const std::string folder = home.Dir().File("it's a $HOME `x`");
     ForceDirectories(folder);
-    // A session that cannot run (its file does not exist, so the destination has no logon):
-    // the run fails, says so in its log, and the script passes the exit code on.
+    // A session that cannot run (its file does not exist): the run fails, says so in its log,
+    // and the script passes the exit code on.
     SetProgramFilePath(QUILLMOOR_EXE);
     TBatchOptions options;
     options.SessionFile = folder + "/night \"load\".xlf";
@@ -34,7 +34,7 @@ TEST(CmdLineRun, AMadeBatchFileRunsTheProgramWithAwkwardNames) {
     EXPECT_EQ(r.ExitCode, 1) << r.Output;
     EXPECT_EQ(r.Output, "");
     const std::string log = ReadFileBytes(options.LogFile);
-    EXPECT_NE(log.find("] [error]\tCan not logon Target DB, no cmd params, no ini values.\r\n"), std::string::npos)
+    EXPECT_NE(log.find("] [error]\tsession file: " + options.SessionFile + " not exists.\r\n"), std::string::npos)
         << log;
 }
 
@@ -52,9 +52,8 @@ TEST(CmdLineRun, ASessionThatCannotRunFailsWithItsReasonInTheLogAndOnStandardErr
     EXPECT_NE(log.find("] [info]\t" + session + "\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] [error]\t"), std::string::npos) << log;
 
-    // Without a run log the errors go to standard error; a missing session file gives the
-    // destination no logon.
+    // Without a run log the errors go to standard error; a missing session file says so.
     const auto quiet = RunShellCapture(Env(home) + ShellQuote(QUILLMOOR_EXE) + " session=none.xlf", home.Dir().Path());
     EXPECT_EQ(quiet.ExitCode, 1);
-    EXPECT_EQ(quiet.Output, "[error]\tCan not logon Target DB, no cmd params, no ini values.\n");
+    EXPECT_EQ(quiet.Output, "[error]\tsession file: none.xlf not exists.\n");
 }

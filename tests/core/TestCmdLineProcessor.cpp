@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 
 #include "../platform/TestTempDir.h"
 #include "CmdLineTestModels.h"
 #include "UCmdLineProcessor.h"
+#include "UEnvironmentWarnings.h"
 #include "ULog.h"
 #include "UStrUtils.h"
 #include "UTextFile.h"
@@ -379,4 +381,91 @@ TEST_F(CmdLine, AWorkspaceEndsWithItsWorstOutcome) {
         WriteTestFile(File("ws.txt"), text);
         EXPECT_EQ(Run({"workspace=<w>/ws.txt", "logfile=<w>/worst.log"}).outcome, c.outcome);
     }
+}
+
+TEST_F(CmdLine, HelpPrintsTheUsageAndRunsNothing) {
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        testing::internal::CaptureStdout();
+        const TRunResult r = Run({"session=" + Session("s"), help, "logfile=<w>/help.log"});
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r.outcome, roSucceeded);
+        EXPECT_EQ(out.rfind("Usage: quillmoor name=value ...\n", 0), 0u) << out;
+        for (const char* argument : {"session=FILE", "workspace=FILE", "logfile=FILE", "dest_sql=FILE", "--help, -h"})
+            EXPECT_NE(out.find(argument), std::string::npos) << argument;
+        EXPECT_FALSE(FileExists(File("out/s.csv")));
+        EXPECT_EQ(r.log, "");
+    }
+}
+
+// A session file is refused before anything runs when it is missing, empty, over the size
+// limit (a device never ends) or holds no session section.
+TEST_F(CmdLine, WhatIsNotASessionFileSaysWhatItIs) {
+    WriteTestFile(File("empty.xlf"), "");
+    WriteTestFile(File("text.xlf"), "ConvertType=ExcelToTable\r\n");
+    WriteTestFile(File("binary.xlf"), std::string("PK\x03\x04\0\0[Load]", 12));
+    WriteTestFile(File("big.xlf"), "[Load]\r\n");
+    std::filesystem::resize_file(File("big.xlf"), TDBConvertCmdLineProcessor::kMaxSessionFileSize + 1);
+    WriteTestFile(File("limit.xlf"),
+                  "[Load]\r\nNote=" + std::string(TDBConvertCmdLineProcessor::kMaxSessionFileSize - 15, 'x') + "\r\n");
+    ASSERT_EQ(std::filesystem::file_size(File("limit.xlf")), TDBConvertCmdLineProcessor::kMaxSessionFileSize);
+    // UTF-16 with its byte-order mark, as the INI reader accepts it.
+    WriteTestFile(File("utf16.xlf"), std::string("\xFF\xFE[\0L\0o\0a\0d\0]\0\r\0\n\0", 18));
+    const std::string section = " is not a session file: it has no [Load], [Unload], [Import], [Export] or [Convert] "
+                                "section.";
+    const struct { std::string file; std::string reason; } cases[] = {
+        {File("none.xlf"), " not exists."},
+        {File("empty.xlf"), " is empty."},
+        {File("text.xlf"), section},
+        {File("binary.xlf"), section},
+        {File("big.xlf"), " is larger than 16 MB: not a session file, it is not read."},
+        {"/dev/zero", " is larger than 16 MB: not a session file, it is not read."},
+        {File("limit.xlf"), ""},
+        {File("utf16.xlf"), ""},
+        {Session("s"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(TDBConvertCmdLineProcessor::CheckSessionFile(c.file),
+                  c.reason.empty() ? "" : "session file: " + c.file + c.reason);
+    }
+    // Said before the logon, which would only find no settings.
+    TFakeDBObjectFactory dst("dst");
+    TRecordingLogonServices services;
+    const TRunResult r = Run({"session=<w>/empty.xlf", "logfile=<w>/e.log"}, nullptr, &dst);
+    EXPECT_EQ(r.outcome, roFailed);
+    EXPECT_EQ(r.log, "[T] [error]\tsession file: <w>/empty.xlf is empty.\n");
+    EXPECT_EQ(services.Joined(), "");
+}
+
+// A session of a workspace that cannot even be loaded fails alone; the next one runs.
+TEST_F(CmdLine, ASessionThatCannotLoadFailsAloneInItsWorkspace) {
+    const std::string s1 = Session("s1"), s3 = Session("s3");
+    WriteTestFile(File("broken.xlf"), "[Load]\r\nConvertType=NoSuchKind\r\n");
+    WriteTestFile(File("ws.txt"), s1 + "\n" + File("broken.xlf") + "\n" + s3 + "\n");
+    const TRunResult r = Run({"workspace=<w>/ws.txt", "logfile=<w>/ws.log"});
+    EXPECT_EQ(r.outcome, roFailed);
+    EXPECT_TRUE(FileExists(File("out/s1.csv")));
+    EXPECT_TRUE(FileExists(File("out/s3.csv")));
+    EXPECT_NE(r.log.find("[T] [error]\tsession file: <w>/broken.xlf failed: "), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("[T] [info]\t<w>/s3.xlf\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.stderrText.find("[error]\tsession file: " + File("broken.xlf") + " failed: "), std::string::npos);
+}
+
+// What the program worked around before the run (a locale, a per-user folder) opens the run
+// log as warnings; without a log they go to standard error.
+TEST_F(CmdLine, EnvironmentWarningsOpenTheRunLog) {
+    ClearEnvironmentWarnings();
+    WarnEnvironment("The locale \"xx\" of LANG is not installed; \"C\" is used instead.");
+    const TRunResult r = Run({"session=" + Session("s"), "logfile=<w>/env.log"});
+    EXPECT_EQ(r.outcome, roSucceeded);
+    EXPECT_EQ(r.log.rfind("[T] [warn]\tThe locale \"xx\" of LANG is not installed; \"C\" is used "
+                          "instead.\n[T] [info]\t<w>/s.xlf\n",
+                          0),
+              0u)
+        << r.log;
+    const TRunResult quiet = Run({"session=" + Session("s")});
+    EXPECT_EQ(quiet.stderrText,
+              "[warn]\tThe locale \"xx\" of LANG is not installed; \"C\" is used instead.\n");
+    ClearEnvironmentWarnings();
 }

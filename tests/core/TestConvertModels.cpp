@@ -255,6 +255,28 @@ TEST(MiscOptions, DefaultsAndComparison) {
     EXPECT_THROW(rows.SameAs(misc), EInvalidCast);
 }
 
+// A negative number of rows is a mistake in the file, said with its key (it converted nothing
+// and succeeded).
+TEST(MiscOptions, ANegativeRowCountIsAnError) {
+    TTestTempDir dir;
+    const std::string file = dir.File("m.xlf");
+    const struct { const char* keys; const char* message; } cases[] = {
+        {"SkipRows=-1\r\nLoadRows=5\r\n", "\"SkipRows\" is -1: a number of rows can not be negative."},
+        {"SkipRows=0\r\nLoadRows=-20\r\n", "\"LoadRows\" is -20: a number of rows can not be negative."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        WriteTestFile(file, std::string("[Load]\r\nLoadRowsType=Part\r\n") + c.keys);
+        TConvertRowsSelectOptions rows;
+        try {
+            rows.LoadFromFile(file, "Load");
+            FAIL() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
 class FolderChoice : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -265,17 +287,26 @@ protected:
         WriteTestFile(dir.File("in/.DS_Store"), "x");
         WriteTestFile(dir.File("in/sub/d.xls"), "x\r\n");
         WriteTestFile(dir.File("in/.hidden/e.xls"), "x\r\n");
+        // What earlier runs wrote beside the workbooks.
+        WriteTestFile(dir.File("in/b_bad.csv"), "x\r\n");
+        WriteTestFile(dir.File("in/night.log"), "x\r\n");
     }
     TTestTempDir dir;
 };
 
-TEST_F(FolderChoice, ScannerTakesTheMaskExtensionExactly) {
+// Masks match in any letter case ("*.xlsx" takes REPORT.XLSX), ";" separates them, and the
+// bad files and logs of earlier runs are never taken.
+TEST_F(FolderChoice, ScannerMatchesMasksInAnyCaseAndSkipsItsOwnFiles) {
     const struct { const char* filter; bool recursive; std::vector<std::string> files; const char* first; } cases[] = {
-        {"*.xls", false, {"a.xls", "b.xls"}, "b.xls"},
-        {"*.xls", true, {"a.xls", "b.xls", "sub/d.xls"}, "b.xls"},
+        {"*.xls", false, {"C.XLS", "a.xls", "b.xls"}, "C.XLS"},
+        {"*.xls", true, {"C.XLS", "a.xls", "b.xls", "sub/d.xls"}, "C.XLS"},
         {"*.*", false, {"C.XLS", "a.xls", "b.xls", "b.xlsx"}, "C.XLS"},
         {"*.xlsx", false, {"b.xlsx"}, "b.xlsx"},
-        {"*.csv", false, {}, ""},
+        {"a*.XLS", false, {"a.xls"}, ""},
+        {"*.xlsx; c.* ;", false, {"C.XLS", "b.xlsx"}, "C.XLS"},
+        {TFolderChoiceOptions::kDefaultFilter, false, {"C.XLS", "a.xls", "b.xls", "b.xlsx"}, "C.XLS"},
+        {"*.csv;*.log", false, {}, ""},
+        {"", false, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -298,12 +329,12 @@ TEST_F(FolderChoice, KeysNamesAndOlderExtKey) {
     TFolderChoiceOptions options;
     options.LoadFromFile(file, "Load");
     EXPECT_EQ(options.Filter, "*.xls");
-    EXPECT_EQ(options.GetItemCount(), 3);
-    EXPECT_EQ(options.GetItemNames().Items(), (std::vector<std::string>{"a.xls", "b.xls", "sub/d.xls"}));
+    EXPECT_EQ(options.GetItemCount(), 4);
+    EXPECT_EQ(options.GetItemNames().Items(), (std::vector<std::string>{"C.XLS", "a.xls", "b.xls", "sub/d.xls"}));
     EXPECT_EQ(options.GetFullName("sub/d.xls"), dir.File("in/sub/d.xls"));
     EXPECT_EQ(options.GetItemName(dir.File("in/sub/d.xls")), "sub/d.xls");
     EXPECT_EQ(options.GetItemCaption("sub/d.xls"), "sub/d");
-    EXPECT_EQ(options.IndexOfItem("SUB/D.XLS"), 2);
+    EXPECT_EQ(options.IndexOfItem("SUB/D.XLS"), 3);
     EXPECT_EQ(options.IndexOfItem("zz.xls"), -1);
     WriteTestFile(file, "[Load]\r\nDataFolder=" + dir.File("in") + "\r\nExt=all\r\n");
     options.LoadFromFile(file, "Load");
@@ -316,8 +347,16 @@ TEST_F(FolderChoice, KeysNamesAndOlderExtKey) {
     EXPECT_TRUE(options.SameAs(other));
     other.Recursive = true;
     EXPECT_FALSE(options.SameAs(other));
+
+    // Without "Filter" and "Ext": the workbooks the program reads, never "*.*".
+    WriteTestFile(file, "[Load]\r\nDataFolder=" + dir.File("in") + "\r\n");
+    options.LoadFromFile(file, "Load");
+    EXPECT_EQ(options.Filter, "*.xls;*.xlsx;*.xlsm");
+    EXPECT_EQ(options.GetItemCount(), 4);
 }
 
+// Every converted file is moved that can be; one that cannot (its name is taken in the target
+// folder) stays, and the failure names it.
 TEST_F(FolderChoice, ConvertedFilesMoveButNeverOverwrite) {
     TFolderChoiceOptions options;
     options.DataFolder = dir.File("in");
@@ -327,11 +366,40 @@ TEST_F(FolderChoice, ConvertedFilesMoveButNeverOverwrite) {
     options.AfterConvertItems(TStringList{dir.File("in/b.xls")});
     EXPECT_TRUE(FileExists(dir.File("in/b.xls")));  // MoveFiles is off
     options.MoveFiles = true;
-    options.AfterConvertItems(TStringList{dir.File("in/b.xls"), dir.File("in/sub/d.xls"), dir.File("in/C.XLS")});
+    try {
+        options.AfterConvertItems(TStringList{dir.File("in/C.XLS"), dir.File("in/b.xls"), dir.File("in/sub/d.xls"),
+                                              dir.File("in/gone.xls")});
+        FAIL() << "every move succeeded";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.Message(), "Can not move file " + dir.File("in/C.XLS") + " to " + dir.File("done/C.XLS") +
+                                   ": the target exists already\nCan not move file " + dir.File("in/gone.xls") +
+                                   " to " + dir.File("done/gone.xls") + ": No such file or directory");
+    }
     EXPECT_TRUE(FileExists(dir.File("done/b.xls")));
     EXPECT_TRUE(FileExists(dir.File("done/d.xls")));
     EXPECT_EQ(ReadTextFile(dir.File("done/C.XLS")), "older");
     EXPECT_TRUE(FileExists(dir.File("in/C.XLS")));
+}
+
+// Before a run: a missing folder fails it, a filter that matches nothing warns.
+TEST_F(FolderChoice, CheckItemsBeforeARun) {
+    TFolderChoiceOptions options;
+    options.DataFolder = dir.File("missing");
+    options.Refresh();
+    try {
+        options.CheckItems();
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Data folder \"" + dir.File("missing") + "\" not exists.");
+    }
+    options.DataFolder = dir.File("in");
+    options.Filter = "*.xlsb";
+    options.Refresh();
+    EXPECT_EQ(options.CheckItems(), "No file in the data folder \"" + dir.File("in") +
+                                        "\" matches the filter \"*.xlsb\"; nothing is converted.");
+    options.Filter = "*.XLSX";
+    options.Refresh();
+    EXPECT_EQ(options.CheckItems(), "");
 }
 
 TEST_F(FolderChoice, LinkedFoldersAreScannedOnceAndNoFolderScansNothing) {
@@ -341,7 +409,7 @@ TEST_F(FolderChoice, LinkedFoldersAreScannedOnceAndNoFolderScansNothing) {
     scanner.SetFilter("*.xls");
     scanner.SetRecursive(true);
     scanner.Scan();
-    EXPECT_EQ(scanner.Count(), 3);
+    EXPECT_EQ(scanner.Count(), 4);
     TFolderChoiceOptions options;
     options.Filter = "*.*";
     options.Recursive = true;

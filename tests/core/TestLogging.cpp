@@ -86,9 +86,18 @@ TEST(Logging, FileAppenderWithoutNameOrWritableFile) {
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(blocked.Append("[error]\tstill seen"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[error]\tstill seen"), std::string::npos);
-    // A text the ANSI page cannot hold is written with "?" in its place.
-    AppendLogLine(dir.File("ansi.log"), "caf\xC3\xA9 \xD0\x96");
-    EXPECT_NE(ReadFileBytes(dir.File("ansi.log")).find("] caf\xE9 ?\r\n"), std::string::npos);
+    // Outside a UTF-8 locale a text the ANSI page cannot hold is written with "?" in its place;
+    // under one (C.UTF-8 too) the log is UTF-8.
+    TScopedEnv page("QUILLMOOR_ANSI_CODEPAGE", "1252");
+    TScopedEnv ctype("LC_CTYPE", "");
+    {
+        TScopedEnv all("LC_ALL", "C");
+        AppendLogLine(dir.File("ansi.log"), "caf\xC3\xA9 \xD0\x96");
+        EXPECT_NE(ReadFileBytes(dir.File("ansi.log")).find("] caf\xE9 ?\r\n"), std::string::npos);
+    }
+    TScopedEnv all("LC_ALL", "C.UTF-8");
+    AppendLogLine(dir.File("utf8.log"), "caf\xC3\xA9 \xD0\x96");
+    EXPECT_NE(ReadFileBytes(dir.File("utf8.log")).find("] caf\xC3\xA9 \xD0\x96\r\n"), std::string::npos);
 }
 
 TEST(Logging, MemoryLogTrimsOnEvery1001stAppend) {

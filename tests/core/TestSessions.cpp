@@ -476,7 +476,9 @@ TEST_F(Sessions, AnUnwritableRecentListDoesNotStopSaving) {
     Golden("payments_1to1.xlf");
     auto session = Load(Dir("payments_1to1.xlf"));
     TScopedEnv config("XDG_CONFIG_HOME", Dir("book.xls/config"));  // below a file: cannot exist
-    EXPECT_THROW(session->RecentFiles().Files(), Exception);
+    // The list lives in memory for the run.
+    session->RecentFiles().Add(Dir("other.xlf"));
+    EXPECT_EQ(session->RecentFiles().Files().Items(), std::vector<std::string>{Dir("other.xlf")});
     EXPECT_NO_THROW(session->SaveAs(Dir("saved.xlf")));
     EXPECT_TRUE(FileExists(Dir("saved.xlf")));
     EXPECT_NO_THROW(Load(Dir("saved.xlf")));

@@ -10,6 +10,7 @@
 #include "URegistryStore.h"
 #include "UStartup.h"
 #include "UDebugHelper.h"
+#include "UEnvironmentWarnings.h"
 #include "USystemHelpers.h"
 #include "UTextFile.h"
 #include "UVersion.h"
@@ -119,13 +120,23 @@ TEST(StartupSettings, ConfigIniAndTheRegistryStore) {
     TAppSettings::SetShowLaunch(true);
 }
 
+// A per-user folder that cannot be made: one warning, and the settings keep their defaults in
+// memory (the registry store too).
 TEST(StartupSettings, InitializeCoreUnitsSurvivesAnUnusableUserFolder) {
     TTestUserHome home;
     WriteFileBytes(home.Dir().File("config"), "a file where the folder should be");
+    ClearEnvironmentWarnings();
     testing::internal::CaptureStderr();
     InitializeCoreUnits();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("TDBExportSettings.Load Cannot create"), std::string::npos);
-    EXPECT_NE(TDebugHelper::GetLogText().find("[error]\tTAppSettings.Load"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string log = TDebugHelper::GetLogText();
+    EXPECT_NE(log.find("[warn]\tCannot create \"" + home.Dir().File("config") +
+                       "/Quillmoor\": settings are kept in memory for this run."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+    EXPECT_TRUE(TAppSettings::ShowLaunch());
+    EXPECT_FALSE(TDBExportSettings::NotCreateEmptyExportFile());
     FinalizeCoreUnits();
+    ClearEnvironmentWarnings();
 }

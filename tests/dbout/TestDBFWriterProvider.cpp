@@ -8,12 +8,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../dbf/files/FaultFileSystem.h"
 #include "UDBFConnection.h"
 #include "UDBFDBClassInit.h"
 #include "UDBFWriter.h"
@@ -98,15 +100,20 @@ protected:
         }
     }
 
-    // Drives the writer as a conversion does; the bad rows are gathered in `bad`.
-    void Write(const std::string& mode, const TRows& rows, std::string& bad) {
-        TTableStruct ts(TFormatSettings::UsEnglish());
+    // The structure of table "people" for a run in `mode`.
+    static void Describe(TTableStruct& ts, const std::string& mode) {
         ts.SetDBType("DBF");
         ts.TableName = "people";
         ts.ImportMode = mode;
         ts.UpdateKey = "NAME";
         ts.SetFieldNames({"NAME", "AGE"});
         ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
+    }
+
+    // Drives the writer as a conversion does; the bad rows are gathered in `bad`.
+    void Write(const std::string& mode, const TRows& rows, std::string& bad) {
+        TTableStruct ts(TFormatSettings::UsEnglish());
+        Describe(ts, mode);
         TDBFWriter writer;
         writer.SetTableStruct(&ts);
         writer.SetConnection(conn_.get());
@@ -206,6 +213,56 @@ TEST_P(DBFWriterProvider, EachModePutsAFailedRowIntoTheBadRows) {
         const std::string out = ReadBack();
         if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
         EXPECT_EQ(out, m.badAfter);
+        conn_.reset();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+// A disk that refuses the table's data stops every mode at once: the refusal reaches the caller
+// as EInOutError, no row is tried again one by one (none is reported failed), and the table
+// keeps what it held.
+TEST_P(DBFWriterProvider, EachModeStopsAtAFailingDisk) {
+    for (const char* mode : {"Append", "Replace", "Update", "Upsert"}) {
+        SCOPED_TRACE(mode);
+        Prepare("a:0,b:0");
+        conn_->CloseTables();  // opened again on the failing disk
+        std::string refused;
+        {
+            TFaultFileSystem faulty(TFaultPlan::Parse("error:.dbf:data:1:ENOSPC"));
+            TDBFFileSystemScope scope(faulty);
+            TTableStruct ts(TFormatSettings::UsEnglish());
+            Describe(ts, mode);
+            TDBFWriter writer;
+            writer.SetTableStruct(&ts);
+            writer.SetConnection(conn_.get());
+            try {
+                writer.BeforeWork();
+                for (const char* name : {"a", "b", "c"}) {
+                    writer.NewRecord();
+                    writer.SetValue(0, name);
+                    writer.SetValue(1, "7");
+                    writer.Write();
+                }
+                writer.Flush();
+            } catch (const EInOutError& e) {
+                refused = e.Message();
+            }
+            EXPECT_EQ(writer.GetErrorCount(), 0);
+            // Closing may report the refusal once more (a table still open), or nothing.
+            for (auto close : {std::function<void()>([&] { writer.AfterWork(); }), std::function<void()>([&] {
+                                   conn_->Disconnect();
+                               })}) {
+                try {
+                    close();
+                } catch (const EInOutError&) {
+                }
+            }
+        }
+        EXPECT_NE(refused.find("No space left on device"), std::string::npos) << refused;
+        const std::string out = ReadBack();
+        if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
+        EXPECT_EQ(out, "a:0,b:0");
         conn_.reset();
         fs::remove_all(dir_);
         fs::create_directories(dir_);

@@ -32,6 +32,32 @@ TEST(DBHelper, DBFQuotesInSquareBrackets) {
     EXPECT_THROW(helper.GetUpsertSql("", "T", "A", {"A"}, {":p_A_0"}), Exception);
 }
 
+TEST(DBHelper, DBFQuotesEveryNameSoThatItRoundTrips) {
+    const struct {
+        const char* name;
+        const char* quoted;
+    } cases[] = {
+        {"A", "[A]"},
+        {"[A]", "[A]"},            // already quoted, as the dictionary hands names out
+        {"[a]]b]", "[a]]b]"},      // quoted, with its "]" doubled
+        {"a]b", "[a]]b]"},
+        {"a[b", "[a[b]"},          // once left unquoted
+        {"[a", "[[a]"},
+        {"a]", "[a]]]"},
+        {"[a]b]", "[[a]]b]]]"},    // not one pair of brackets
+        {"it's \"q\"", "[it's \"q\"]"},
+        {"\xC3\x9C" "ber", "[\xC3\x9C" "ber]"},
+        {"", "[]"},
+    };
+    TDBFDBHelper helper;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(helper.QuoteName(c.name), c.quoted);
+        // A name not quoted yet comes back whole.
+        if (!IsBracketQuoted(c.name)) EXPECT_EQ(UnquoteDBFName(helper.QuoteName(c.name)), c.name);
+    }
+}
+
 TEST(DBHelper, DBFRewritesTypesForOlderFormats) {
     struct Case {
         const char* in;

@@ -62,6 +62,24 @@ TEST(TableCreator, ManyCollisionsStayWithinTheLimit) {
     EXPECT_EQ(creator->FinalColumnNames()[11], "LongCol_12");
 }
 
+TEST(TableCreator, ManyEqualNamesEachGetTheirOwnNumber) {
+    auto creator = MakeCreator("dfdBaseIII");
+    TDBTableInfo info;
+    info.TableName = "t";
+    const int count = 4000;  // once cubic in the count of equal names
+    for (int i = 0; i < count; ++i) info.Columns.Add(i % 2 ? "amount" : "AMOUNT");
+    info.Columns.Add("AMOUNT_2");  // a name a number already took
+    creator->SetTableInfo(&info);
+    creator->Build();
+    const TStringList& names = creator->FinalColumnNames();
+    ASSERT_EQ(names.Count(), count + 1);
+    EXPECT_EQ(names[0], "AMOUNT");
+    EXPECT_EQ(names[1], "amount_2");
+    EXPECT_EQ(names[2], "AMOUNT_3");
+    EXPECT_EQ(names[count - 1], "amoun_" + std::to_string(count));  // within 10 characters
+    EXPECT_EQ(names[count], "AMOUNT_2_2");
+}
+
 TEST(TableCreator, PrimaryKeyAndIndexes) {
     auto creator = MakeCreator("dfVisualFoxPro");
     TDBTableInfo info;

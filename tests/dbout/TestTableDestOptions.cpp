@@ -186,10 +186,18 @@ TEST(TableDestOptions, ParsesFieldEntries) {
         EXPECT_EQ(o.Formats.Join(","), c.formats);
         EXPECT_EQ(o.NullIfs.Join(","), c.nullIfs);
     }
-    for (const char* bad : {"A*B", "A*B*c|D", "A"}) {
+    // The message names the entry that cannot be read and the form it should have.
+    const struct { const char* text; const char* entry; } bad[] = {
+        {"A*B", "1, \"A*B\", has 2 part(s)"},
+        {"A*B*c|D", "2, \"D\", has 1 part(s)"},
+        {"ID|NAME", "1, \"ID\", has 1 part(s)"},
+    };
+    for (const auto& b : bad) {
         TTableDestOptions o(Us());
-        EXPECT_EQ(MessageOf([&] { o.ParseFieldsText(bad); }), "TTableDestOptions.LoadFromFile, Parse Fields Error.")
-            << bad;
+        EXPECT_EQ(MessageOf([&] { o.ParseFieldsText(b.text); }),
+                  std::string("TTableDestOptions.LoadFromFile, Parse Fields Error: \"DestFields\" entry ") + b.entry +
+                      "; expected FIELD*TYPE*NULLIF or FIELD*TYPE*FORMAT*NULLIF, entries separated by \"|\".")
+            << b.text;
     }
 }
 

@@ -27,6 +27,27 @@ TEST(FileUtils, PathPartsUseSlashAndTheFinalExtension) {
     EXPECT_EQ(ExpandFileName("/a/./b/../c"), "/a/c");
 }
 
+TEST(FileUtils, MoveFileToNeverReplaces) {
+    TTestTempDir dir;
+    WriteFileBytes(dir.File("a"), "a");
+    WriteFileBytes(dir.File("b"), "b");
+    ForceDirectories(dir.File("sub"));
+    EXPECT_EQ(MoveFileTo(dir.File("a"), dir.File("sub/a")), "");
+    EXPECT_EQ(ReadFileBytes(dir.File("sub/a")), "a");
+    EXPECT_FALSE(FileExists(dir.File("a")));
+    EXPECT_EQ(MoveFileTo(dir.File("b"), dir.File("sub/a")), "the target exists already");
+    EXPECT_EQ(ReadFileBytes(dir.File("sub/a")), "a");
+    EXPECT_EQ(MoveFileTo(dir.File("gone"), dir.File("sub/gone")), "No such file or directory");
+    // Another file system, when /dev/shm is one: copied, then the source removed.
+    if (DirectoryExists("/dev/shm")) {
+        const std::string target = "/dev/shm/" + ExtractFileName(dir.Path()) + "-moved";
+        EXPECT_EQ(MoveFileTo(dir.File("b"), target), "");
+        EXPECT_EQ(ReadFileBytes(target), "b");
+        EXPECT_FALSE(FileExists(dir.File("b")));
+        DeleteFile(target);
+    }
+}
+
 TEST(FileUtils, FoldersFilesSizesAndListings) {
     TTestTempDir dir;
     const std::string deep = dir.File("x/y/z");

@@ -69,6 +69,32 @@ TEST(IniFile, IntegersAndBooleans) {
     EXPECT_TRUE(ini.ReadBool("S", "Missing", true));
 }
 
+TEST(IniFile, BooleansAsPeopleWriteThem) {
+    TTestTempDir dir;
+    const std::string f = dir.File("b.ini");
+    WriteFileBytes(f, "[S]\r\nA=true\r\nB=FALSE\r\nC=Yes\r\nD=no\r\nE=1\r\nF=0\r\nG=-1\r\nH= True \r\nI=maybe\r\n");
+    TIniFile ini(f);
+    const struct { const char* key; bool fallback; bool value; } cases[] = {
+        {"A", false, true}, {"B", true, false}, {"C", false, true}, {"D", true, false}, {"E", false, true},
+        {"F", true, false}, {"G", false, true}, {"H", false, true},
+        {"I", true, true}, {"I", false, false},  // not a boolean: the default
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(ini.ReadBool("S", c.key, c.fallback), c.value);
+    }
+}
+
+TEST(IniFile, WithoutAFileNameItLivesInMemory) {
+    TIniFile ini("");
+    ini.WriteString("S", "K", "v");
+    ini.WriteBool("S", "B", true);
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "v");
+    EXPECT_TRUE(ini.ReadBool("S", "B", false));
+    ini.DeleteKey("S", "K");
+    EXPECT_FALSE(ini.ValueExists("S", "K"));
+}
+
 TEST(IniFile, WritesKeepOtherLinesAndRoundTripAnyValue) {
     TTestTempDir dir;
     const std::string f = dir.File("w.ini");

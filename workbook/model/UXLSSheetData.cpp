@@ -174,8 +174,7 @@ std::string TXLSWorksheet::GetAsFormula(int col, int row) {
         const uint8_t* p = cells_->GetFormulaPtgs(l, size);
         TXLSFormulaServices* services = manager_->FormulaServices();
         if (!services) throw EXLSError("Formula is compiled");
-        // The block starts with its form byte; the tokens follow.
-        return services->DecodeFormula(p + 1, size - 1, data_->Index());
+        return services->DecodeFormula(p, size, data_->Index());
     }
     const std::string text = cells_->GetFormulaText(l);
     if (text.empty() || text[0] != '[') return text;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "UEnvironmentLocale.h"
 #include "UXLSHolders.h"
 #include "UXc12DataSST.h"
 #include "UXc12DataStyleSheet.h"
@@ -62,14 +63,13 @@ uint8_t PaperSizeFromDimensions(int h, int w) {
 
 uint8_t ReadDefaultPaperSize() {
 #if defined(__GLIBC__)
-    // The environment's LC_PAPER (LC_ALL, LC_PAPER or LANG), whether or not the program has
-    // called setlocale; glibc answers the two items with an int in the pointer's place.
-    locale_t loc = newlocale(LC_PAPER_MASK, "", locale_t(0));
-    const bool own = loc != locale_t(0);
-    if (!own) loc = uselocale(locale_t(0));
+    // The environment's LC_PAPER, whether or not the program has called setlocale; glibc
+    // answers the two items with an int in the pointer's place.
+    locale_t loc = NewEnvironmentLocale(LC_PAPER);
+    if (!loc) return 0;
     const auto h = int(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, loc)));
     const auto w = int(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, loc)));
-    if (own) freelocale(loc);
+    freelocale(loc);
     if (h <= 0 || w <= 0) return 0;
     return PaperSizeFromDimensions(h, w);
 #else

@@ -92,7 +92,8 @@ private:
 // Paper-size code of the page setup from paper dimensions in millimetres: Letter 1, Legal 5,
 // A3 8, anything else 9 (A4).
 uint8_t PaperSizeFromDimensions(int heightMM, int widthMM);
-// The code of the locale's LC_PAPER dimensions; 0 when the locale does not tell.
+// The code of the environment's LC_PAPER dimensions ("C"'s, A4, when that locale is not
+// installed); 0 when the locale does not tell.
 uint8_t ReadDefaultPaperSize();
 
 class TXc12Manager {

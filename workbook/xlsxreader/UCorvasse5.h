@@ -45,7 +45,9 @@ public:
     void Read() { LoadFromFile(Filename()); }
     // Loads by content: a zip package as .xlsx, a compound document (or a plain BIFF file
     // behind a compound signature) as .xls, anything else EFormatError "File is not an Excel
-    // workbook". The readers' and the file stream's errors pass through.
+    // workbook"; an encrypted .xlsx package (a compound document holding "EncryptedPackage")
+    // is EFormatError saying it is password-protected. The readers' and the file stream's
+    // errors pass through.
     void LoadFromFile(const std::string& name);
     // With `detect`, a stream without the zip signature goes to the .xls reader.
     void LoadFromStream(TStream& stream, bool detect = true);
@@ -54,6 +56,7 @@ public:
     void Clear(int sheetCount);
 
     TExcelVersion Version() const { return model_->Version(); }
+    // Its LoadWarnings() are those of the last load.
     TXLSErrorManager& Errors() { return errorManager_; }
     TXLSFormulaHandler& Formulas() { return *formulas_; }
     bool DirectRead() const { return model_->DirectRead; }
@@ -61,9 +64,14 @@ public:
 
 private:
     class TNames;
+    // True when the compound document holds an encrypted .xlsx package.
+    static bool IsEncryptedPackage(const std::string& name);
     class TServices;
     void LoadBiff(std::istream* stream);
-    void BeginLoad() { model_->BeginLoad(); }
+    void BeginLoad() {
+        errorManager_.BeginLoad();
+        model_->BeginLoad();
+    }
     void AfterLoad();
 
     std::unique_ptr<TNames> names_;

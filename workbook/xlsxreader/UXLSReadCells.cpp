@@ -24,6 +24,20 @@ bool InArea(const TXLSCellArea& a, int col, int row) {
     return col >= a.Col1 && col <= a.Col2 && row >= a.Row1 && row <= a.Row2;
 }
 
+// Letters then digits, each optionally after "$": the form of a cell reference, in or beyond
+// the grid.
+bool HasCellRefForm(std::string_view s) {
+    size_t at = 0;
+    if (at < s.size() && s[at] == '$') ++at;
+    const size_t letters = at;
+    while (at < s.size() && ((s[at] >= 'A' && s[at] <= 'Z') || (s[at] >= 'a' && s[at] <= 'z'))) ++at;
+    if (at == letters) return false;
+    if (at < s.size() && s[at] == '$') ++at;
+    const size_t digits = at;
+    while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
+    return at > digits && at == s.size();
+}
+
 int ParseDigits(std::string_view s, size_t& at, int count) {
     int v = 0;
     for (int k = 0; k < count; ++k, ++at) {
@@ -155,7 +169,7 @@ void TXLSReadCells::Attach(TXPGDocXLSX& doc) {
     ws->hyperlinks->OnHyperlink = [this](TCT_Hyperlink& h) { ReadHyperlink(h); };
 }
 
-void TXLSReadCells::Position(const TCT_Cell& cell, int& col, int& row) {
+bool TXLSReadCells::Position(const TCT_Cell& cell, int& col, int& row) {
     if (!inRow_) {
         // The first cell of a row: the row's number, or the row after the last one.
         const int r = rowElement_ ? rowElement_->r : 0;
@@ -164,11 +178,16 @@ void TXLSReadCells::Position(const TCT_Cell& cell, int& col, int& row) {
         inRow_ = true;
     }
     if (!cell.r.empty()) {
-        if (RefStrToColRow(cell.r, col, row)) return;
+        if (RefStrToColRow(cell.r, col, row)) return true;
+        if (HasCellRefForm(cell.r)) {
+            Warn(Format("Cell \"%s\" lies outside the sheet and is left out", cell.r.c_str()));
+            return false;
+        }
         Warn(Format("Cell reference \"%s\" is not valid; the cell takes the next position", cell.r.c_str()));
     }
     col = lastCol_ + 1;
     row = curRow_;
+    return true;
 }
 
 int TXLSReadCells::CheckXF(int xf, int col, int row) {
@@ -194,7 +213,7 @@ bool TXLSReadCells::DateSerial(std::string_view v, double& serial) const {
 void TXLSReadCells::ReadCell(TCT_Cell& cell) {
     ++cellCount_;
     int col = 0, row = 0;
-    Position(cell, col, row);
+    if (!Position(cell, col, row)) return;
     if (!ValidColRow(col, row)) {
         Warn(Format("A cell lies outside the sheet (column %d, row %d) and is left out", col + 1, row + 1));
         return;

@@ -22,9 +22,6 @@ class TXc12DataStyleSheet;
 class TXLSErrorManager;
 class TXPGDocXLSX;
 
-// Warning code of the cell reader: a cell, row or formula that names something that is not there.
-constexpr int XLSWARN_CELL_VALUE = 3012;
-
 // The formula compiler as the cell reader needs it; both may be empty, and then shared
 // formulas are kept as text on their master cell and their members keep their cached values.
 struct TXLSCellFormulaHooks {
@@ -100,8 +97,10 @@ private:
         bool IsArray;
     };
 
-    // The cell's position: its reference, or the next column in the current row.
-    void Position(const TCT_Cell& cell, int& col, int& row);
+    // The cell's position: its reference, or the next one when it has none or a reference that
+    // is no cell reference at all. False (with a warning naming it) for a reference beyond the
+    // last column or row: such a cell is left out, never moved onto another.
+    bool Position(const TCT_Cell& cell, int& col, int& row);
     int CheckXF(int xf, int col, int row);
     void StoreValue(const TCT_Cell& cell, int col, int row, int xf);
     void StoreFormula(TCT_Cell& cell, int col, int row, int xf);

@@ -11,9 +11,6 @@
 class TStream;
 class TXLSErrorManager;
 
-// Warning code of this reader: a styles part that names an item it does not have.
-constexpr int XLSWARN_STYLE_ID = 3011;
-
 class TXLSReadStyles {
 public:
     // `errors` receives the warnings; may be null.

@@ -142,7 +142,7 @@ TEST(DBFMemoFile, ClipperLayout) {
 TEST(DBFMemoFile, BlockSizeZeroIsRefused) {
     TTempDir dir;
     const std::string path = dir.File("clip.dbt");
-    NewMemo<TDBFClipperMemo>(path).reset();
+    NewMemo<TDBFClipperMemo>(path)->Close();
     try {
         OpenMemo<TDBFIVMemo>(path);
         FAIL() << "opened";

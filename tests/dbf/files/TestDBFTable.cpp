@@ -587,9 +587,12 @@ TEST(DBFTable, OpenTablesShareByConnectMode) {
     a.Open(false, false);
     a.Prepare();  // reads through its own stream
     TDBFDBase b(dir.Path(), "lock");
-    EXPECT_THROW(b.Prepare(), EFileError);
-    a.Close();
+    // The structure is read without a lock (so that this program's own structure reads never
+    // trip over its writer); the records are held off.
     EXPECT_NO_THROW(b.Prepare());
+    EXPECT_THROW(b.Open(true, false), EFileError);
+    a.Close();
+    EXPECT_NO_THROW(b.Open(true, false));
 }
 
 namespace {

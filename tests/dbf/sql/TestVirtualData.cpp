@@ -31,8 +31,9 @@ TEST(VirtualData, TableDefinition) {
         {{Field("a", T::Int32, 0, 0, true), Field("b", T::String, 10, 0, true)},
          "CREATE TABLE VT(a INTEGER, b VARCHAR(10), PRIMARY KEY(a, b))"},
         {{required, notNull}, "CREATE TABLE VT(id INTEGER PRIMARY KEY, n VARCHAR(5) NOT NULL)"},
+        // SQLite reads a bracketed name only up to its first "]": such a name goes in double quotes.
         {{Field("Select", T::Int8), Field("[a b]", T::Int8), Field("a]", T::Int8), Field("x y", T::Int8)},
-         "CREATE TABLE VT([Select] TINYINT, [a b] TINYINT, [a]] TINYINT, [x y] TINYINT)"},
+         "CREATE TABLE VT([Select] TINYINT, [a b] TINYINT, \"a]\" TINYINT, [x y] TINYINT)"},
         {{hidden, Field("f", T::Float, 10, 0), Field("n", T::Float, 10, 2), Field("t", T::Time, 0, 3),
           Field("dt", T::DateTime), Field("m", T::Memo), Field("w", T::WideMemo), Field("g", T::Guid, 38),
           Field("v", T::VarBytes, 16), Field("o", 99)},

@@ -201,7 +201,7 @@ TEST(CellStore, ReadingNeverGrowsTheStore) {
     EXPECT_EQ(s.cells.GetLastRow(), 511);
     s.cells.Clear();
     EXPECT_EQ(s.cells.GetLastRow(), -1);
-    EXPECT_EQ(s.cells.BlockCount(), 1u);
+    EXPECT_EQ(s.cells.BlockCount(), 0u);  // no storage until the next cell
     EXPECT_EQ(s.cells.Dimension(), TXLSCellArea());
 }
 

@@ -232,6 +232,35 @@ TEST(SheetGetters, FormulaTextAndExternalBooks) {
     EXPECT_EQ(b.sheet->GetAsFormula(1, 0), "[Other.xlsx]Sheet1!A1");
 }
 
+// The formula services receive a compiled cell's whole block, its first byte (the marker of
+// .xls tokens, or the first token) included.
+TEST(SheetGetters, CompiledFormulaReachesTheServicesWhole) {
+    struct TRecorder : TXLSFormulaServices {
+        std::vector<uint8_t> got;
+        int sheet = -2;
+        bool EncodeFormula(const std::string&, int, std::vector<uint8_t>&) override { return false; }
+        std::string DecodeFormula(const uint8_t* ptgs, int size, int sheetIndex) override {
+            got.assign(ptgs, ptgs + size);
+            sheet = sheetIndex;
+            return "decoded";
+        }
+        TXLSNameRefKind GetFormulaRefArea(const uint8_t*, int, TXLSNameRef&) override { return xnrkFormula; }
+    } services;
+    TBook b(Us());
+    b.manager->SetFormulaServices(&services);
+    TXLSFormulaHelper& f = b.Cells().FormulaHelper();
+    f.Clear();
+    f.Col = 2, f.Row = 3;
+    const uint8_t tokens[] = {0x1E, 0x01, 0x00};
+    f.SetPtgs(tokens, sizeof tokens);
+    f.TargetType = xctFloatFormula;
+    b.Cells().StoreFormula();
+    EXPECT_EQ(b.sheet->GetAsFormula(2, 3), "decoded");
+    EXPECT_EQ(services.got, (std::vector<uint8_t>{0xFF, 0x1E, 0x01, 0x00}));
+    EXPECT_EQ(services.sheet, 0);
+    b.manager->SetFormulaServices(nullptr);
+}
+
 TEST(SheetGetters, DimensionsAndEmptiness) {
     TBook b(Us());
     EXPECT_TRUE(b.sheet->IsEmpty());
@@ -264,6 +293,9 @@ TEST(SheetGetters, SheetNamesAndPaperSize) {
     const char* old = std::getenv("LC_ALL");
     const std::string saved = old ? old : "";
     setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(ReadDefaultPaperSize(), 9);
+    // A locale that is not installed is read as "C" (it crashed).
+    setenv("LC_ALL", "xx_XX.UTF-8", 1);
     EXPECT_EQ(ReadDefaultPaperSize(), 9);
     if (old)
         setenv("LC_ALL", saved.c_str(), 1);

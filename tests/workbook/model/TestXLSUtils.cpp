@@ -1,6 +1,7 @@
 // Base helpers and the error manager of the workbook library.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "UXLSErrorManager.h"
@@ -147,4 +148,39 @@ TEST(XLSErrorManager, WarningsAreCountedNeverRaised) {
     EXPECT_EQ(m.Messages().back().first, "W2001: XML read error: \"tag\"");
     EXPECT_EQ(TXLSErrorManager::MessageText("", 9999), "9999: ");
     EXPECT_EQ(TXLSErrorManager::MessageText("100%s", 3001), "3001: Can not find Defined Name \"100%s\"");
+}
+
+// Every code the library reports with has its own message: a warning about a cell once printed
+// the text of a defined name.
+TEST(XLSErrorManager, EachWarningCodeHasItsOwnMessage) {
+    const struct { int code; const char* text; const char* message; } cases[] = {
+        {XLSWARN_NUMFMT_ID, "-1", "3010: Number format id -1 is out of range and was ignored"},
+        {XLSWARN_KEPT_PART, "x.bin", "3011: Package part not kept: x.bin"},
+        {XLSWARN_NAME_NOT_COMPILED, "N=1+", "3012: Defined name does not compile and is kept as text: N=1+"},
+        {XLSWARN_STYLE_ID, "fill 9", "3020: Styles: fill 9"},
+        {XLSWARN_CELL_VALUE, "Cell \"XFE5\"", "3021: Cells: Cell \"XFE5\""},
+        {XLSWARN_PART_LEFT_OUT, "comments", "3022: Part left out: comments"},
+    };
+    std::set<int> codes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_TRUE(codes.insert(c.code).second) << "code used twice";
+        EXPECT_EQ(TXLSErrorManager::MessageText(c.text, c.code), c.message);
+    }
+}
+
+// The warnings of a load: all counted, the first few kept in full, forgotten by the next load.
+TEST(XLSErrorManager, LoadWarningsCountAllAndKeepTheFirstFew) {
+    TXLSErrorManager m;
+    m.BeginLoad();
+    for (int i = 0; i < 8; ++i) m.Warning(std::to_string(i), XLSWARN_CELL_VALUE);
+    m.Warning("hidden", XLSERR_XML_READ);
+    EXPECT_EQ(m.LoadWarnings().Count, 8);
+    ASSERT_EQ(m.LoadWarnings().First.size(), TXLSLoadWarnings::kKept);
+    EXPECT_EQ(m.LoadWarnings().First[0], "W3021: Cells: 0");
+    EXPECT_EQ(m.LoadWarnings().First.back(), "W3021: Cells: 4");
+    m.BeginLoad();
+    EXPECT_EQ(m.LoadWarnings().Count, 0);
+    EXPECT_TRUE(m.LoadWarnings().First.empty());
+    EXPECT_EQ(m.WarningCount(), 8);  // the manager's own counters are never reset
 }

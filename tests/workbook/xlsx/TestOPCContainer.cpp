@@ -18,7 +18,12 @@ std::string ReadStream(TStream& s) {
 }
 
 const char* kMakePackages = R"PY(
-import zipfile
+import random, zipfile
+# 8 MB that deflate to about a twentieth: mostly zeros with scattered bytes (a plain block of
+# zeros would inflate past the reader's limit of 100 times).
+sparse = bytearray(8 << 20)
+rnd = random.Random(1)
+for _ in range(120000): sparse[rnd.randrange(len(sparse))] = rnd.randrange(1, 256)
 R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
 CT = '''<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="text/other"/><Default Extension="dat" ContentType="application/x-bomb"/><Override PartName="/xl/workbook.xml" ContentType="wb"/><Override PartName="xl/worksheets/sheet1.xml" ContentType="ws"/><Override PartName="/XL/Drawings/Drawing1.xml" ContentType="dr"/></Types>'''
 def rels(*items):
@@ -51,7 +56,7 @@ good = [root,
     ('xl/drawings/drawing1.xml', '<wsDr/>'),
     ('xl/drawings/_rels/drawing1.xml.rels', rels(('rId1', 'image', '../media/image1.dat', 0),
                                                  ('rId2', 'image', '../media/missing.png', 0))),
-    ('xl/media/image1.dat', b'\0' * (8 << 20)),
+    ('xl/media/image1.dat', bytes(sparse)),
     ('xl/comments1.xml', '<comments/>'),
     ('xl/tables/table1.xml', '<table/>'),
     ('xl/tables/_rels/table1.xml.rels', rels(('rId7', 'queryTable', '../queryTables/queryTable1.xml', 0))),
@@ -184,8 +189,8 @@ TEST_F(OPCTest, RefusesBrokenPackages) {
               "\"xl/worksheets/_rels/sheet1.xml.rels\") leads back to a part that relates to it");
 }
 
-// Unread parts stay compressed: an 8 MB entry is kept in a few kilobytes and inflates, with
-// its size and CRC checked, only when asked for.
+// Unread parts stay compressed: an 8 MB entry is kept in a fraction of its size and inflates,
+// with its size and CRC checked, only when asked for.
 TEST_F(OPCTest, KeepsUnusedPartsCompressed) {
     TFileStream f((dir_ / "good.xlsx").string(), TFileMode::OpenRead);
     TOPC_XLSX opc;

@@ -59,9 +59,11 @@ with open('descriptor.zip', 'wb') as f:
     with zipfile.ZipFile(NoSeek(f), 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr('data.txt', big)
         z.writestr('small.txt', b'tiny')
-# Unknown method (bzip2).
+# Methods other than stored and deflated (bzip2, LZMA).
 with zipfile.ZipFile('bzip2.zip', 'w', zipfile.ZIP_BZIP2) as z:
     z.writestr('x.txt', b'compressed with bzip2')
+with zipfile.ZipFile('lzma.zip', 'w', zipfile.ZIP_LZMA) as z:
+    z.writestr('xl/worksheets/sheet1.xml', b'<worksheet/>')
 open('big.txt', 'wb').write(big)
 )PY";
 
@@ -117,17 +119,27 @@ TEST_F(ZipArchiveTest, ReadsDataDescriptorEntries) {
     EXPECT_EQ(ReadEntry(zip, "small.txt"), "tiny");
 }
 
-TEST_F(ZipArchiveTest, UnknownMethodIsNotOpen) {
-    TXLSZipArchive zip;
-    zip.LoadFromFile(Path("bzip2.zip"));
-    TXLSZipFile& f = zip.Items(0);
-    f.OpenData();
-    char b[4];
-    try {
-        f.Read(b, 4);
-        FAIL() << "read succeeded";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "ZIP file is not open");
+// An entry of another method is refused when opened, naming the entry and the method.
+TEST_F(ZipArchiveTest, AnUnsupportedMethodIsNamed) {
+    const struct { const char* archive; const char* message; } cases[] = {
+        {"bzip2.zip", "ZIP entry \"x.txt\" is compressed with method 12 (bzip2), which can not be read: only "
+                      "stored and deflated entries are supported"},
+        {"lzma.zip", "ZIP entry \"xl/worksheets/sheet1.xml\" is compressed with method 14 (LZMA), which can not "
+                     "be read: only stored and deflated entries are supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        TXLSZipArchive zip;
+        zip.LoadFromFile(Path(c.archive));
+        TXLSZipFile& f = zip.Items(0);
+        try {
+            f.OpenData();
+            FAIL() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        char b[4];
+        EXPECT_THROW(f.Read(b, 4), Exception);
     }
 }
 
@@ -186,8 +198,11 @@ TEST_F(ZipArchiveTest, DamagedArchivesRaiseClearErrors) {
          "ZIP entry \"xl/Workbook.xml\": data runs past the end of the archive"},
         {"uncompressed size too small", patch32(good, cdAt + 24, 10),
          "ZIP entry \"xl/Workbook.xml\" is damaged: it inflates to more than its stated 10 bytes"},
-        {"uncompressed size too large", patch32(good, cdAt + 24, 10000000),
-         "ZIP entry \"xl/Workbook.xml\" is damaged: 188890 bytes instead of 10000000"},
+        {"uncompressed size too large", patch32(good, cdAt + 24, 1000000),
+         "ZIP entry \"xl/Workbook.xml\" is damaged: 188890 bytes instead of 1000000"},
+        {"uncompressed size far too large", patch32(good, cdAt + 24, 10000000),
+         "ZIP entry \"xl/Workbook.xml\" would inflate from 45901 to 10000000 bytes, more than 100 times its "
+         "compressed size: the file is damaged or built to exhaust memory"},
         {"wrong CRC", patch32(good, cdAt + 16, 0x12345678), "ZIP entry \"xl/Workbook.xml\" is damaged: CRC-32 mismatch"},
         {"local header offset wrong", patch32(good, cdAt + 42, 5), "Unknown zip file"},
         {"multi-disk", patch16(good, endAt + 4, 1), "Multi-disk ZIP archives are not supported"},
@@ -263,6 +278,53 @@ TEST(ZipArchive, WrittenArchivePassesIndependentCheckers) {
     if (HavePython()) {
         EXPECT_TRUE(RunPython(dir, "import zipfile\nz = zipfile.ZipFile('out.zip')\nassert z.testzip() is None\n"
                                    "assert z.read('docs/big.txt').count(b'line ') == 50000\n"));
+    }
+}
+
+// An entry may inflate to at most 100 times its compressed size (and any entry to 4 KiB):
+// memory stays in proportion to the file.
+TEST(ZipArchive, AnEntryThatInflatesPastTheRatioIsRefused) {
+    const struct { const char* name; std::string data; bool refused; } cases[] = {
+        {"zeros.bin", std::string(4 << 20, '\0'), true},        // about 1,000 times
+        {"tiny.bin", std::string(4096, 'a'), false},            // small: whatever its ratio
+        {"text.txt", [] {                                       // about 10 times
+             std::string s;
+             for (int i = 0; i < 200000; ++i) s += "row " + std::to_string(i * 7919 % 100003) + ";";
+             return s;
+         }(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream archive;
+        {
+            TXLSZipArchive zip;
+            zip.OpenWrite(archive);
+            TMemoryStream data(c.data);
+            zip.AddFile(c.name, data);
+            zip.Close();
+        }
+        archive.SetPosition(0);
+        TXLSZipArchive zip;
+        zip.LoadFromStream(archive);
+        const TCentralDirectoryFile& entry = zip.Items(0).Central();
+        const bool over = entry.UncompressedSize > 4096 && entry.UncompressedSize > 100ull * entry.CompressedSize;
+        EXPECT_EQ(over, c.refused) << entry.UncompressedSize << " from " << entry.CompressedSize;
+        TMemoryStream out;
+        if (!c.refused) {
+            zip.Items(0).ExtractToStream(out);
+            EXPECT_EQ(out.Bytes(), c.data);
+            continue;
+        }
+        try {
+            zip.Items(0).ExtractToStream(out);
+            FAIL() << "inflated";
+        } catch (const EFormatError& e) {
+            EXPECT_EQ(e.Message(), "ZIP entry \"zeros.bin\" would inflate from " +
+                                       std::to_string(entry.CompressedSize) +
+                                       " to 4194304 bytes, more than 100 times its compressed size: the file is "
+                                       "damaged or built to exhaust memory");
+        }
+        EXPECT_EQ(out.Size(), 0);
     }
 }
 

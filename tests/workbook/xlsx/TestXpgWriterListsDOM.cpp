@@ -127,6 +127,25 @@ TEST(XpgSimpleDOM, BuildsTreeWithTrimmedTextAndNormalisedAttributes) {
     EXPECT_EQ(dom.Root().Items(0).Name(), "a");
 }
 
+// Elements nested 300,000 deep (a 4.5 KB workbook can hold them): read, walked and freed
+// without a stack overflow.
+TEST(XpgSimpleDOM, ATreeNestedFarDeeperThanTheStackIsFreedAndWalked) {
+    constexpr int kDepth = 300000;
+    std::string xml;
+    for (int i = 0; i < kDepth; ++i) xml += "<a>";
+    for (int i = 0; i < kDepth; ++i) xml += "</a>";
+    auto dom = std::make_unique<TXpgSimpleDOM>();
+    dom->LoadFromString(xml);
+    std::string path = "a";
+    for (int i = 1; i < 1000; ++i) path += "/a";
+    EXPECT_NE(dom->Root().Find(path), nullptr);
+    int depth = 0;
+    for (TXpgDOMNode* n = &dom->Root(); n->GetCount() > 0; n = &n->Items(0)) ++depth;
+    EXPECT_EQ(depth, kDepth);
+    dom->LoadFromString(xml);  // Clear frees the first tree
+    dom.reset();
+}
+
 TEST(XpgSimpleDOM, ReaderErrorsPassThroughAndKeepWhatWasRead) {
     TXpgSimpleDOM dom;
     EXPECT_THROW(dom.LoadFromString("<a><b>x</b><c attr=\"open"), Exception);

@@ -123,6 +123,29 @@ TEST(ReadCells, CellsAndRowsWithoutReferencesTakeTheNextPosition) {
     EXPECT_EQ(r.Flags(), 2);
 }
 
+// A cell whose reference lies beyond the last column or row is left out with a warning naming
+// it; it is never moved onto another cell. A reference that is none at all still takes the
+// next position.
+TEST(ReadCells, ACellOutsideTheGridIsLeftOutWithItsReference) {
+    TCellsFixture f;
+    f.errors.SetSaveToList(true);
+    f.Read("<row r=\"5\"><c r=\"A5\"><v>1</v></c><c r=\"XFE5\"><v>2</v></c><c r=\"B5\"><v>3</v></c>"
+           "<c r=\"$XFD$5\"><v>4</v></c><c r=\"A1048577\"><v>5</v></c><c r=\"5A\"><v>6</v></c></row>");
+    EXPECT_EQ(f.At("A5"), "n:1");
+    EXPECT_EQ(f.At("B5"), "n:3");
+    EXPECT_EQ(f.At("XFD5"), "n:4");
+    EXPECT_EQ(f.At("C5"), "none");
+    EXPECT_EQ(f.At("A1"), "none");  // "XFD5" was the last column: "5A" takes none after it
+    std::vector<std::string> messages;
+    for (const auto& m : f.errors.Messages()) messages.push_back(m.first);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "W3021: Cells: Cell \"XFE5\" lies outside the sheet and is left out",
+                            "W3021: Cells: Cell \"A1048577\" lies outside the sheet and is left out",
+                            "W3021: Cells: Cell reference \"5A\" is not valid; the cell takes the next position",
+                            "W3021: Cells: A cell lies outside the sheet (column 16385, row 5) and is left out",
+                        }));
+}
+
 TEST(ReadCells, RowRecords) {
     TCellsFixture f;
     f.Read("<row r=\"3\" ht=\"15\" customHeight=\"1\" s=\"2\" hidden=\"1\" outlineLevel=\"2\"><c r=\"A3\"/></row>"

@@ -154,6 +154,22 @@ TEST(ReadXLSX, BrokenPackagesFailClearly) {
     }
 }
 
+// A password-protected .xlsx is a compound document holding the encrypted package: it says so,
+// rather than failing as a damaged .xls.
+TEST(ReadXLSX, AnEncryptedPackageSaysItIsPasswordProtected) {
+    const fs::path file = fs::path(QUILLMOOR_CORPUS_DIR) / "xlsx" / "pass_protected.xlsx";
+    if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
+    TCorvasse5 book(TFormatSettings::UsEnglish());
+    try {
+        book.LoadFromFile(file.string());
+        FAIL() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), file.string() + ": The workbook is password-protected (an encrypted .xlsx package); "
+                                               "the program can not open it. Save a copy without the password and "
+                                               "convert that.");
+    }
+}
+
 TEST(ReadXLSX, SignaturesDecideTheReader) {
     TScratch s("sig");
     const struct { const char* name; std::string bytes; const char* message; } cases[] = {

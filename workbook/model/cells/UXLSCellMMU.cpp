@@ -277,7 +277,8 @@ void TXLSCellMMU::Clear() {
     ClearCellArea(dimension_);
     iterRow_ = -1;
     iter_.SetVector(nullptr);
-    SelectBlock(0);
+    // The first block is made with the first cell or row: a sheet without cells (a workbook
+    // may list thousands) holds no cell storage.
 }
 
 size_t TXLSCellMMU::MemoryUsed() const {

@@ -4,6 +4,7 @@
 #include "UOPCContainer.h"
 #include "UStreams.h"
 #include "UXLSErrorManager.h"
+#include "UXPGDocDocPropsApp.h"
 #include "UXpgSimpleDOM.h"
 
 namespace {
@@ -57,6 +58,7 @@ TXLSPivotTable* TXLSPivotTables::Add() {
 
 TXc12FileData::TXc12FileData()
     : contentTypes_(std::make_unique<TOPC_ContentTypes>(false)),
+      appProps_(std::make_unique<docprops::TXPGDocDocPropsApp>()),
       coreProps_(std::make_unique<TXpgSimpleDOM>()),
       package_(std::make_unique<TOPC_XLSX>()) {
     SetDefaults();
@@ -65,7 +67,6 @@ TXc12FileData::TXc12FileData()
 TXc12FileData::~TXc12FileData() = default;
 
 void TXc12FileData::Clear() {
-    appProps_.Clear();
     coreProps_->Clear();
     packageParts_.Clear();
     workbookParts_.Clear();
@@ -77,14 +78,12 @@ void TXc12FileData::Clear() {
 }
 
 void TXc12FileData::SetDefaults() {
-    appProps_.Namespace = "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
-    appProps_.VTypesPrefix = "vt";
-    appProps_.VTypesNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+    appProps_->Clear();
     coreProps_->Clear();
     coreProps_->LoadFromString(kCoreTemplate);
 }
 
-void TXc12FileData::OpenPackage(TStream& stream) {
+void TXc12FileData::OpenPackage(TStream& stream, TXLSErrorManager* errors) {
     package_->OpenRead(stream, openOption_ != 0);
     contentTypes_->Clear();
     TOPC_ContentTypes& ct = package_->ContentTypes();
@@ -95,9 +94,15 @@ void TXc12FileData::OpenPackage(TStream& stream) {
         else if (auto o = dynamic_cast<const TOPC_ContentTypeOverride*>(&t))
             contentTypes_->AddOverride(o->PartName, o->ContentType);
     }
-    if (std::unique_ptr<TStream> core = package_->OpenCoreProperties()) {
+    try {
+        if (std::unique_ptr<TStream> core = package_->OpenCoreProperties()) {
+            coreProps_->Clear();
+            coreProps_->LoadFromStream(*core);
+        }
+    } catch (const Exception& e) {
         coreProps_->Clear();
-        coreProps_->LoadFromStream(*core);
+        coreProps_->LoadFromString(kCoreTemplate);
+        if (errors) errors->Warning(std::string("document properties: ") + e.what(), XLSWARN_PART_LEFT_OUT);
     }
 }
 

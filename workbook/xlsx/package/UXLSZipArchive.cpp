@@ -79,7 +79,35 @@ TXLSZipInflater::~TXLSZipInflater() {
     if (z_ && z_->initialised) inflateEnd(&z_->zs);
 }
 
+std::string TXLSZipInflater::MethodName(uint16_t method) {
+    const char* name = nullptr;
+    switch (method) {
+        case 0: name = "stored"; break;
+        case 1: name = "shrunk"; break;
+        case 6: name = "imploded"; break;
+        case 8: name = "deflated"; break;
+        case 9: name = "Deflate64"; break;
+        case 12: name = "bzip2"; break;
+        case 14: name = "LZMA"; break;
+        case 93: name = "Zstandard"; break;
+        case 95: name = "XZ"; break;
+        case 98: name = "PPMd"; break;
+        case 99: name = "AES-encrypted"; break;
+        default: break;
+    }
+    return "method " + std::to_string(method) + (name ? std::string(" (") + name + ")" : std::string());
+}
+
 void TXLSZipInflater::Start() {
+    if (info_.Method != 0 && info_.Method != 8)
+        throw EFormatError(Format("ZIP entry \"%s\" is compressed with %s, which can not be read: only stored and "
+                                  "deflated entries are supported",
+                                  info_.Name.c_str(), MethodName(info_.Method).c_str()));
+    if (info_.UncompressedSize > kAlwaysAllowedSize && info_.UncompressedSize > kMaxInflationRatio * compressedSize_)
+        throw EFormatError(Format("ZIP entry \"%s\" would inflate from %llu to %u bytes, more than %llu times its "
+                                  "compressed size: the file is damaged or built to exhaust memory",
+                                  info_.Name.c_str(), (unsigned long long)compressedSize_, info_.UncompressedSize,
+                                  (unsigned long long)kMaxInflationRatio));
     if (z_ && z_->initialised) inflateEnd(&z_->zs);
     z_ = std::make_unique<TState>();
     inUsed_ = 0;
@@ -91,8 +119,6 @@ void TXLSZipInflater::Start() {
         if (inflateInit2(&z_->zs, -MAX_WBITS) != Z_OK)
             throw EFormatError(Format("ZIP entry \"%s\": cannot start the inflater", info_.Name.c_str()));
         z_->initialised = true;
-    } else if (info_.Method != 0) {
-        throw EFormatError("ZIP file is not open");
     }
     if (info_.UncompressedSize == 0 && info_.Method == 0) Finish();
 }
@@ -193,7 +219,6 @@ TXLSZipEntryData TXLSZipFile::Info() const {
 std::unique_ptr<TXLSZipInflater> TXLSZipFile::NewDataStream() {
     if (central_.Flags & 1)
         throw EFormatError(Format("ZIP entry \"%s\" is encrypted", name_.c_str()));
-    if (central_.Method != 0 && central_.Method != 8) return nullptr;
     return std::make_unique<TXLSZipInflater>(*archive_.stream_, local_.DataPos, central_.CompressedSize, Info());
 }
 

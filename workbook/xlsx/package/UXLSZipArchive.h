@@ -69,9 +69,19 @@ struct TXLSZipEntryData {
 // A read stream over one entry's uncompressed data. Reads the compressed bytes from its source
 // at its own position (so several entries of one archive can be read in turns), inflates them
 // and, when the entry ends, checks its size and CRC-32; a mismatch, damaged or truncated data
-// raises EFormatError naming the entry. Produces never more than the stated size.
+// raises EFormatError naming the entry. Produces never more than the stated size, and refuses
+// at once an entry whose stated size is out of proportion to its compressed size.
 class TXLSZipInflater : public TStream {
 public:
+    // How many times its compressed size an entry may inflate to. Workbooks that programs
+    // write stay far below it (about 6 to 20 times); a "zip bomb" far above it would make the
+    // load take memory out of all proportion to the file.
+    static constexpr uint64_t kMaxInflationRatio = 100;
+    // Entries up to this size inflate whatever their ratio (a tiny part compresses to a few bytes).
+    static constexpr uint64_t kAlwaysAllowedSize = 4096;
+    // The name of a compression method, as the zip format numbers them ("method 14 (LZMA)").
+    static std::string MethodName(uint16_t method);
+
     // Over `compressedSize` bytes at `dataPos` of `source` (not owned); info.Compressed unused.
     TXLSZipInflater(TStream& source, int64_t dataPos, uint64_t compressedSize, const TXLSZipEntryData& info);
     // Over kept compressed bytes, which the stream owns.
@@ -111,8 +121,8 @@ public:
     TXLSZipFile(TXLSZipArchive& archive, TCentralDirectoryFile central, TLocalFile local);
     ~TXLSZipFile() override;
 
-    // Opens the entry's data; an unsupported compression method opens nothing (reading then
-    // raises "ZIP file is not open"); an encrypted entry raises.
+    // Opens the entry's data; an encrypted entry, or one compressed with a method other than
+    // stored or deflated, raises EFormatError naming the entry and the method.
     void OpenData();
     void CloseData();
     size_t Read(void* buffer, size_t count) override;
@@ -120,7 +130,7 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() override { return central_.UncompressedSize; }
 
-    // A new, independent read stream over the entry's data (null for an unsupported method).
+    // A new, independent read stream over the entry's data; raises as OpenData.
     std::unique_ptr<TXLSZipInflater> NewDataStream();
     // Copies the whole uncompressed data into `target`.
     void ExtractToStream(TStream& target);

@@ -29,6 +29,19 @@ int TXpgDOMAttributes::GetIntValue(std::string_view name, int fallback) const {
     return TryStrToInt(a->Value, v) ? v : 0;
 }
 
+TXpgDOMNode::~TXpgDOMNode() { ClearChildren(); }
+
+void TXpgDOMNode::ClearChildren() {
+    std::vector<std::unique_ptr<TXpgDOMNode>> pending = std::move(children_);
+    children_.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<TXpgDOMNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->children_) pending.push_back(std::move(child));
+        node->children_.clear();
+    }
+}
+
 std::unique_ptr<TXpgDOMNode> TXpgDOMNode::CreateNode(TXpgDOMNode* parent) {
     return std::make_unique<TXpgDOMNode>(parent);
 }
@@ -54,16 +67,25 @@ std::unique_ptr<TXpgDOMNode> TXpgDOMNode::Extract(int index) {
 }
 
 TXpgDOMNode* TXpgDOMNode::Find(std::string_view path, bool raise) {
-    const size_t slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
-    for (const auto& child : children_) {
-        if (child->name_ != first) continue;
-        if (slash == std::string_view::npos) return child.get();
-        return child->Find(path.substr(slash + 1), raise);
+    TXpgDOMNode* node = this;
+    for (;;) {
+        const size_t slash = path.find('/');
+        const std::string_view first = path.substr(0, slash);
+        TXpgDOMNode* found = nullptr;
+        for (const auto& child : node->children_)
+            if (child->name_ == first) {
+                found = child.get();
+                break;
+            }
+        if (!found) {
+            if (raise)
+                throw EFormatError(Format("XML error: Can not find expected node \"%s\"", std::string(path).c_str()));
+            return nullptr;
+        }
+        if (slash == std::string_view::npos) return found;
+        node = found;
+        path = path.substr(slash + 1);
     }
-    if (raise)
-        throw EFormatError(Format("XML error: Can not find expected node \"%s\"", std::string(path).c_str()));
-    return nullptr;
 }
 
 std::unique_ptr<TXpgDOMNode> TXpgSimpleDOM::CreateRoot() { return std::make_unique<TXpgDOMNode>(nullptr); }

@@ -1,6 +1,7 @@
 // UXpgSimpleDOM.h — a small node tree of an XML part that no element class covers (legacy
 // drawings, parts kept to be written back): one node per element with its qualified name,
 // trimmed text and attributes. The document element is the first child of the "__ROOT__" node.
+// Nothing here recurses as deep as the document nests (a tree is freed level by level).
 #pragma once
 #include <memory>
 #include <string>
@@ -37,7 +38,8 @@ public:
         : parent_(parent), name_(std::move(name)) {}
     TXpgDOMNode(const TXpgDOMNode&) = delete;
     TXpgDOMNode& operator=(const TXpgDOMNode&) = delete;
-    virtual ~TXpgDOMNode() = default;
+    // Frees the subtree without recursion (ClearChildren).
+    virtual ~TXpgDOMNode();
 
     // Makes a new node whose parent is `parent`; descendants may return their own class.
     virtual std::unique_ptr<TXpgDOMNode> CreateNode(TXpgDOMNode* parent);
@@ -52,7 +54,9 @@ public:
 
     TXpgDOMNode& AddChild(std::string name);
     void AddAttribute(std::string name, std::string value) { attributes_.Add(std::move(name), std::move(value)); }
-    void ClearChildren() { children_.clear(); }
+    // Frees every child with its subtree. Works through the subtree with a list instead of
+    // recursing: file data may nest elements far deeper than the stack allows.
+    void ClearChildren();
     int GetCount() const { return int(children_.size()); }
     TXpgDOMNode& GetItems(int index) const;
     TXpgDOMNode& Items(int index) const { return GetItems(index); }

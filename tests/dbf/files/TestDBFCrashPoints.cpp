@@ -1,0 +1,156 @@
+// A writer killed (SIGKILL) at any write leaves a table that every reader takes: the header
+// counts only whole records, which are the first rows sent, in order, each once; every memo
+// value they point to lies before the memo header's next free block; and the next writer's
+// rows land after them. Writers run in child processes that the file system kills at the n-th
+// of their writes (after it, or half-way through it) for a spread of n; the tables are then
+// checked by readers independent of this program (data/check_crashed_tables.py).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "DBFTestSupport.h"
+#include "DBFVariantSupport.h"
+#include "FaultFileSystem.h"
+
+using namespace dbftest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRows = 2000;
+constexpr int kCrashPoints = 14;
+constexpr int kAppended = 3;
+// Small buffers, so that a few thousand rows make hundreds of writes to crash at.
+constexpr size_t kBufferSize = 4096;
+
+const TTableMembers kColumns = VMembers({{"ID", "NUMERIC", 8, 0}, {"NAME", "CHAR", 12}, {"NOTE", "MEMO"}});
+
+std::string NoteOf(int id) {
+    return "note " + std::to_string(id) + std::string(size_t(id % 7) * 90, '.');
+}
+
+void AppendRows(TDBFDBase& t, int from, int count) {
+    for (int id = from; id < from + count; ++id) {
+        std::vector<TVirtualValue> values = {TVirtualValue::MakeText(std::to_string(id)),
+                                             TVirtualValue::MakeText("n" + std::to_string(id)),
+                                             TVirtualValue::MakeText(NoteOf(id))};
+        t.InsertRecord(values);
+    }
+}
+
+// Appends every row under `plan`; the count of watched writes made.
+int WriteAll(TDBFFormat format, const std::string& folder, const TFaultPlan& plan) {
+    TFaultFileSystem faulty(plan);
+    TDBFFileSystemScope scope(faulty);
+    auto t = OpenVariant(format, folder, "t", false);
+    AppendRows(*t, 0, kRows);
+    t->Close();
+    return faulty.Writes();
+}
+
+// Runs WriteAll in a child process; true when the file system killed it.
+bool KilledWhileWriting(TDBFFormat format, const std::string& folder, const TFaultPlan& plan) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            WriteAll(format, folder, plan);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) ? WTERMSIG(status) == SIGKILL : WEXITSTATUS(status) == 0) << status;
+    return WIFSIGNALED(status);
+}
+
+void CopyFolder(const std::string& from, const std::string& to) {
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(from)) fs::copy_file(e.path(), to + "/" + e.path().filename().string());
+}
+
+struct TVariant {
+    TDBFFormat format;
+    const char* kind;  // the checker's name of the layout
+};
+
+TEST(DBFCrashPoints, KilledWritersLeaveTablesEveryReaderTakes) {
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+    std::string probe;
+    if (RunCommand("/usr/bin/python3 -c 'import dbf, dbfread' 2>&1", probe) != 0)
+        GTEST_SKIP() << "python3-dbf or python3-dbfread is not installed: " << probe;
+    const TVariant variants[] = {
+        {dfdBaseIII, "db3"}, {dfdBaseIV, "db4"}, {dfFoxPro2, "fp2"}, {dfVisualFoxPro, "vfp"}};
+    TTempDir dir;
+    std::string arguments;
+    std::vector<std::pair<std::string, std::string>> pairs;  // crashed table, appended-to copy
+    for (const auto& v : variants) {
+        const std::string empty = dir.File(std::string(v.kind) + "_empty");
+        fs::create_directories(empty);
+        CreateVariant(v.format, empty, "t", kColumns)->Close();
+
+        // A dry run counts the writes of a whole run.
+        TFaultPlan count;
+        count.BufferSize = kBufferSize;
+        const std::string dry = dir.File(std::string(v.kind) + "_dry");
+        CopyFolder(empty, dry);
+        const int writes = WriteAll(v.format, dry, count);
+        ASSERT_GT(writes, 4 * kCrashPoints) << v.kind;
+
+        for (int k = 0; k < kCrashPoints; ++k) {
+            TFaultPlan plan;
+            plan.BufferSize = kBufferSize;
+            plan.Action = k % 2 ? TFaultPlan::TornCrash : TFaultPlan::Crash;
+            plan.At = 1 + int(int64_t(writes - 1) * k / (kCrashPoints - 1));
+            const std::string name = std::string(v.kind) + "_" + std::to_string(plan.At) + (k % 2 ? "torn" : "");
+            const std::string crashed = dir.File(name);
+            CopyFolder(empty, crashed);
+            const bool killed = KilledWhileWriting(v.format, crashed, plan);
+            EXPECT_TRUE(killed || plan.At == writes) << name;
+
+            // The next writer continues from what the header counts.
+            const std::string after = dir.File(name + "_after");
+            CopyFolder(crashed, after);
+            auto t = OpenVariant(v.format, after, "t", false);
+            AppendRows(*t, 100000, kAppended);
+            t->Close();
+
+            const std::string table = std::string(v.kind) + "|";
+            arguments += " '" + table + crashed + "/t.DBF|0' '" + table + after + "/t.DBF|" +
+                         std::to_string(kAppended) + "'";
+            pairs.emplace_back(crashed + "/t.DBF", after + "/t.DBF");
+        }
+    }
+
+    std::string out;
+    const int rc = RunCommand("/usr/bin/python3 '" + std::string(QUILLMOOR_TEST_SOURCE_DIR) +
+                                  "/data/check_crashed_tables.py'" + arguments + " 2>&1",
+                              out);
+    EXPECT_EQ(rc, 0) << out;
+    // The appended-to copy keeps exactly the rows of the crashed table before its new ones.
+    std::map<std::string, int> sent;
+    std::istringstream lines(out);
+    for (std::string word, table; lines >> word >> table;) {
+        int count = -1;
+        if (word == "OK") lines >> count;
+        else std::getline(lines, word);
+        sent[table] = count;
+    }
+    int partial = 0;
+    for (const auto& [crashed, after] : pairs) {
+        SCOPED_TRACE(crashed);
+        ASSERT_TRUE(sent.count(crashed) && sent.count(after)) << out;
+        EXPECT_EQ(sent[after], sent[crashed]);
+        EXPECT_LE(sent[crashed], kRows);
+        if (sent[crashed] > 0 && sent[crashed] < kRows) ++partial;
+    }
+    // Most crash points fall inside the run, where some rows are counted and some are not.
+    EXPECT_GT(partial, int(pairs.size()) / 2) << out;
+}
+
+}  // namespace
