@@ -232,7 +232,7 @@ TEST(ReadXLSX, CorpusAgreesWithOpenpyxl) {
     const std::map<std::string, std::string> refused = {
         {"issue252.xlsx", "is damaged: it inflates to more than its stated 697 bytes"},  // a wrong size in the zip
         {"issue_530.xlsx", "Can not find workbook in OPC"},  // its workbook part is named differently
-        {"pass_protected.xlsx", "The file is not an Excel workbook"},  // encrypted: a compound file, no zip
+        {"pass_protected.xlsx", "The workbook is password-protected"},  // an encrypted package
     };
     std::string args;
     size_t failed = 0;
