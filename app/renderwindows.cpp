@@ -193,6 +193,8 @@ void RenderQueryWindows() {
         TSqlForm form;
         form.SetDBObjectFactory(&factory);
         form.resize(900, 560);
+        // Away from the offscreen pointer, which rests at the screen's corner and would hover a tool button.
+        form.move(80, 80);
         form.SetSqlText("-- Orders of the spring\nselect ORDER_ID, CUSTOMER, AMOUNT, ODATE, PAID, NOTE\n  from orders\n"
                         " where ODATE >= '2024-03-01'\n order by ORDER_ID");
         form.show();
