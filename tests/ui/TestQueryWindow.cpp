@@ -355,8 +355,13 @@ TEST(QueryWindow, TheGridIsReadOnlyAndCopiesWhatTheMouseSelected) {
     EXPECT_EQ(grid->selectionModel()->selectedIndexes().size(), 3);
     EXPECT_TRUE(grid->selectionModel()->isColumnSelected(1, QModelIndex()));
     EXPECT_EQ(copy(), "B\r\nname 1\r\nname 2\r\nname 3\r\n");
+    // A header marks only what is selected whole: the column's title, not every record number.
+    EXPECT_TRUE(grid->horizontalHeader()->highlightSections());
+    EXPECT_FALSE(grid->verticalHeader()->highlightSections());
     grid->verticalHeader()->sectionClicked(1);
     EXPECT_EQ(copy(), "2\tname 2");
+    EXPECT_FALSE(grid->horizontalHeader()->highlightSections());
+    EXPECT_TRUE(grid->verticalHeader()->highlightSections());
     navigator->Next();  // the row that is copied follows the current record
     EXPECT_EQ(copy(), "3\tname 3");
     ClickCell(grid, 0, 0);

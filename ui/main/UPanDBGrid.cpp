@@ -120,8 +120,8 @@ TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent), selectOptions_(std
     setWordWrap(false);
     setAlternatingRowColors(true);
     horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setHighlightSections(true);
     verticalHeader()->setSectionsClickable(true);
+    HighlightHeaders();
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalHeader()->setFixedWidth(indicatorWidth_);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -130,6 +130,7 @@ TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent), selectOptions_(std
         Guarded([&] {
             selectOptions_->SelectCell(index.column(), index.row());
             selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+            HighlightHeaders();
         });
     });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -139,11 +140,13 @@ TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent), selectOptions_(std
                 const QModelIndex top = model_->index(0, column), bottom = model_->index(model_->rowCount() - 1, column);
                 selectionModel()->select(QItemSelection(top, bottom), QItemSelectionModel::ClearAndSelect);
             }
+            HighlightHeaders();
         });
     });
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
         Guarded([&] {
             selectOptions_->SelectRow(row);
+            HighlightHeaders();
             if (!model_) return;
             setCurrentIndex(model_->index(row, currentIndex().isValid() ? currentIndex().column() : 0));
             selectionModel()->select(model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -158,6 +161,7 @@ TPanDBGrid::~TPanDBGrid() = default;
 
 void TPanDBGrid::ClickCorner() {
     selectOptions_->SelectAll();
+    HighlightHeaders();
     if (!model_ || model_->rowCount() == 0) return;
     const QModelIndex top = model_->index(0, 0),
                       bottom = model_->index(model_->rowCount() - 1, model_->columnCount() - 1);
@@ -183,6 +187,16 @@ void TPanDBGrid::SetDataModel(TQueryDataModel* model) {
         });
     });
     UpdateIndicatorWidth();
+}
+
+void TPanDBGrid::HighlightHeaders() {
+    // A header marks its sections only where the selection takes them whole: a selected column
+    // would otherwise mark every record number, and a selected row every title.
+    const TDBGridSelectOptions::TMode mode = selectOptions_->Mode();
+    horizontalHeader()->setHighlightSections(mode == TDBGridSelectOptions::smColumn || mode == TDBGridSelectOptions::smAll);
+    verticalHeader()->setHighlightSections(mode == TDBGridSelectOptions::smRow || mode == TDBGridSelectOptions::smAll);
+    horizontalHeader()->viewport()->update();
+    verticalHeader()->viewport()->update();
 }
 
 void TPanDBGrid::LimitColumnWidths(int maxWidth) {

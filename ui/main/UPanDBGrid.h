@@ -67,6 +67,7 @@ public:
 
 private:
     void ClickCorner();
+    void HighlightHeaders();
 
     TQueryDataModel* model_ = nullptr;
     std::unique_ptr<TDBGridSelectOptions> selectOptions_;
