@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +29,7 @@
 #include "ULogonWindow.h"
 #include "UMainDialogs.h"
 #include "UMainForm.h"
+#include "UPanDBGrid.h"
 #include "UQtForm.h"
 #include "UQtProgram.h"
 #include "UQuillmoor.h"
@@ -200,6 +202,11 @@ void RenderQueryWindows() {
         form.show();
         form.Run();
         Save(form, "query_window_results");
+        // A click on a title selects the column for "Copy".
+        emit form.Grid()->horizontalHeader()->sectionClicked(1);
+        Save(form, "query_window_column_selected");
+        emit form.Grid()->verticalHeader()->sectionClicked(2);
+        Save(form, "query_window_row_selected");
         form.SetSqlText("DEFINE tab = orders\nupdate &&tab set PAID = 1 where AMOUNT > 400;\n"
                         "update &&tab set NOTE = 'checked' where CUSTOMER = 'Ames Hardware';\n"
                         "delete from invoices where ODATE < '2020-01-01';");
