@@ -319,6 +319,10 @@ TEST(QueryWindow, AMemoCellShowsItsWholeTextAndABinaryCellItsBytesInHexadecimal)
     ReadTextViewer(shown);
     ClickCell(window.Form.Grid(), 0, 1);
     EXPECT_EQ(shown, "00FF10A5");
+    // A long value goes on over lines of 32 bytes, so the viewer shows it without scrolling far.
+    std::string line;
+    for (int i = 0; i < 32; ++i) line += "01";
+    EXPECT_EQ(HexLines(std::string(32, '\x01') + "\xAB"), line + "\nAB");
 }
 
 TEST(QueryWindow, TheGridIsReadOnlyAndCopiesWhatTheMouseSelected) {
