@@ -96,9 +96,6 @@ class TQtAppUI : public IAppUI {
 public:
     void NotifyUpdate() override {}
     void ShowExceptionReport(const std::string& message) override { UserDialogs().ShowError("Error", message); }
-    void ExceptionStatStart() override {}
-    void ExceptionStatFinish() override {}
-    void ExceptionStatClear() override {}
 };
 
 TQtUserDialogs& QtDialogs() {
