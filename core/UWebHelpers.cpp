@@ -1,7 +1,10 @@
 #include "UWebHelpers.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -43,6 +46,37 @@ int CheckCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return x->cancel != nullptr && x->cancel->load() ? 1 : 0;
 }
 
+// A peer that closes the connection while TLS data is being written raises SIGPIPE, which
+// would end the whole program; libcurl leaves the signal alone (requests run without
+// signals). SIGPIPE is held back on this thread during the request and a SIGPIPE it caused is
+// taken away before the mask is restored.
+class TSigpipeGuard {
+public:
+    TSigpipeGuard() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~TSigpipeGuard() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{0, 0};
+            sigtimedwait(&pipe_, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    TSigpipeGuard(const TSigpipeGuard&) = delete;
+    TSigpipeGuard& operator=(const TSigpipeGuard&) = delete;
+
+private:
+    sigset_t pipe_, old_;
+    bool wasPending_ = false;
+};
+
 std::string UserAgent() { return std::string(kProductName) + "/" + ProgramVersion(); }
 
 // Sets what every request shares, runs it and turns its outcome into a reply or an exception.
@@ -69,7 +103,11 @@ THttpReply Perform(CURL* curl, const std::string& url, const THttpOptions& optio
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancel);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
-    const CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc;
+    {
+        const TSigpipeGuard guard;
+        rc = curl_easy_perform(curl);
+    }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (exchange.tooLarge) throw Exception(Format("The reply of %s is larger than %zu bytes", url.c_str(), kMaxReplyBytes));
     if (rc == CURLE_ABORTED_BY_CALLBACK) throw Exception("The request was cancelled");

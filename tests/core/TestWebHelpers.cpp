@@ -167,4 +167,14 @@ TEST(WebHelpersTls, ChecksTheCertificateChainAndTheHostName) {
     // Without the test authority the chain is not trusted.
     const std::string untrusted = ErrorOf([&] { HttpGet(server.Url() + "versioncheck.php"); });
     EXPECT_NE(untrusted.find("certificate"), std::string::npos) << untrusted;
+
+    // A site that hangs up in the middle of a report: the request fails and the process lives
+    // on (a write to a closed connection may raise SIGPIPE, which would end it).
+    WriteFileBytes(dir.File("big.jpg"), std::string(3 * 1024 * 1024, 'x'));
+    TFormPart big;
+    big.Name = "screenshot";
+    big.Value = dir.File("big.jpg");
+    big.IsFile = true;
+    server.SetHangUpAfterHead(true);
+    EXPECT_NE(ErrorOf([&] { HttpPostForm(server.Url() + "report_exception.php", {big}, trusted); }), "(no error)");
 }

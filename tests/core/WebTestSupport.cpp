@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -83,8 +85,9 @@ private:
     SSL* ssl_;
 };
 
-// Reads one request: its head, then as many body bytes as Content-Length says.
-bool ReadRequest(TConnection& connection, TTestRequest& request) {
+// Reads one request: its head, then (unless `headOnly`) as many body bytes as Content-Length
+// says.
+bool ReadRequest(TConnection& connection, TTestRequest& request, bool headOnly) {
     std::string data;
     char buffer[16384];
     size_t headEnd = std::string::npos;
@@ -101,6 +104,7 @@ bool ReadRequest(TConnection& connection, TTestRequest& request) {
     request.Method = line.substr(0, space1);
     request.Target = line.substr(space1 + 1, space2 - space1 - 1);
     request.Headers = head.substr(lineEnd + 2);
+    if (headOnly) return true;
     if (Lower(request.Header("Expect")) == "100-continue") connection.Write("HTTP/1.1 100 Continue\r\n\r\n");
     const size_t length = std::strtoul(request.Header("Content-Length").c_str(), nullptr, 10);
     request.Body = data.substr(headEnd + 4);
@@ -154,6 +158,15 @@ int Decompress(const std::string& bytes, TJpegDecodeError& error, TDecodedJpeg& 
     }
     jpeg_destroy_decompress(&info);
     return 0;
+}
+
+// A client that hangs up while the server writes must not end the test process: the
+// server's threads hold SIGPIPE back (their write then fails with EPIPE).
+void BlockSigpipe() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 }
 
 }  // namespace
@@ -216,6 +229,7 @@ std::string TTestHttpServer::Response(int status, const std::string& body, const
 }
 
 void TTestHttpServer::Accept() {
+    BlockSigpipe();
     while (!stopping_) {
         const int fd = ::accept(listener_, nullptr, nullptr);
         if (fd < 0) {
@@ -231,6 +245,7 @@ void TTestHttpServer::Accept() {
 }
 
 void TTestHttpServer::Serve(int fd) {
+    BlockSigpipe();
     SSL* ssl = nullptr;
     if (tls_) {
         ssl = SSL_new(static_cast<SSL_CTX*>(tls_));
@@ -241,9 +256,19 @@ void TTestHttpServer::Serve(int fd) {
             return;
         }
     }
+    if (hangUpAfterHead_) {
+        // Closing with data unread resets the connection.
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
     TConnection connection(fd, ssl);
     TTestRequest request;
-    if (!ReadRequest(connection, request)) return;
+    if (!ReadRequest(connection, request, hangUpAfterHead_)) return;
+    if (hangUpAfterHead_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(request);

@@ -39,6 +39,9 @@ public:
     // "http://127.0.0.1:PORT/" ("https://" with TLS).
     std::string Url() const;
     std::vector<TTestRequest> Requests() const;
+    // From now on a request's connection is reset as soon as its head has arrived, while the
+    // client is still sending its body.
+    void SetHangUpAfterHead(bool value) { hangUpAfterHead_ = value; }
 
     // A whole response with its status line, Content-Type and Content-Length.
     static std::string Response(int status, const std::string& body, const std::string& type = "text/plain");
@@ -52,6 +55,7 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> hangUpAfterHead_{false};
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::vector<TTestRequest> requests_;
