@@ -149,13 +149,7 @@ void RenderServiceDialogs() {
     report.FillDialog();
     Save(report, "exception_report");
 
-    TExceptionReport::SetAdviser([](const std::string& text, std::string& advice, std::string& keyword) {
-        TOfficeVersionSolution solution(TOfficeFacts{"x64", "x86", "x64", "v16.0.4266 build 1001"});
-        if (!solution.Analyse(text)) return false;
-        advice = solution.Advice();
-        keyword = solution.Keyword();
-        return true;
-    });
+    TExceptionReport::SetAdviser(DriverAdviser({"x64", "x86", "x64", "v16.0.4266 build 1001"}));
     TExceptionReportDlg advised;
     advised.SetMessage("Cannot open C:\\data\\stock.accdb");
     advised.SetScreenshot("");

@@ -15,7 +15,9 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 
 }  // namespace
 
-TOfficeFacts TOfficeFacts::OfThisSystem() { return {GetOSArch(), GetProcessArch(), GetAccessArch(), GetAccessVersion()}; }
+TOfficeFacts TOfficeFacts::OfThisSystem() {
+    return {GetOSArch(), GetProcessArch(), GetAccessArch(), GetAccessVersion()};
+}
 
 bool TOfficeVersionSolution::Analyse(const std::string& message) {
     message_ = message;
@@ -88,4 +90,14 @@ bool TOfficeVersionSolution::IsMajorBelow12(const std::string& versionText) {
     const size_t dot = afterV.find('.');
     const std::string major = dot == std::string::npos ? std::string() : afterV.substr(0, dot);
     return StrToIntDef(major, 0) < 12;
+}
+
+TDriverAdviser DriverAdviser(TOfficeFacts facts) {
+    return [facts](const std::string& text, std::string& advice, std::string& keyword) {
+        TOfficeVersionSolution solution(facts);
+        if (!solution.Analyse(text)) return false;
+        advice = solution.Advice();
+        keyword = solution.Keyword();
+        return true;
+    };
 }

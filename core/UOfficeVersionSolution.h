@@ -4,6 +4,7 @@
 // "office_engine"), and the program's architecture does not match the drivers (keyword
 // "arch"). Those drivers exist on Windows only; this system's workbook reader never uses them.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,3 +52,8 @@ private:
     TOfficeFacts facts_;
     std::string message_, advice_, keyword_;
 };
+
+// The rules above as an adviser of exception reports (TExceptionReport::SetAdviser) on fixed
+// facts: true with the advice text and keyword set when the text is a known situation.
+using TDriverAdviser = std::function<bool(const std::string& text, std::string& advice, std::string& keyword)>;
+TDriverAdviser DriverAdviser(TOfficeFacts facts);

@@ -136,7 +136,9 @@ bool TUpdateCheck::NotifyIsOff() {
     return TAppSettings::TextToBool(ReadRegistryString(kProductRegistryKey, "NotNotifyUpdate"));
 }
 
-void TUpdateCheck::SetNotifyOff(bool off) { WriteRegistryString(kProductRegistryKey, "NotNotifyUpdate", off ? "-1" : "0"); }
+void TUpdateCheck::SetNotifyOff(bool off) {
+    WriteRegistryString(kProductRegistryKey, "NotNotifyUpdate", off ? "-1" : "0");
+}
 
 bool TUpdateCheck::IsCheckDue(TDateTime now) {
     const std::string stored = ReadRegistryString(kProductRegistryKey, "CheckUpdateDate");
@@ -147,4 +149,6 @@ bool TUpdateCheck::IsCheckDue(TDateTime now) {
     return IsDateDue(stored, now);
 }
 
-void TUpdateCheck::StoreCheckDate(TDateTime now) { WriteRegistryString(kProductRegistryKey, "CheckUpdateDate", DateText(now)); }
+void TUpdateCheck::StoreCheckDate(TDateTime now) {
+    WriteRegistryString(kProductRegistryKey, "CheckUpdateDate", DateText(now));
+}

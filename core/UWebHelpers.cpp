@@ -109,7 +109,8 @@ THttpReply Perform(CURL* curl, const std::string& url, const THttpOptions& optio
         rc = curl_easy_perform(curl);
     }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    if (exchange.tooLarge) throw Exception(Format("The reply of %s is larger than %zu bytes", url.c_str(), kMaxReplyBytes));
+    if (exchange.tooLarge)
+        throw Exception(Format("The reply of %s is larger than %zu bytes", url.c_str(), kMaxReplyBytes));
     if (rc == CURLE_ABORTED_BY_CALLBACK) throw Exception("The request was cancelled");
     if (rc != CURLE_OK) throw Exception(message[0] ? std::string(message) : std::string(curl_easy_strerror(rc)));
     THttpReply reply;

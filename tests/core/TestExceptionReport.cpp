@@ -45,13 +45,7 @@ std::vector<uint8_t> Ramp(int width, int height) {
 
 // Advice from the driver rules for a 32-bit program on a machine with a 32-bit Access 2003.
 void InstallOfficeAdviser() {
-    TExceptionReport::SetAdviser([](const std::string& text, std::string& advice, std::string& keyword) {
-        TOfficeVersionSolution solution(TOfficeFacts{"x64", "x86", "x86", "v11.0.8166 build 0"});
-        if (!solution.Analyse(text)) return false;
-        advice = solution.Advice();
-        keyword = solution.Keyword();
-        return true;
-    });
+    TExceptionReport::SetAdviser(DriverAdviser({"x64", "x86", "x86", "v11.0.8166 build 0"}));
 }
 
 }  // namespace
@@ -97,7 +91,8 @@ TEST(ExceptionReport, FactsAreFilledInTheirOrder) {
     EXPECT_EQ(report.Field("os_version"), GetOSVersionText());
     EXPECT_EQ(report.Field("app_version"), GetAppVersionText());
     EXPECT_EQ(report.Field("msg"), "Access violation at address 0040A1B2");  // the full message
-    EXPECT_EQ(report.Field("info").rfind("Exception: Access violation at address 0040A1B2\r\n\r\nSystem Info: ", 0), 0u);
+    EXPECT_EQ(report.Field("info").rfind("Exception: Access violation at address 0040A1B2\r\n\r\nSystem Info: ", 0),
+              0u);
 
     // A recorded Access program: its version and architecture.
     const std::string key = "Software\\Harrowell\\" + ExtractFileBaseName(ProgramFilePath());

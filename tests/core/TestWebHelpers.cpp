@@ -50,7 +50,8 @@ TEST(WebHelpers, UrlTexts) {
 TEST(WebHelpers, GetKeepsTheStatusAndTheBody) {
     TTestHttpServer server([](const TTestRequest& r) {
         if (r.Target == "/found") return TTestHttpServer::Response(200, "1.4\n");
-        if (r.Target == "/moved") return std::string("HTTP/1.1 302 Found\r\nLocation: /found\r\nContent-Length: 0\r\n\r\n");
+        if (r.Target == "/moved")
+            return std::string("HTTP/1.1 302 Found\r\nLocation: /found\r\nContent-Length: 0\r\n\r\n");
         return TTestHttpServer::Response(404, "<h1>missing</h1>", "text/html");
     });
     ASSERT_GT(server.Port(), 0);
@@ -95,7 +96,8 @@ TEST(WebHelpers, AnUnansweredRequestEndsAtItsTimeOutOrWhenCancelled) {
 }
 
 TEST(WebHelpers, AReplyAboveTheLimitIsRefused) {
-    TTestHttpServer server([](const TTestRequest&) { return TTestHttpServer::Response(200, std::string(kMaxReplyBytes + 1, 'x')); });
+    TTestHttpServer server(
+        [](const TTestRequest&) { return TTestHttpServer::Response(200, std::string(kMaxReplyBytes + 1, 'x')); });
     ASSERT_GT(server.Port(), 0);
     const std::string error = ErrorOf([&] { HttpGet(server.Url() + "big"); });
     EXPECT_NE(error.find("larger than"), std::string::npos) << error;
@@ -104,7 +106,8 @@ TEST(WebHelpers, AReplyAboveTheLimitIsRefused) {
 TEST(WebHelpers, AFormPostCarriesTextAndFileParts) {
     TTestTempDir dir;
     WriteFileBytes(dir.File("shot.jpg"), std::string("\xFF\xD8\x00\x01 binary\r\n--", 14));
-    TTestHttpServer server([](const TTestRequest&) { return TTestHttpServer::Response(200, "<html>thanks</html>", "text/html"); });
+    TTestHttpServer server(
+        [](const TTestRequest&) { return TTestHttpServer::Response(200, "<html>thanks</html>", "text/html"); });
     ASSERT_GT(server.Port(), 0);
     TFormPart text;
     text.Name = "msg";

@@ -108,15 +108,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 10000) { return QTest
 // The driver advice of a 32-bit program with a 32-bit Access 2003, for the tests that need advice.
 class TAdviceScope {
 public:
-    TAdviceScope() {
-        TExceptionReport::SetAdviser([](const std::string& text, std::string& advice, std::string& keyword) {
-            TOfficeVersionSolution solution(TOfficeFacts{"x64", "x86", "x86", "v11.0.8166 build 0"});
-            if (!solution.Analyse(text)) return false;
-            advice = solution.Advice();
-            keyword = solution.Keyword();
-            return true;
-        });
-    }
+    TAdviceScope() { TExceptionReport::SetAdviser(DriverAdviser({"x64", "x86", "x86", "v11.0.8166 build 0"})); }
     ~TAdviceScope() { TExceptionReport::SetAdviser(nullptr); }
 };
 
@@ -314,7 +306,8 @@ TEST(ReportWindow, TheReportCarriesTheActiveWindowAndShowsTheReply) {
         EXPECT_EQ(dialog->objectName(), "frmExceptionReport");
         EXPECT_EQ(dialog->windowTitle(), "Error Message");
         EXPECT_EQ(Child<QLabel>(dialog, "lblMessage")->text().toStdString(), message);
-        EXPECT_EQ(Child<QLabel>(dialog, "lblNotify")->text().toStdString().rfind("If you can not open Office 2007", 0), 0u);
+        const std::string advice = Child<QLabel>(dialog, "lblNotify")->text().toStdString();
+        EXPECT_EQ(advice.rfind("If you can not open Office 2007", 0), 0u) << advice;
         EXPECT_TRUE(Child<QCheckBox>(dialog, "chkScreenshot")->isChecked());
         EXPECT_FALSE(Child<QLabel>(dialog, "imgScreenshot")->pixmap().isNull());
         EXPECT_TRUE(Child<QCheckBox>(dialog, "chkLog")->isChecked());

@@ -148,7 +148,8 @@ void TExceptionReportDlg::SetScreenshot(const std::string& path) {
     screenshot_ = path;
     const QPixmap picture = path.empty() ? QPixmap() : QPixmap(Q(path));
     if (!picture.isNull())
-        imgScreenshot->setPixmap(picture.scaled(kThumbWidth, kThumbHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        imgScreenshot->setPixmap(
+            picture.scaled(kThumbWidth, kThumbHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     chkScreenshot->setChecked(!picture.isNull());
     chkScreenshot->setEnabled(!picture.isNull());
     imgScreenshot->setVisible(!picture.isNull());
