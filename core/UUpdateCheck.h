@@ -34,7 +34,6 @@ public:
     bool Manual() const { return manual_; }
     void SetManual(bool value) { manual_ = value; }
 
-    bool Started() const { return worker_.joinable() || finished_.load(); }
     // The worker has ended (answer, failure or cancellation).
     bool Finished() const { return finished_.load(); }
     // Asks the request to end; Finished follows shortly.

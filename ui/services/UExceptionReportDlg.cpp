@@ -22,7 +22,8 @@
 
 namespace {
 
-long gTimeoutMs = 30000;
+// A report with its log and screenshot may take a while on a slow line.
+constexpr long kUploadTimeoutMs = 30000;
 // The screenshot's size in the window; the file keeps the whole picture.
 constexpr int kThumbWidth = 200, kThumbHeight = 130;
 // A longer message is cut in the window (the log and the report keep all of it).
@@ -193,7 +194,7 @@ void TExceptionReportDlg::UploadReport() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         THttpOptions options;
-        options.TimeoutMs = gTimeoutMs;
+        options.TimeoutMs = kUploadTimeoutMs;
         reply_ = report_.Upload(address, options);
     } catch (const std::exception& e) {
         failure = e.what();
@@ -204,13 +205,14 @@ void TExceptionReportDlg::UploadReport() {
 }
 
 void TExceptionReportDlg::SaveReport(const std::string& reason) {
+    std::string saved;
     try {
-        savedFolder_ = report_.SaveToFolder(TExceptionReport::ReportsFolder());
+        saved = report_.SaveToFolder(TExceptionReport::ReportsFolder());
     } catch (const std::exception& e) {
         UserDialogs().ShowError("Error Message", NotSentPrefix(reason) + "The report could not be saved: " + e.what());
         return;
     }
-    UserDialogs().ShowMessage(NotSentPrefix(reason) + "The report was saved in \"" + savedFolder_ + "\".");
+    UserDialogs().ShowMessage(NotSentPrefix(reason) + "The report was saved in \"" + saved + "\".");
 }
 
 void TExceptionReportDlg::OKBtnClick() {
@@ -231,8 +233,6 @@ void TExceptionReportDlg::chkScreenshotClick() { imgScreenshot->setVisible(chkSc
 void TExceptionReportDlg::imgScreenshotClick() {
     if (!screenshot_.empty()) UserDialogs().OpenUrl(screenshot_);
 }
-
-void TExceptionReportDlg::SetTimeoutMs(long value) { gTimeoutMs = value; }
 
 void TExceptionReportDlg::ShowReport(const std::string& message) {
     static bool showing = false;

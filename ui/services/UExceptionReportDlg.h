@@ -57,10 +57,6 @@ public:
     TExceptionReport& Report() { return report_; }
     // The reply page; empty until a report was sent (and when it was saved instead).
     const std::string& Reply() const { return reply_; }
-    // The folder a report was saved in; empty unless it was saved.
-    const std::string& SavedFolder() const { return savedFolder_; }
-    // The upload's time-out (the default is thirty seconds).
-    static void SetTimeoutMs(long value);
 
     QLabel* lblMessage;
     TClickLabel* lblNotify;
@@ -79,7 +75,6 @@ private:
     TExceptionReport report_;
     std::string screenshot_;
     std::string reply_;
-    std::string savedFolder_;
 };
 
 // The screenshot of the active window as "screenshot.jpg" in the per-user folder; its path,
