@@ -19,13 +19,16 @@
 #include "UExceptionReport.h"
 #include "UExceptionReportDlg.h"
 #include "UExceptionStat.h"
+#include "UFileHelpers.h"
 #include "UFileUtils.h"
 #include "ULog.h"
 #include "UMainForm.h"
 #include "UNotifyUpdateDlg.h"
 #include "UOfficeVersionSolution.h"
+#include "UProcess.h"
 #include "URegistryHelpers.h"
 #include "USpecialFolders.h"
+#include "USystemHelpers.h"
 #include "UTextFile.h"
 #include "UUpdateCheck.h"
 #include "UWebBrowserForm.h"
@@ -110,6 +113,23 @@ class TAdviceScope {
 public:
     TAdviceScope() { TExceptionReport::SetAdviser(DriverAdviser({"x64", "x86", "x86", "v11.0.8166 build 0"})); }
     ~TAdviceScope() { TExceptionReport::SetAdviser(nullptr); }
+};
+
+// An Excel and an Access program recorded for the test (the test program itself), so that a
+// report carries their versions; the records are taken away afterwards.
+class TOfficeProgramsScope {
+public:
+    TOfficeProgramsScope() {
+        WriteRegistryString(Key(), "ExcelPath", ProgramFilePath());
+        WriteRegistryString(Key(), "AccessPath", ProgramFilePath());
+    }
+    ~TOfficeProgramsScope() {
+        WriteRegistryString(Key(), "ExcelPath", "");
+        WriteRegistryString(Key(), "AccessPath", "");
+    }
+
+private:
+    static std::string Key() { return "Software\\Harrowell\\" + ExtractFileBaseName(ProgramFilePath()); }
 };
 
 std::vector<std::string> PartNames(const std::vector<TFormBodyPart>& parts) {
@@ -280,6 +300,7 @@ TEST(UpdateWindow, TheAnswerWaitsForAnOpenDialog) {
 TEST(ReportWindow, TheReportCarriesTheActiveWindowAndShowsTheReply) {
     TDialogsScope scope;
     TAdviceScope advice;
+    TOfficeProgramsScope office;
     TTestHttpServer server([](const TTestRequest&) {
         return TTestHttpServer::Response(200, "  <HTML><body><p>Known problem: install the engine.</p></body></HTML>\n",
                                          "text/html; charset=utf-8");
@@ -337,10 +358,19 @@ TEST(ReportWindow, TheReportCarriesTheActiveWindowAndShowsTheReply) {
     EXPECT_EQ(request.Method, "POST");
     EXPECT_EQ(request.Target, "/report_exception.php");
     const std::vector<TFormBodyPart> parts = ParseFormBody(request);
-    EXPECT_EQ(PartNames(parts), (std::vector<std::string>{"app_name", "os_version", "app_version", "info", "msg",
-                                                          "keyword", "screenshot", "log"}));
-    ASSERT_NE(Part(parts, "msg"), nullptr);
+    EXPECT_EQ(PartNames(parts),
+              (std::vector<std::string>{"app_name", "os_version", "app_version", "access_version", "excel_version",
+                                        "info", "msg", "keyword", "screenshot", "log"}));
+    ASSERT_EQ(parts.size(), 10u);
+    EXPECT_EQ(Part(parts, "app_name")->Data, "Quillmoor");
+    EXPECT_EQ(Part(parts, "os_version")->Data, GetOSVersionText());
+    EXPECT_EQ(Part(parts, "app_version")->Data, GetAppVersionText());
+    EXPECT_EQ(Part(parts, "access_version")->Data, GetAccessVersion() + " (" + GetAccessArch() + ")");
+    EXPECT_EQ(Part(parts, "excel_version")->Data, GetExcelVersion() + " (" + GetExcelArch() + ")");
+    EXPECT_FALSE(GetExcelVersion().empty());
     EXPECT_EQ(Part(parts, "msg")->Data, message);
+    // Text parts go as UTF-8 text, unencoded.
+    EXPECT_NE(Part(parts, "msg")->Headers.find("text/plain; charset=UTF-8"), std::string::npos);
     EXPECT_EQ(Part(parts, "keyword")->Data, "office_engine");
     EXPECT_EQ(Part(parts, "info")->Data.rfind("Exception: " + message + "\r\n\r\nSystem Info: ", 0), 0u);
     EXPECT_NE(Part(parts, "log")->Data.find("[debug]\tTGridDataConverter.Init DataReader.Open"), std::string::npos);
@@ -429,9 +459,10 @@ TEST(ReportWindow, AReportThatCannotBeSentIsSavedAndTheWindowSaysWhere) {
         TExceptionReportDlg::ShowReport("Table \"orders\" is in use");
         ASSERT_EQ(scope.Dialogs.Messages.size(), 1u);
         const std::string said = scope.Dialogs.Messages[0];
-        if (c.withAddress)
+        if (c.withAddress) {
             EXPECT_EQ(said.rfind("The report could not be sent: The report site answered with status 500.\n", 0), 0u)
                 << said;
+        }
         const size_t at = said.find("The report was saved in \"" + folder + "report-");
         ASSERT_NE(at, std::string::npos) << said;
         const std::string saved = said.substr(at + 25, said.size() - at - 25 - 2);
