@@ -23,12 +23,16 @@
 #include "UDBLogon.h"
 #include "UDBObjectFactory.h"
 #include "UDrvConnection.h"
-#include "UFileViewerForm.h"
+#include "UExceptionReportDlg.h"
 #include "UFileEdit.h"
+#include "UFileViewerForm.h"
+#include "ULog.h"
 #include "ULogonBatchFileCreator.h"
 #include "ULogonWindow.h"
 #include "UMainDialogs.h"
 #include "UMainForm.h"
+#include "UNotifyUpdateDlg.h"
+#include "UOfficeVersionSolution.h"
 #include "UPanDBGrid.h"
 #include "UQtForm.h"
 #include "UQtProgram.h"
@@ -40,7 +44,9 @@
 #include "UStartTaskDlg.h"
 #include "UTextFile.h"
 #include "UTextViewerForm.h"
+#include "UUpdateCheck.h"
 #include "UViewDataForm.h"
+#include "UWebBrowserForm.h"
 
 namespace {
 
@@ -124,6 +130,48 @@ void RenderDialogs() {
     batchState.DestDBOptionLabel = " dbf_username=\"\" dbf_password=\"******\" dbf_database=\"/home/user/tables\"";
     TBatchFileWindow batch(batchState);
     Save(batch, "create_batch_file");
+}
+
+// The update check's window in both forms, the exception report (plain, and with the driver
+// advice of a machine that has one) and the reply page's window.
+void RenderServiceDialogs() {
+    TNotifyUpdateDlg available;
+    available.ShowUpdateAvailable("0.2", "https://example.org/quillmoor/");
+    Save(available, "update_available");
+    TNotifyUpdateDlg latest;
+    latest.setWindowTitle("Check Update");
+    latest.ShowLatestVersion(TUpdateCheck::ReadCurrentVersion(),
+                             "https://example.org/quillmoor/update_news.php?product=Quillmoor");
+    Save(latest, "update_latest");
+
+    TMainForm main(nullptr);
+    main.EnableDBActions();
+    main.show();
+    QApplication::processEvents();
+    const std::string shot = gFolder + "/screenshot.jpg";
+    CaptureWidgetToJpeg(&main, shot);
+    main.hide();
+    TLog::GlobalLogger().Debug("TGridDataConverter.Init DataReader.Open /home/user/books/orders.xlsx");
+    TLog::GlobalLogger().Error("Table \"orders\" is in use by another program");
+    TExceptionReportDlg report;
+    report.SetMessage("Table \"orders\" is in use by another program: /home/user/tables/orders.dbf");
+    report.SetScreenshot(shot);
+    report.FillDialog();
+    Save(report, "exception_report");
+
+    TExceptionReport::SetAdviser(DriverAdviser({"x64", "x86", "x64", "v16.0.4266 build 1001"}));
+    TExceptionReportDlg advised;
+    advised.SetMessage("Cannot open C:\\data\\stock.accdb");
+    advised.SetScreenshot("");
+    advised.FillDialog();
+    Save(advised, "exception_report_advice");
+    TExceptionReport::SetAdviser(nullptr);
+
+    TWebBrowserForm browser;
+    browser.LoadHtml("<html><body><h2>Known problem</h2><p>The table is opened by another program. Close it and "
+                     "run the session again.</p><p>See <a href=\"https://example.org/faq\">the questions</a>.</p>"
+                     "</body></html>");
+    Save(browser, "web_browser");
 }
 
 // Every page of both wizards, filled with sample data.
@@ -267,6 +315,7 @@ int main(int argc, char** argv) {
     RenderLogon();
     RenderDialogs();
     RenderQueryWindows();
+    RenderServiceDialogs();
     RenderWizard("ExcelToTable", "File", "wizard_1to1");
     RenderWizard("ExcelToTable", "Url", "wizard_url");
     RenderWizard("ExcelSetToTable", "", "wizard_nto1");
