@@ -456,6 +456,8 @@ TEST(QueryWindow, TheMainWindowOpensQueryWindowsForItsCommandsAndRecentFiles) {
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->GridShown());
     EXPECT_EQ(main.FormManager().Pager().Tabs()->tabText(1), " select * from orders");
+    // Maximised in the main window, its icon stands at the menu bar's corner.
+    EXPECT_FALSE(form->windowIcon().isNull());
 
     const std::string file = folder.Folder + "/recent.sql";
     WriteFileBytes(file, "select 1");

@@ -72,6 +72,7 @@ std::function<bool(QFont& font)>& TSqlForm::GridFontChooser() {
 TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent), mruList_(std::make_unique<TSqlMruList>()) {
     setObjectName("frmSql");
     setWindowTitle("Query");
+    setWindowIcon(QIcon(":/icons/query.png"));
     textViewer_ = new TTextViewerForm(this);
 
     auto* layout = new QVBoxLayout(this);
