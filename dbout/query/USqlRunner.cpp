@@ -50,7 +50,8 @@ std::unique_ptr<TDrvRecordSet> TSqlRunner::NewRecordSet(const std::string& sql) 
 int64_t TSqlRunner::CountRows(const std::string& sql) {
     if (!countRows_ || !CountsQueryRows(sql)) return -1;
     try {
-        auto count = NewRecordSet("select count(*) from (" + sql + ")");
+        // On lines of their own, so that a comment closing the text does not swallow the ")".
+        auto count = NewRecordSet("select count(*) from (\n" + sql + "\n)");
         count->Open();
         return count->Eof() ? -1 : count->Value(0).AsInt64();
     } catch (const std::exception& e) {

@@ -67,6 +67,11 @@ TEST_F(SqlRunner, OpensAQueryReadingItsRowsInBlocksAndCountsThem) {
     EXPECT_EQ(result.Rows->Fields().size(), 2u);
     EXPECT_EQ(Column(*result.Rows), "101,102,103,104,105,106,107,108,109,110,111,112,113,114,115,116,117,118,119,120");
 
+    // A comment at the end of the text is no reason to leave the count out.
+    result = runner.Run("select ID from items where ID > 100 -- the last twenty");
+    ASSERT_TRUE(result.Rows);
+    EXPECT_EQ(result.RecordCount, 20);
+
     runner.SetCountRows(false);
     result = runner.Run("select * from items");
     EXPECT_EQ(result.RecordCount, -1);
