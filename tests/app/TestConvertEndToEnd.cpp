@@ -338,7 +338,7 @@ const TRejectedRow kRejectedRows[] = {
 };
 
 struct TSheetRun {
-    std::string Sheet, Log;
+    std::string Sheet;
     TRun Run;
     TCaptureResult Compare;
     std::vector<const TRejectedRow*> Rejected;
@@ -350,6 +350,35 @@ struct TBookRun {
     TRun Create;
     std::vector<TSheetRun> Runs;
 };
+
+// The sheet `sheet` of `book` (a copy of the corpus workbook `name`) into `table` of `folder`,
+// made with `columns` character fields, then compared.
+TSheetRun ConvertCorpusSheet(const TTestUserHome& home, const std::string& name, const std::string& book,
+                             const std::string& folder, const std::string& sheet, const std::string& table,
+                             int columnCount) {
+    TSheetRun r;
+    r.Sheet = sheet;
+    std::vector<std::string> columns, fields;
+    for (int c = 1; c <= columnCount; ++c) {
+        columns.push_back("X" + std::to_string(c));
+        fields.push_back("C" + std::to_string(c));
+    }
+    std::string options = "--shown=us --no-header";
+    for (const auto& rejected : kRejectedRows)
+        if (name == rejected.book && sheet == rejected.sheet) {
+            r.Rejected.push_back(&rejected);
+            options += " --without-row=" + std::to_string(rejected.row);
+        }
+    const std::string session = folder + "_" + table + ".xlf";
+    WriteFileBytes(session, Session(book, sheet, columns, fields, folder, "dfVisualFoxPro", table,
+                                    int(r.Rejected.size()), false));
+    r.Run = RunProgram(home, "session=" + ShellQuote(session), folder + "_" + table + ".log");
+    std::string arguments = options + " " + ShellQuote(book) + " " + ShellQuote(sheet) + " " +
+                            ShellQuote(TableFile(folder, table)) + " cp1252";
+    for (const auto& f : fields) arguments += " " + f;
+    r.Compare = RunShellCapture(std::string(kPython) + " " + ShellQuote(kCompare) + " " + arguments, home.Dir().Path());
+    return r;
+}
 
 // Every sheet of `name` (a copy in `home`) into a table of its own, one character field per
 // column, then the comparison of every field with the text python3-xlrd's cell shows.
@@ -379,36 +408,13 @@ TBookRun ConvertCorpusBook(const TTestUserHome& home, const std::string& name) {
                                     ShellQuote(folder + ".sql"),
                           folder + "-create.log");
     if (b.Create.ExitCode != 0) return b;
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        TSheetRun r;
-        r.Sheet = sheets[i].first;
-        const std::string table = "t" + std::to_string(i + 1);
-        std::vector<std::string> columns, fields;
-        for (int c = 1; c <= sheets[i].second; ++c) {
-            columns.push_back("X" + std::to_string(c));
-            fields.push_back("C" + std::to_string(c));
-        }
-        std::string options = "--shown=us --no-header";
-        // Our program shows a text cell as its text, leaving out the padding that a format's
-        // text section ("_(@_)") puts around it.
-        options += " --plain-texts";
-        for (const auto& rejected : kRejectedRows)
-            if (name == rejected.book && r.Sheet == rejected.sheet) {
-                r.Rejected.push_back(&rejected);
-                options += " --without-row=" + std::to_string(rejected.row);
-            }
-        const std::string session = folder + "_" + table + ".xlf";
-        WriteFileBytes(session, Session(b.Book, r.Sheet, columns, fields, folder, "dfVisualFoxPro", table,
-                                        int(r.Rejected.size()), false));
-        r.Log = folder + "_" + table + ".log";
-        r.Run = RunProgram(home, "session=" + ShellQuote(session), r.Log);
-        std::string arguments = options + " " + ShellQuote(b.Book) + " " + ShellQuote(r.Sheet) + " " +
-                                ShellQuote(TableFile(folder, table)) + " cp1252";
-        for (const auto& f : fields) arguments += " " + f;
-        r.Compare = RunShellCapture(std::string(kPython) + " " + ShellQuote(kCompare) + " " + arguments,
-                                    home.Dir().Path());
-        b.Runs.push_back(std::move(r));
-    }
+    std::vector<std::future<TSheetRun>> runs;
+    for (size_t i = 0; i < sheets.size(); ++i)
+        runs.push_back(std::async(std::launch::async, [&, i] {
+            return ConvertCorpusSheet(home, name, b.Book, folder, sheets[i].first, "t" + std::to_string(i + 1),
+                                      sheets[i].second);
+        }));
+    for (auto& run : runs) b.Runs.push_back(run.get());
     return b;
 }
 

@@ -6,7 +6,7 @@ dBase VII, which neither python3-dbf nor pgdbf reads, this script's own reading 
 the format lays them out; else pgdbf for the fields and this script's own reading of the memo
 and logical fields (pgdbf reads no dBase IV memo and reads a blank logical as false).
 
-Usage: compare_dbf_with_book.py [--without-row=R ...] [--texts=COLUMN:TSV] [--shown=LOCALE [--plain-texts]]
+Usage: compare_dbf_with_book.py [--without-row=R ...] [--texts=COLUMN:TSV] [--shown=LOCALE]
                                 [--no-header] BOOK SHEET TABLE CODEPAGE FIELD...
        compare_dbf_with_book.py --sheets BOOK.xls
   The sheet's data rows (after its header row, less the sheet rows R, 1-based, that the
@@ -261,12 +261,11 @@ def rows_by_openpyxl(book_path, sheet_name):
     return list(sheet.iter_rows(values_only=True)), "python3-openpyxl", None
 
 
-def rows_by_xlrd(book_path, sheet_name, settings=None, plain_texts=False):
+def rows_by_xlrd(book_path, sheet_name, settings=None):
     """The cells' values as xlrd reads them; dates as date-times. xlrd refuses the serials
     below 61 of the 1900 system, whose dates are worked out here: serial n is 1899-12-31 plus
     n days (serial 60 stands for 1900-02-29 and has none). With `settings` (shown_text's
-    locale), also the texts the cells show, from xlrd's values and format codes; with
-    `plain_texts`, text cells as their text, whatever the text section of their format."""
+    locale), also the texts the cells show, from xlrd's values and format codes."""
     try:
         import xlrd
     except ImportError:
@@ -296,8 +295,6 @@ def rows_by_xlrd(book_path, sheet_name, settings=None, plain_texts=False):
         key = book.xf_list[cell.xf_index].format_key
         code = book.format_map[key].format_str if key in book.format_map else "General"
         v = value(cell) if kind in "be" else cell.value
-        if kind == "s" and plain_texts:
-            return v
         return shown_text.shown(kind, v, code, key, book.datemode, settings)
 
     rows = [tuple(value(c) for c in sheet.row(r)) for r in range(sheet.nrows)]
@@ -348,7 +345,6 @@ def main():
     texts = [read_texts(a.split("=", 1)[1]) for a in args if a.startswith("--texts=")]
     shown = [a.split("=", 1)[1] for a in args if a.startswith("--shown=")]
     no_header = "--no-header" in args
-    plain_texts = "--plain-texts" in args
     args = [a for a in args if not a.startswith("--")]
     if len(args) < 5:
         sys.exit("usage: compare_dbf_with_book.py [--without-row=R ...] [--texts=COLUMN:TSV] [--shown=LOCALE] "
@@ -357,8 +353,7 @@ def main():
     names = [n.upper() for n in args[4:]]
     if book_path.lower().endswith(".xls"):
         sheet_rows, oracle, shown_rows = rows_by_xlrd(book_path, sheet_name,
-                                                      shown_text.SETTINGS[shown[0]] if shown else None,
-                                                      plain_texts)
+                                                      shown_text.SETTINGS[shown[0]] if shown else None)
     else:
         sheet_rows, oracle, shown_rows = rows_by_openpyxl(book_path, sheet_name)
     numbered = list(enumerate(sheet_rows, start=1))
