@@ -1,8 +1,10 @@
 """The text a spreadsheet cell shows: its value under its number format code, worked out here from
 the rules of the format codes alone (sections and conditions, colours, quoted and escaped
 literals, padding "_x" as one blank, fill "*x" left out, digit placeholders 0 # ?, grouping and
-scaling commas, per cent, exponents, date and time codes with elapsed hours, AM/PM), so that it
-can check the texts a conversion writes. The locale decides the separators, and the codes of
+scaling commas, per cent, exponents, date and time codes with elapsed hours, AM/PM, the text
+section), so that it can check the texts a conversion writes. Where the rules leave a choice it
+follows what LibreOffice Calc shows: "General" as fifteen significant digits, and a number that
+falls to the unconditional second section of a conditional format without its sign. The locale decides the separators, and the codes of
 the built-in formats that follow the locale (the short date of format 14 and its kin, the long
 time of format 20, the currency of formats 5 to 8 and 41 to 44).
 
@@ -23,12 +25,10 @@ SETTINGS = {
                           '_("$"* #,##0_);_("$"* (#,##0);_("$"* "-"_);_(@_)',
                           '_(* #,##0.00_);_(* (#,##0.00);_(* "-"??_);_(@_)',
                           '_("$"* #,##0.00_);_("$"* (#,##0.00);_("$"* "-"??_);_(@_)')},
-    # glibc's de_DE: a day-first short date, the euro after the amount, a minus for negatives
-    # (accounting formats: the workbook's own codes).
+    # glibc's de_DE: a day-first short date (currency and accounting formats: the workbook's own
+    # codes).
     "de": {"decimal": ",", "thousands": ".", "date": ".", "time": ":",
-           "short_date": "dd.mm.yyyy", "long_time": "hh:mm:ss",
-           "currency": ('#,##0" €";-#,##0" €"', '#,##0" €";[Red]-#,##0" €"',
-                        '#,##0.00" €";-#,##0.00" €"', '#,##0.00" €";[Red]-#,##0.00" €"')},
+           "short_date": "dd.mm.yyyy", "long_time": "hh:mm:ss"},
 }
 
 MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
@@ -44,7 +44,7 @@ def locale_code(builtin, s):
         return s["long_time"]
     if builtin == 22:
         return s["short_date"] + " " + s["long_time"]
-    if 5 <= builtin <= 8:
+    if 5 <= builtin <= 8 and "currency" in s:
         return s["currency"][builtin - 5]
     if 41 <= builtin <= 44 and "accounting" in s:
         return s["accounting"][builtin - 41]
@@ -97,7 +97,7 @@ def holds(cond, value):
 
 def choose_section(sections, value):
     """(section, whether a minus is shown in front) for a number."""
-    numeric = [x for x in sections[:3]]
+    numeric = list(sections[:3])
     if len(sections) == 4 or (len(sections) == 3 and "@" in sections[2]) or (len(sections) == 2 and "@" in sections[1]):
         numeric = [x for x in sections if "@" not in x] or [sections[0]]
     conds = [condition_of(x) for x in numeric]
@@ -298,7 +298,6 @@ def number_text(value, toks, s, minus):
 
 
 def date_text(value, toks, s, datemode):
-    elapsed = any(t.startswith("[") for k, t in toks if k == "date")
     seconds_places = 0
     for i, (k, t) in enumerate(toks):
         if k == "date" and t.startswith("s") and i + 1 < len(toks) and toks[i + 1][0] == "dot":
@@ -366,8 +365,10 @@ def date_text(value, toks, s, datemode):
 def shown(kind, value, code, builtin, datemode, s):
     """The text of one cell; None where the value cannot be shown (a negative date)."""
     if kind == "s":
+        # The fourth section shows texts, else the last one that places the text with "@".
         sections = split_sections(code)
-        text_section = next((x for x in sections if "@" in x), None)
+        placing = [x for x in sections if any(k == "at" for k, _ in tokens(x))]
+        text_section = sections[3] if len(sections) == 4 else (placing[-1] if placing else None)
         if text_section is None:
             return value
         return "".join(value if k == "at" else t for k, t in tokens(text_section) if k in ("at", "lit"))
