@@ -2,9 +2,10 @@
 the rules of the format codes alone (sections and conditions, colours, quoted and escaped
 literals, padding "_x" as one blank, fill "*x" left out, digit placeholders 0 # ?, grouping and
 scaling commas, per cent, exponents, date and time codes with elapsed hours, AM/PM, the text
-section), so that it can check the texts a conversion writes. Where the rules leave a choice it
-follows what LibreOffice Calc shows: "General" as fifteen significant digits, and a number that
-falls to the unconditional second section of a conditional format without its sign. The locale decides the separators, and the codes of
+section), so that it can check the texts a conversion writes. Where the look is not settled by the
+rules it takes a fixed choice: "General" as fifteen significant digits (a column's width decides
+it in a spreadsheet), and a number that falls to the unconditional second section of a
+conditional format without its sign (as LibreOffice Calc shows it). The locale decides the separators, and the codes of
 the built-in formats that follow the locale (the short date of format 14 and its kin, the long
 time of format 20, the currency of formats 5 to 8 and 41 to 44).
 
