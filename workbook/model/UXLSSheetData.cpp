@@ -152,11 +152,6 @@ bool TXLSWorksheet::FormatNumber(double value, int xf, std::string& text) {
     return show.IsDate;
 }
 
-void TXLSWorksheet::FormatText(int xf, std::string& text) {
-    const TXLSNumberShow& show = workbook_->NumberShowFor(xf);
-    if (show.Mask) text = show.Mask->FormatText(text);
-}
-
 std::string TXLSWorksheet::GetAsFmtString(int col, int row) {
     std::string text;
     GetValue(col, row, text);
@@ -198,12 +193,10 @@ TXLSCellValue TXLSWorksheet::GetValue(int col, int row, std::string& text) {
         case xctString:
             v.Kind = xvkText;
             text.assign(cells_->GetStringView(l));
-            FormatText(cells_->GetStyle(l), text);
             break;
         case xctStringFormula:
             v.Kind = xvkText;
             text = cells_->GetFormulaString(l);
-            FormatText(cells_->GetStyle(l), text);
             break;
         default: break;
     }

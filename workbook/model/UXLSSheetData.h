@@ -167,8 +167,6 @@ public:
     std::string FormatNumber(double value, int xf);
     // The same into `text`; true when the format shows dates or times.
     bool FormatNumber(double value, int xf, std::string& text);
-    // A text cell's `text` as the cell format `xf` shows it (through the format's text section).
-    void FormatText(int xf, std::string& text);
 
     TXc12DataWorksheet* Data() const { return data_; }
     TXLSComments& Comments() { return *comments_; }

@@ -116,31 +116,6 @@ TEST(ExcelMask, NumberSections) {
     }
 }
 
-// A text shows through the format's text section: the fourth, or the one with an "@" of its
-// own; other formats leave it as it is.
-TEST(ExcelMask, TextSections) {
-    const struct { const char* fmt; const char* shown; } cases[] = {
-        {"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)", " Gas "},
-        {"_(@_)", " Gas "},
-        {"\"Ref: \"@", "Ref: Gas"},
-        {"@", "Gas"},
-        {"0;-0;0;\"n/a\"", "n/a"},
-        {"0;-0;0;", ""},          // an empty text section hides texts
-        {"General", "Gas"},
-        {"General_)", "Gas"},     // "General" places numbers, not texts
-        {"0.00", "Gas"},
-        {"0\\@", "Gas"},          // an escaped "@" is a literal
-        {"0\"@\"", "Gas"},
-        {"", "Gas"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fmt);
-        TExcelMask m(Us());
-        m.Parse(c.fmt);
-        EXPECT_EQ(m.FormatText("Gas"), c.shown);
-    }
-}
-
 TEST(ExcelMask, ExponentSections) {
     const struct { const char* fmt; double v; const char* us; const char* de; } cases[] = {
         {"0.00E+00", 12345, "1.23E+04", "1,23E+04"},

@@ -165,44 +165,6 @@ std::string ReplaceGeneral(const std::string& s) {
     return r;
 }
 
-// The sections of a format text (at most four), split at the semicolons outside quotes.
-std::vector<std::string> SplitSections(const std::string& text) {
-    std::vector<std::string> parts(1);
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') quoted = !quoted;
-        if (!quoted && c == '\\' && i + 1 < text.size()) {
-            parts.back() += c;
-            parts.back() += text[++i];
-            continue;
-        }
-        if (!quoted && c == ';') {
-            if (parts.size() == 4) break;
-            parts.emplace_back();
-            continue;
-        }
-        parts.back() += c;
-    }
-    return parts;
-}
-
-// The section that shows texts: the fourth, else the last one that places the text with an
-// "@" of its own (not in quotes, nor escaped, padded or filled); -1 for none.
-int TextSectionOf(const std::vector<std::string>& parts) {
-    if (parts.size() == 4) return 3;
-    for (int p = int(parts.size()) - 1; p >= 0; --p) {
-        const std::string& s = parts[size_t(p)];
-        bool quoted = false;
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '"') quoted = !quoted;
-            else if (!quoted && (s[i] == '\\' || s[i] == '_' || s[i] == '*')) ++i;
-            else if (!quoted && s[i] == '@') return p;
-        }
-    }
-    return -1;
-}
-
 // A condition ("<", "<=", ">", ">=", "=", "<>" and a number); false for any other content.
 bool ParseCondition(std::string_view content, TMaskCondition& cond) {
     using Op = TMaskCondition::TOp;
@@ -301,7 +263,6 @@ bool TMaskCondition::Holds(double x) const {
 void TExcelMask::Clear() {
     for (auto& s : sections_) s = TMaskSection();
     sectionCount_ = 0;
-    textSection_ = -1;
     format_.clear();
 }
 
@@ -320,9 +281,24 @@ void TExcelMask::Parse(const std::string& format) {
         text.erase(open, close - open + 1);
     Clear();
     format_ = format;
-    const std::vector<std::string> parts = SplitSections(text);
+    std::vector<std::string> parts(1);
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '\\' && i + 1 < text.size()) {
+            parts.back() += c;
+            parts.back() += text[++i];
+            continue;
+        }
+        if (!quoted && c == ';') {
+            if (parts.size() == 4) break;
+            parts.emplace_back();
+            continue;
+        }
+        parts.back() += c;
+    }
     sectionCount_ = int(parts.size());
-    textSection_ = TextSectionOf(SplitSections(format));
     for (size_t i = 0; i < parts.size(); ++i)
         if (!parts[i].empty()) ParseSection(parts[i], sections_[i], int(i));
     // With conditions the third section takes every number the others did not, not zero alone.
@@ -594,17 +570,6 @@ std::string TExcelMask::Format(double value) {
     // The sign goes in front of the whole text, never into a digit placeholder; a number that
     // shows as zero has none.
     if (minus && HasNonZeroDigit(r)) r.insert(r.begin(), '-');
-    return r;
-}
-
-std::string TExcelMask::FormatText(const std::string& text) const {
-    if (textSection_ < 0) return text;
-    const TMaskSection& sec = sections_[size_t(textSection_)];
-    if (!sec.Items) return std::string();  // an empty text section hides texts
-    std::string r;
-    for (const auto& d : *sec.Items)
-        if (d.Kind == mkLiteral || d.Kind == mkLiteralText) r += d.Text;
-        else if (d.Kind == mkText && d.Text.empty()) r += text;
     return r;
 }
 

@@ -76,10 +76,6 @@ public:
     // Sections are chosen by their conditions or by sign as spreadsheets do; a section that is
     // there but empty shows nothing ("0;;" shows negatives and zero as "").
     std::string Format(double value);
-    // The display text of a text cell: `text` through the format's text section (the fourth, or
-    // the one that places the text with "@"), literals and padding included; `text` itself when
-    // the format has no such section.
-    std::string FormatText(const std::string& text) const;
     void Clear();
 
     // True when the format shows numbers as dates or times (its first section has date or time
@@ -107,7 +103,6 @@ private:
     std::string format_;
     std::array<TMaskSection, 4> sections_;
     int sectionCount_ = 0;  // sections the text has, empty ones included (at most 4)
-    int textSection_ = -1;  // the section that shows texts; -1 when texts show as they are
     int lastColor_ = 0;
     bool date1904_ = false;
 };
