@@ -1,8 +1,9 @@
 """The text a spreadsheet cell shows: its value under its number format code, worked out here from
 the rules of the format codes alone (sections and conditions, colours, quoted and escaped
 literals, padding "_x" as one blank, fill "*x" left out, digit placeholders 0 # ?, grouping and
-scaling commas, per cent, exponents, date and time codes with elapsed hours, AM/PM, the text
-section), so that it can check the texts a conversion writes. Where the look is not settled by the
+scaling commas, per cent, exponents, date and time codes with elapsed hours, AM/PM), so that it
+can check the texts a conversion writes. A text cell arrives as it is stored: the text section of a
+format is left out. Where the look is not settled by the
 rules it takes a fixed choice: "General" as fifteen significant digits (a column's width decides
 it in a spreadsheet), and a number that falls to the unconditional second section of a
 conditional format without its sign (as LibreOffice Calc shows it). The locale decides the separators, and the codes of
@@ -366,13 +367,9 @@ def date_text(value, toks, s, datemode):
 def shown(kind, value, code, builtin, datemode, s):
     """The text of one cell; None where the value cannot be shown (a negative date)."""
     if kind == "s":
-        # The fourth section shows texts, else the last one that places the text with "@".
-        sections = split_sections(code)
-        placing = [x for x in sections if any(k == "at" for k, _ in tokens(x))]
-        text_section = sections[3] if len(sections) == 4 else (placing[-1] if placing else None)
-        if text_section is None:
-            return value
-        return "".join(value if k == "at" else t for k, t in tokens(text_section) if k in ("at", "lit"))
+        # A text arrives as the cell holds it: the text section of a format only decorates it on
+        # screen, and an empty one would hide the value altogether.
+        return value
     if kind == "b":
         return "TRUE" if value else "FALSE"
     if kind == "e":
