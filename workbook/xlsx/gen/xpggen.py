@@ -518,7 +518,7 @@ def gen_header(unit):
         w("    // texts and lists emptied, member objects cleared.")
         w("    void Clear();")
         w("    int CheckAssigned() override;")
-        if c.children or c.is_root or c.opaque or c.keeps_any:
+        if c.children or c.is_root or c.opaque or c.keeps_any or c.open:
             w("    TXPGBase* HandleElement(TXPGReader& rd_) override;")
         if c.attrs:
             w("    void HandleAttributes(TXPGReader& rd_) override;")
@@ -836,7 +836,7 @@ def gen_class_cpp(unit, c, w):
         w("    return x_;")
         w("}")
         w("")
-    elif c.children or c.is_root:
+    elif c.children or c.is_root or c.open:
         gen_handle_element(unit, c, w)
     if c.attrs:
         gen_handle_attributes(unit, c, w)
