@@ -97,8 +97,11 @@ public:
     TXc12GraphicManager(const TXc12GraphicManager&) = delete;
     TXc12GraphicManager& operator=(const TXc12GraphicManager&) = delete;
 
-    // Frees every picture.
-    void Clear() { images_.Clear(); }
+    // Frees every picture and forgets the package.
+    void Clear() {
+        images_.Clear();
+        package_ = nullptr;
+    }
     TXc12GraphicImages& Images() { return images_; }
     TXLSErrorManager* Errors() const { return errors_; }
     // The package being read (not owned); set by the reader before a drawing is parsed.

@@ -97,6 +97,36 @@ private:
     std::vector<std::unique_ptr<T>> items_;
 };
 
+// A plain owning list of element objects of any class, in the order they were added (items of
+// a vocabulary whose repeating members mix classes).
+class TXPGBaseList {
+public:
+    TXPGBaseList() = default;
+    TXPGBaseList(const TXPGBaseList&) = delete;
+    TXPGBaseList& operator=(const TXPGBaseList&) = delete;
+
+    // Takes `item` and returns it.
+    TXPGBase* Add(std::unique_ptr<TXPGBase> item) {
+        items_.push_back(std::move(item));
+        return items_.back().get();
+    }
+    // The item at a 0-based index; raises Exception for an index out of range.
+    TXPGBase& GetItems(int index) const {
+        if (index < 0 || size_t(index) >= items_.size())
+            XPGListIndexError(index, int(items_.size()));
+        return *items_[size_t(index)];
+    }
+    int Count() const { return int(items_.size()); }
+    // Brings every item's assigned flags up to date.
+    void CheckAssigned() {
+        for (auto& item : items_)
+            item->CheckAssigned();
+    }
+
+private:
+    std::vector<std::unique_ptr<TXPGBase>> items_;
+};
+
 // The document of one parsed part: owns the error collector through which unknown names and
 // invalid values are reported. Reports never stop a parse.
 class TXPGDocBase {
