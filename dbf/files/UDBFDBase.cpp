@@ -458,6 +458,7 @@ bool TDBFDBase::Open(bool forceReadOnly, bool forceExclusive) {
         const TDBFFileMode mode = GetFileMode(forceReadOnly, forceExclusive);
         stream_ = std::make_unique<TDBFStream>(fileName_, mode.Access, mode.Lock);
         stream_->SetFlushFirst([this] { FlushCompanions(); });
+        stream_->SetFlushAfter([this] { ApplyStaleKeys(); });
         try {
             ReadHeader();
             if (mode.Access == faReadWrite) PrepareForWriting();
@@ -531,14 +532,19 @@ void TDBFDBase::OpenMemoFile() {
 
 void TDBFDBase::OpenIndexFile() {
     keyFields_.resize(size_t(fieldCount_), false);
-    if (indexFile_) return;
-    try {
-        OpenProductionIndex();
-    } catch (const Exception&) {
-        if (!IgnoreIndexErrors) throw;
-        indexFile_.reset();
-        indexFileType_ = itNDX;
+    if (indexFile_ || !indexRefusal_.empty()) {
+        if (!forceReadOnly_ && !indexRefusal_.empty() && !IgnoreIndexErrors) throw EFormatError(WriteRefusal());
+        return;
     }
+    OpenProductionIndex();
+    // The table is read whatever its index; it is written only with an index kept current,
+    // unless the user lets the index go stale.
+    if (!forceReadOnly_ && !indexRefusal_.empty() && !IgnoreIndexErrors) throw EFormatError(WriteRefusal());
+}
+
+std::string TDBFDBase::WriteRefusal() const {
+    return indexRefusal_ + ". The table can be read; it is written only with IgnoreIndexErrors set, and what "
+                           "this program cannot keep of its index then goes stale.";
 }
 
 void TDBFDBase::FlushCompanions() {
@@ -550,6 +556,7 @@ void TDBFDBase::Flush() {
     try {
         FlushCompanions();
         if (stream_) stream_->Flush();
+        if (indexFile_) indexFile_->Flush();
     } catch (const EInOutError& e) {
         throw WithRecordsKept(e);
     }
@@ -570,7 +577,9 @@ void TDBFDBase::Close() {
     // records, then the header that counts them; after a failure nothing further is written.
     if (stream_) attempt([this] { stream_->Close(); });
     if (memo_) attempt([this] { memo_->Close(); });
-    if (indexFile_) attempt([this] { indexFile_->Flush(); });
+    // The records are on disk now: the keys of their old values can go.
+    if (indexFile_ && !failure) attempt([this] { ApplyStaleKeys(); });
+    if (indexFile_) attempt([this] { indexFile_->Close(); });
     if (failure) {
         try {
             std::rethrow_exception(failure);
@@ -588,6 +597,9 @@ void TDBFDBase::Release() {
     memo_.reset();
     indexFile_.reset();
     indexFileType_ = itNDX;
+    tagKeys_.clear();
+    staleKeys_.clear();
+    indexRefusal_.clear();
     transactionData_.clear();
 }
 
@@ -855,8 +867,9 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     PutU16LE(header_.data() + DBFHeader::DataOffset, uint16_t(dataOffset));
     recordBuffer_.assign(size_t(recordLength), ' ');
 
-    // The index first: a variant that refuses it leaves no file behind.
-    if (header_[DBFHeader::Flags] & DBFHeader::FlagProductionIndex) CreateProductionIndex(indexFields);
+    // The index first, so that the table never appears without it.
+    const bool indexed = (header_[DBFHeader::Flags] & DBFHeader::FlagProductionIndex) != 0;
+    if (indexed) CreateProductionIndex(indexFields);
     SetHeaderMemoFlag(hasMemo);
     hasDbtMemoFiles_ = hasMemo;
     if (hasMemo) memo_ = GetMemoClass()(this, CompanionFileName(GetMemoExt(), false), true);
@@ -883,6 +896,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     } catch (...) {
         Release();
         fs.Remove(building);
+        if (indexed) fs.Remove(CompanionFileName(GetIndexExt(), false));
         throw;
     }
     structureRead_ = true;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "UDBFFunctions.h"
+#include "UDBFKeyEngine.h"
 #include "UDBFTableName.h"
 #include "UDacProviders.h"
 #include "UFormat.h"
@@ -739,7 +740,10 @@ void TDBFMetaData::GetData(const std::string& kind, const TRestrictions& restric
         const bool wasActive = file.Active();
         if (!wasActive) file.Open(true, false);
         if (TDBFIndexFile* ix = file.IndexFile()) {
-            for (const auto& tag : ix->GetSingleFieldTags()) {
+            for (int t = 0; t < ix->GetIndexCount(); ++t) {
+                // Tags keyed by a single field of the table, named by that field.
+                const std::string tag = Trim(ix->GetIndexExpression(t));
+                if (file.GetFieldNo(tag) < 0) continue;
                 if (!index.empty() && !SameText(tag, index)) continue;
                 TRecord& row = data.NewRow();
                 data.Set(row, "TABLE_CATALOG", TDacValue::FromString(c->Path()));
@@ -763,6 +767,7 @@ void TDBFMetaData::GetData(const std::string& kind, const TRestrictions& restric
 // ---------------------------------------------------------------------------------------
 
 void RegisterDBFProvider() {
+    InstallDBFKeyEngine();
     if (TDacProviders::IsRegistered("DBF")) return;
     TDacProviders::Register("DBF", [] { return std::unique_ptr<TDrvConnection>(std::make_unique<TDBFConnection>()); });
 }

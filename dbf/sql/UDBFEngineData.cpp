@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "UDBFCodebase.h"
+#include "UDBFKeyEngine.h"
 #include "UDBFStream.h"
 #include "UDBFTableName.h"
 #include "UFormat.h"
@@ -42,6 +43,7 @@ TDBFFormat LevelOfLetter(char letter, TDBFFormat current) {
 
 TDBFData::TDBFData(const std::string& database, const std::string& tableName, const TDBFDataOptions& options)
     : database_(database), tableName_(UnQuoteName(tableName)), options_(options) {
+    InstallDBFKeyEngine();
     CheckTableName(tableName_);
     SetUseLocalIndexes(false);
     SetCloseAfterUpdate(options.ConnectMode == cmUnsafe);
