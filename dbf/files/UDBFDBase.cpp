@@ -55,22 +55,30 @@ bool HasExtension(const std::string& name) {
 }
 
 // The name of an existing file in the folder of `path` whose name equals it, the extension
-// compared without regard to case; empty when there is none.
-std::string FindIgnoringExtensionCase(const std::string& path) {
+// compared without regard to case (and with `anyStemCase` the rest of the name too, as the
+// Windows programs that write companion files do); empty when there is none. An exact
+// match wins, then one that differs in the extension's case only.
+std::string FindIgnoringExtensionCase(const std::string& path, bool anyStemCase = false) {
     std::error_code ec;
     if (fs::exists(path, ec)) return path;
     const fs::path p(path);
     const std::string stem = p.stem().string();
     const std::string ext = p.extension().string();
     const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    std::vector<std::string> found;
+    std::vector<std::string> found, looser;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path name = it->path().filename();
-        if (name.stem().string() == stem && SameText(name.extension().string(), ext))
-            found.push_back(p.has_parent_path() ? it->path().string() : name.string());
+        if (!SameText(name.extension().string(), ext)) continue;
+        const std::string full = p.has_parent_path() ? it->path().string() : name.string();
+        if (name.stem().string() == stem)
+            found.push_back(full);
+        else if (anyStemCase && SameText(name.stem().string(), stem))
+            looser.push_back(full);
     }
     std::sort(found.begin(), found.end());
-    return found.empty() ? std::string() : found.front();
+    std::sort(looser.begin(), looser.end());
+    if (!found.empty()) return found.front();
+    return looser.empty() ? std::string() : looser.front();
 }
 
 bool IsAsciiLower(const std::string& s) {
@@ -506,7 +514,7 @@ std::string TDBFDBase::CompanionFileName(const std::string& ext, bool mustExist)
     std::string wanted = ext;
     if (IsAsciiLower(table.extension().string())) wanted = LowerCase(ext);
     const std::string candidate = fs::path(fileName_).replace_extension(wanted).string();
-    const std::string found = FindIgnoringExtensionCase(candidate);
+    const std::string found = FindIgnoringExtensionCase(candidate, true);
     if (!found.empty()) return found;
     return mustExist ? std::string() : candidate;
 }
