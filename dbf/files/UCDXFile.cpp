@@ -112,6 +112,7 @@ bool TCDXFile::CompressLeaf(const std::vector<TIndexEntry>& entries, int keyLeng
     if (infoEnd > kNodeSize) return false;
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string& key = entries[i].Key;
+        if (key.size() != size_t(keyLength)) return false;
         const size_t trail = std::min(Trailing(key, fill), size_t(keyLength));
         const size_t dup = i == 0 ? 0 : Shared(entries[i - 1].Key, key, size_t(keyLength) - trail);
         const size_t stored = size_t(keyLength) - trail - dup;

@@ -118,6 +118,9 @@ TIndexNode& TDBFIndexFile::Node(int idxNo, uint32_t address, int height) {
         cached.Node = ReadNode(idxNo, address);
         cached.Tag = idxNo;
         it = cache_.emplace(address, std::move(cached)).first;
+    } else if (it->second.Tag != idxNo) {
+        // Keys of one length written into another tag's node would break both.
+        Damaged(Format("node %u belongs to two tags", address));
     }
     if (height >= 0) it->second.Height = height;
     return it->second.Node;
