@@ -492,8 +492,8 @@ void TCDXFile::SplitRoot(int idxNo, TDBFIndexPath& path, int cut) {
     root.Left = root.Right = -1;
     root.Entries = {TIndexEntry{left.Entries.back().Key, left.Entries.back().RecNo, leftAddress},
                     TIndexEntry{right.Entries.back().Key, right.Entries.back().RecNo, rightAddress}};
-    NewNode(leftAddress, height, std::move(left));
-    NewNode(rightAddress, height, std::move(right));
+    NewNode(idxNo, leftAddress, height, std::move(left));
+    NewNode(idxNo, rightAddress, height, std::move(right));
     MarkDirty(rootAddress);
     SetHeight(rootAddress, height + 1);
 }

@@ -126,16 +126,38 @@ TIndexNode& TDBFIndexFile::Node(int idxNo, uint32_t address, int height) {
     return it->second.Node;
 }
 
-TIndexNode& TDBFIndexFile::NewNode(uint32_t address, int height, TIndexNode node) {
+TIndexNode& TDBFIndexFile::NewNode(int idxNo, uint32_t address, int height, TIndexNode node) {
     TCachedNode& cached = cache_[address];
     cached.Node = std::move(node);
+    cached.Tag = idxNo;
     cached.Height = height;
     if (!cached.Dirty) ++dirtyCount_;
     cached.Dirty = true;
+    cached.Content = true;
     return cached.Node;
 }
 
+void TDBFIndexFile::DropNode(uint32_t address) {
+    const auto it = cache_.find(address);
+    if (it == cache_.end()) return;
+    if (it->second.Dirty) --dirtyCount_;
+    cache_.erase(it);
+}
+
+bool TDBFIndexFile::IsNewNode(uint32_t address) const {
+    return NodeOffset(address) >= flushedSize_;
+}
+
 void TDBFIndexFile::MarkDirty(uint32_t address) {
+    const auto it = cache_.find(address);
+    if (it == cache_.end()) return;
+    it->second.Content = true;
+    if (it->second.Dirty) return;
+    it->second.Dirty = true;
+    ++dirtyCount_;
+}
+
+void TDBFIndexFile::MarkLinked(uint32_t address) {
     const auto it = cache_.find(address);
     if (it == cache_.end() || it->second.Dirty) return;
     it->second.Dirty = true;
@@ -167,10 +189,14 @@ void TDBFIndexFile::Flush() {
     if (!stream_) return;
     if (dirtyCount_ > 0) {
         // New nodes are unreachable until a header or a parent points to them, so they go
-        // first; then the headers; then the changed nodes from the root down, so that a parent
-        // always knows a node's new sibling before the node gives its entries away.
+        // first, then the headers that point to them. Then the nodes whose sibling links alone
+        // changed, so that the new nodes stand in the chains of their level before a parent
+        // points to them; then the changed nodes from the root down, so that a separator
+        // grows before the key above it arrives. A node never gives entries away in place
+        // (a split writes both halves anew), so no prefix of these writes hides a key that
+        // the file held before.
         struct TWrite {
-            bool isNew;
+            int group;  // 0 new, 1 sibling links only, 2 changed entries
             int height;
             uint64_t offset;
             uint32_t address;
@@ -179,15 +205,16 @@ void TDBFIndexFile::Flush() {
         for (const auto& [address, cached] : cache_) {
             if (!cached.Dirty) continue;
             const uint64_t offset = NodeOffset(address);
-            writes.push_back({offset >= flushedSize_, std::max(cached.Height, 0), offset, address});
+            const int group = offset >= flushedSize_ ? 0 : (cached.Content ? 2 : 1);
+            writes.push_back({group, std::max(cached.Height, 0), offset, address});
         }
         std::sort(writes.begin(), writes.end(), [](const TWrite& a, const TWrite& b) {
-            if (a.isNew != b.isNew) return a.isNew;
-            if (!a.isNew && a.height != b.height) return a.height > b.height;
+            if (a.group != b.group) return a.group < b.group;
+            if (a.group == 2 && a.height != b.height) return a.height > b.height;
             return a.offset < b.offset;
         });
         size_t i = 0;
-        for (; i < writes.size() && writes[i].isNew; ++i) {
+        for (; i < writes.size() && writes[i].group == 0; ++i) {
             TCachedNode& c = cache_[writes[i].address];
             WriteNode(c.Tag, writes[i].address, c.Node);
         }
@@ -196,7 +223,7 @@ void TDBFIndexFile::Flush() {
             TCachedNode& c = cache_[writes[i].address];
             WriteNode(c.Tag, writes[i].address, c.Node);
         }
-        for (auto& [address, cached] : cache_) cached.Dirty = false;
+        for (auto& [address, cached] : cache_) cached.Dirty = cached.Content = false;
         dirtyCount_ = 0;
     } else {
         WriteHeaders();
@@ -488,8 +515,8 @@ void TDBFIndexFile::InsertAt(int idxNo, TDBFIndexPath& path, TIndexEntry entry) 
         TIndexNode& node = Node(idxNo, address);
         const int pos = std::min(path[level].Entry, int(node.Entries.size()));
         node.Entries.insert(node.Entries.begin() + pos, std::move(entry));
-        MarkDirty(address);
         if (Fits(idxNo, node)) {
+            MarkDirty(address);
             // A new last entry becomes its node's separator; a split below may have raised it.
             if (SeparatorsHoldLastEntry()) UpdateSeparators(idxNo, path, level, pos + 1 == int(node.Entries.size()));
             return;
@@ -501,22 +528,50 @@ void TDBFIndexFile::InsertAt(int idxNo, TDBFIndexPath& path, TIndexEntry entry) 
             return;
         }
         const int height = std::max(HeightOf(address), 0);
+        // A node that gives entries away on disk is written anew, and the old one stays as it
+        // was until its parent points to the two new halves: a process that dies in between
+        // leaves every key where the parent on disk looks for it. A node that keeps all its
+        // entries (a split by appending) or that no parent on disk knows yet stays in place.
+        const bool inPlace = (cut + 1 == int(node.Entries.size()) && pos == cut) || IsNewNode(address);
+        const int64_t oldLeft = node.Left, oldRight = node.Right;
         TIndexNode right;
         TIndexEntry separator = SplitEntries(node, cut, right);
-        separator.Child = address;
+        uint32_t leftAddress = address;
+        TIndexNode left;
+        if (!inPlace) {
+            left.Leaf = node.Leaf;
+            left.Entries = std::move(node.Entries);
+            leftAddress = AllocateNode(idxNo, left);
+        }
+        separator.Child = leftAddress;
         const uint32_t rightAddress = AllocateNode(idxNo, right);
         const TIndexEntry rightLast{right.Entries.back().Key, right.Entries.back().RecNo, rightAddress};
         if (SeparatorsHoldLastEntry()) {
-            right.Left = address;
-            right.Right = node.Right;
-            if (node.Right >= 0) {
-                const uint32_t far = uint32_t(node.Right);
-                Node(idxNo, far, height).Left = rightAddress;
-                MarkDirty(far);
+            right.Left = leftAddress;
+            right.Right = oldRight;
+            if (oldRight >= 0) {
+                Node(idxNo, uint32_t(oldRight), height).Left = rightAddress;
+                MarkLinked(uint32_t(oldRight));
             }
-            node.Right = rightAddress;
+            if (inPlace) {
+                node.Right = rightAddress;
+            } else {
+                left.Left = oldLeft;
+                left.Right = rightAddress;
+                if (oldLeft >= 0) {
+                    Node(idxNo, uint32_t(oldLeft), height).Right = leftAddress;
+                    MarkLinked(uint32_t(oldLeft));
+                }
+            }
         }
-        NewNode(rightAddress, height, std::move(right));
+        // An appending split leaves the node's entries as they were: only its link changed.
+        if (inPlace && !IsNewNode(address)) MarkLinked(address);
+        if (inPlace && IsNewNode(address)) MarkDirty(address);
+        NewNode(idxNo, rightAddress, height, std::move(right));
+        if (!inPlace) {
+            NewNode(idxNo, leftAddress, height, std::move(left));
+            DropNode(address);
+        }
         --level;
         TIndexNode& parent = Node(idxNo, path[level].Node);
         TIndexEntry& own = parent.Entries.at(size_t(path[level].Entry));
@@ -583,11 +638,11 @@ void TDBFIndexFile::RemoveAt(int idxNo, TDBFIndexPath& path) {
         const int height = std::max(HeightOf(address), 0);
         if (node.Left >= 0) {
             Node(idxNo, uint32_t(node.Left), height).Right = node.Right;
-            MarkDirty(uint32_t(node.Left));
+            MarkLinked(uint32_t(node.Left));
         }
         if (node.Right >= 0) {
             Node(idxNo, uint32_t(node.Right), height).Left = node.Left;
-            MarkDirty(uint32_t(node.Right));
+            MarkLinked(uint32_t(node.Right));
         }
         --level;
     }

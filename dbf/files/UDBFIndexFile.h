@@ -6,10 +6,11 @@
 //
 // Tags are numbered from 0; record numbers count from 1. A key is the tag's key length of
 // bytes in the tag's sortable form (UDBFIndexKey.h). Equal keys are kept in record-number
-// order. Nodes are cached and written by Flush, in an order that keeps every key reachable
-// at every instant a process can die: new nodes first, then the headers that point to them,
-// then the changed nodes from the root down. The table calls Flush before it writes the
-// records that need the keys (its stream's flush-first hook).
+// order. Nodes are cached and written by Flush, in an order that keeps every key a search
+// looks for reachable at every instant a process can die: a split writes both halves as new
+// nodes; new nodes go first, then the headers that point to them, then sibling links, then
+// the changed nodes from the root down (see Flush). The table calls Flush before it writes
+// the records that need the keys (its stream's flush-first hook).
 //
 // Every byte read from the file is untrusted: sizes, counts and node addresses are checked
 // before use, walks are bounded, and a damaged file raises EFormatError naming the file.
@@ -195,8 +196,14 @@ protected:
     // is recorded when known.
     TIndexNode& Node(int idxNo, uint32_t address, int height = -1);
     // Registers a new node (already allocated) in the cache as changed.
-    TIndexNode& NewNode(uint32_t address, int height, TIndexNode node);
+    TIndexNode& NewNode(int idxNo, uint32_t address, int height, TIndexNode node);
     void MarkDirty(uint32_t address);
+    // A node whose sibling links changed, its entries not.
+    void MarkLinked(uint32_t address);
+    // Forgets a node that was replaced by new ones; the file keeps it as it was.
+    void DropNode(uint32_t address);
+    // True for a node allocated since the cache was last written out (no file state knows it).
+    bool IsNewNode(uint32_t address) const;
     int HeightOf(uint32_t address) const;
     void SetHeight(uint32_t address, int height);
     // Drops cached nodes (after the layout rewrote or cut the file).
@@ -219,6 +226,7 @@ private:
         int Tag = 0;
         int Height = -1;
         bool Dirty = false;
+        bool Content = false;  // its entries changed (not only its sibling links)
     };
     enum TProbeMode { pmLowerKey, pmUpperKey, pmExact };
     struct TProbe {

@@ -432,21 +432,36 @@ uint32_t TMDXFile::AllocateNode(int idxNo, TIndexNode& node) {
 }
 
 void TMDXFile::SplitRoot(int idxNo, TDBFIndexPath& path, int cut) {
+    // Both halves go to new blocks below a new root, and the tag header switches to that root:
+    // until then the old root stands whole.
     const uint32_t rootAddress = path[0].Node;
     TIndexNode& root = Node(idxNo, rootAddress);
     const int height = std::max(HeightOf(rootAddress), 0);
     TIndexNode right;
     TIndexEntry separator = SplitEntries(root, cut, right);
-    separator.Child = rootAddress;
+    const bool inPlace = IsNewNode(rootAddress);
+    uint32_t leftAddress = rootAddress;
+    TIndexNode left;
+    if (!inPlace) {
+        left.Leaf = root.Leaf;
+        left.Entries = std::move(root.Entries);
+        leftAddress = AllocateNode(idxNo, left);
+    }
+    separator.Child = leftAddress;
     const uint32_t rightAddress = AllocateNode(idxNo, right);
     TIndexNode top;
     top.Leaf = false;
     top.Entries.push_back(std::move(separator));
     top.Entries.push_back(TIndexEntry{std::string(), 0, rightAddress});
     const uint32_t topAddress = AllocateNode(idxNo, top);
-    NewNode(rightAddress, height, std::move(right));
-    NewNode(topAddress, height + 1, std::move(top));
-    MarkDirty(rootAddress);
+    NewNode(idxNo, rightAddress, height, std::move(right));
+    NewNode(idxNo, topAddress, height + 1, std::move(top));
+    if (inPlace) {
+        MarkDirty(rootAddress);
+    } else {
+        NewNode(idxNo, leftAddress, height, std::move(left));
+        DropNode(rootAddress);
+    }
     tags_[size_t(idxNo)].Root = topAddress;
     PutU32LE(&data_[size_t(idxNo)].Header[xRoot], topAddress);
     data_[size_t(idxNo)].HeaderDirty = true;
