@@ -4,6 +4,7 @@
 // unique and FOR tags), the B-trees keep their rules, and the Perl XBase module, a reader
 // independent of this program, lists the same records in the same order with the same keys.
 // The Perl reader does not read dBase VII index files; those are checked by our reader alone.
+// Then SQL queries whose conditions a tag serves return the rows a scan of the table returns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,10 @@
 
 #include "DBFTestSupport.h"
 #include "DBFVariantSupport.h"
+#include "UDBFConnection.h"
 #include "UDBFKeyEngine.h"
+#include "UDacProviders.h"
+#include "UDrvRecordSet.h"
 
 using namespace dbftest;
 
@@ -293,5 +297,91 @@ INSTANTIATE_TEST_SUITE_P(Variants, IndexedTables,
                                            TVariantCase{"VisualFoxPro", dfVisualFoxPro, "ix.CDX", true, true},
                                            TVariantCase{"dBaseVII", dfdBaseVII, "ix.MDX", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// SQL over indexed fields
+
+// The rows of a query, one line each, through a connection that searches the production
+// index (ikNative) or scans the table (ikLocal).
+std::string QueryRows(const std::string& folder, const std::string& format, const std::string& indexOnReading,
+                      const std::string& sql) {
+    RegisterDBFProvider();
+    auto c = TDacProviders::CreateConnection("DBF");
+    c->SetSpecificOption("Database", folder + "/");
+    c->SetSpecificOption("Direct", "True");
+    c->SetSpecificOption("DBFFormat", format);
+    c->SetSpecificOption("IndexOnReading", indexOnReading);
+    c->SetSpecificOption("UseUnicode", "True");
+    c->Connect("");
+    auto rs = c->CreateRecordSet();
+    rs->SetSQL(sql);
+    rs->Open();
+    TMemData data;
+    rs->ReadAll(data);
+    rs->Close();
+    std::string out;
+    for (size_t r = 0; r < data.Rows.size(); ++r)
+        out += data.Value(r, "NAME").AsString() + "|" + data.Value(r, "N").AsString() + "\n";
+    return out;
+}
+
+TEST(IndexedTablesSql, ConditionsOnIndexedFieldsReturnTheRowsOfAScan) {
+    TTempDir dir;
+    TTableMembers members = VMembers({{"NAME", "char", 10, -1, true}, {"N", "numeric", 7, 1, true}});
+    TConstraintInfo key;
+    key.Kind = ckIndex;
+    key.Name = "N";
+    key.Columns = {{1, "N", false}, {0, "NAME", false}};
+    members.Constraints.push_back(key);
+    const struct {
+        TDBFFormat format;
+        const char* option;
+    } formats[] = {{dfdBaseIV, "dfdBaseIV"}, {dfFoxPro2, "dfFoxPro2"}, {dfdBaseVII, "dfdBaseVII"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.option);
+        const std::string folder = dir.File(f.option);
+        std::filesystem::create_directories(folder);
+        CreateVariant(f.format, folder, "t", members);
+        {
+            auto t = OpenVariant(f.format, folder, "t", false);
+            ASSERT_EQ(t->IndexRefusal(), "");
+            std::mt19937 random(7);
+            for (int i = 0; i < 2000; ++i) {
+                TRow row = RandomRow(random);
+                std::vector<TVirtualValue> values = {TVirtualValue::MakeText(row.name),
+                                                     TVirtualValue::MakeFloat((int(random() % 2000) - 1000) / 10.0)};
+                t->InsertRecord(values);
+            }
+            for (const double n : {12.5, 3.0, 12.5, 3.0, -95.5}) {
+                std::vector<TVirtualValue> values = {TVirtualValue::MakeText("cc"), TVirtualValue::MakeFloat(n)};
+                t->InsertRecord(values);
+            }
+            for (int i = 0; i < 100; ++i) {
+                t->SetRecno(int32_t(random() % 2000));
+                t->SetRecordDeleted(true);
+            }
+            t->Close();
+        }
+        const char* const queries[] = {
+            "SELECT * FROM t WHERE N = 12.5",
+            "SELECT * FROM t WHERE N > 90",
+            "SELECT * FROM t WHERE N >= 90.5",
+            "SELECT * FROM t WHERE N < -95",
+            "SELECT * FROM t WHERE N <= -95.5",
+            "SELECT * FROM t WHERE N BETWEEN -3 AND 4.2",
+            "SELECT * FROM t WHERE N > 0 AND NAME = 'aB'",
+            "SELECT * FROM t WHERE NAME = 'cc'",
+            "SELECT * FROM t WHERE NAME = 'cc ' OR NAME = 'A'",
+            "SELECT * FROM t WHERE N = 3",
+            "SELECT * FROM t WHERE N < 'x'",
+            "SELECT * FROM t WHERE N > 1000",
+        };
+        for (const char* sql : queries) {
+            const std::string scanned = QueryRows(folder, f.option, "ikLocal", sql);
+            EXPECT_EQ(QueryRows(folder, f.option, "ikNative", sql), scanned) << sql;
+            if (std::string(sql).find("1000") == std::string::npos) EXPECT_NE(scanned, "") << sql;
+        }
+    }
+}
 
 }  // namespace
