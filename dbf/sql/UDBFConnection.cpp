@@ -334,6 +334,7 @@ const std::vector<TDacOption>& TDBFConnection::Options() const {
         {"IndexOnReading", prDBFIndexOnReading, TDacOptionKind::Text},
         {"IgnoreDataErrors", prDBFIgnoreDataErrors, TDacOptionKind::Boolean},
         {"IgnoreMetadataErrors", prDBFIgnoreMetadataErrors, TDacOptionKind::Boolean},
+        {"IgnoreIndexErrors", prDBFIgnoreIndexErrors, TDacOptionKind::Boolean},
         {"IdentifierCase", prDBFIdentifierCase, TDacOptionKind::Text},
         {"AllFieldsAsNullable", prDBFAllFieldsAsNullable, TDacOptionKind::Boolean}};
     return options;
@@ -389,6 +390,8 @@ bool TDBFConnection::SetProp(int id, const TDacValue& value) {
     }
     case prDBFIgnoreDataErrors: changing(options_.IgnoreDataErrors, value.AsBoolean()); return true;
     case prDBFIgnoreMetadataErrors: changing(options_.IgnoreMetadataErrors, value.AsBoolean()); return true;
+    // Every connection of the process writes past production indexes it cannot keep.
+    case prDBFIgnoreIndexErrors: IgnoreIndexErrors = value.AsBoolean(); return true;
     case prDBFIdentifierCase: {
         TDBFIdentifierCase c = icOriginal;
         if (!EnumOfName(value.AsString(), {"icOriginal", "icLower", "icUpper"}, c)) BadOption("IdentifierCase", value.AsString());
@@ -412,6 +415,7 @@ bool TDBFConnection::GetProp(int id, TDacValue& value) const {
     case prDBFIndexOnReading: value = TDacValue::FromInt(options_.IndexOnReading); return true;
     case prDBFIgnoreDataErrors: value = TDacValue::FromBool(options_.IgnoreDataErrors); return true;
     case prDBFIgnoreMetadataErrors: value = TDacValue::FromBool(options_.IgnoreMetadataErrors); return true;
+    case prDBFIgnoreIndexErrors: value = TDacValue::FromBool(IgnoreIndexErrors); return true;
     case prDBFIdentifierCase: value = TDacValue::FromInt(options_.IdentifierCase); return true;
     case prDBFAllFieldsAsNullable: value = TDacValue::FromBool(options_.AllFieldsAsNullable); return true;
     default: return TDrvVirtualConnection::GetProp(id, value);

@@ -120,6 +120,16 @@ TDBFFormat TDBFData::DetectFormat(const std::string& fileName, TDBFFormat format
         if (result <= dfVisualFoxPro && need > result) result = need;
         pos += size;
     }
+    // FoxPro and dBase IV both mark a table without memo fields 0x03; the kind of production
+    // index beside it tells which of them keeps it, and so which variant keeps it current.
+    if (result == dfdBaseIII && (header[DBFHeader::Flags] & DBFHeader::FlagProductionIndex)) {
+        const std::string base = fileName.substr(0, fileName.size() - 4);
+        std::error_code e2;
+        for (const char* ext : {".CDX", ".cdx"})
+            if (std::filesystem::is_regular_file(base + ext, e2)) return dfFoxPro2;
+        for (const char* ext : {".MDX", ".mdx"})
+            if (std::filesystem::is_regular_file(base + ext, e2)) return dfdBaseIV;
+    }
     return result;
 }
 

@@ -384,4 +384,65 @@ TEST(IndexedTablesSql, ConditionsOnIndexedFieldsReturnTheRowsOfAScan) {
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// Tables marked 0x03 with a production index
+
+int64_t Execute(const std::string& folder, const std::string& format, const std::string& sql,
+                const std::string& ignoreIndexErrors = "False") {
+    RegisterDBFProvider();
+    auto c = TDacProviders::CreateConnection("DBF");
+    c->SetSpecificOption("Database", folder + "/");
+    c->SetSpecificOption("Direct", "True");
+    c->SetSpecificOption("DBFFormat", format);
+    c->SetSpecificOption("IgnoreIndexErrors", ignoreIndexErrors);
+    c->Connect("");
+    auto cmd = c->CreateCommand();
+    cmd->SetSQL(sql);
+    cmd->Execute();
+    return cmd->RowsAffected();
+}
+
+// FoxPro and dBase IV write 0x03 into a table without memo fields: the index file beside it
+// decides which variant keeps it under dfAuto, and dBase III, which keeps none, refuses to
+// write it (naming the index file) unless IgnoreIndexErrors is set.
+TEST(IndexedTablesSql, ATableMarkedDBaseIIIKeepsTheIndexBesideIt) {
+    const struct {
+        TDBFFormat maker;
+        const char* indexFile;
+    } cases[] = {{dfFoxPro2, "t.CDX"}, {dfdBaseIV, "t.MDX"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.indexFile);
+        TTempDir dir;
+        TTableMembers members = VMembers({{"ID", "numeric", 6, 0, true}});
+        TConstraintInfo key;
+        key.Kind = ckIndex;
+        key.Name = "ID";
+        key.Columns = {{0, "ID", false}};
+        members.Constraints.push_back(key);
+        CreateVariant(c.maker, dir.Path(), "t", members);
+        std::string bytes = ReadFile(dir.File("t.DBF"));
+        bytes[0] = '\x03';
+        WriteFile(dir.File("t.DBF"), bytes);
+
+        EXPECT_EQ(Execute(dir.Path(), "dfAuto", "INSERT INTO t (ID) VALUES (7)"), 1);
+        try {
+            Execute(dir.Path(), "dfdBaseIII", "INSERT INTO t (ID) VALUES (8)");
+            ADD_FAILURE() << "written past the index";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(c.indexFile), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(Execute(dir.Path(), "dfdBaseIII", "INSERT INTO t (ID) VALUES (9)", "True"), 1);
+        Execute(dir.Path(), "dfAuto", "SELECT 1", "False");  // the flag is process-wide: cleared again
+        EXPECT_FALSE(IgnoreIndexErrors);
+
+        // The index holds the row written under dfAuto, not the one written past it.
+        auto t = OpenVariant(c.maker, dir.Path(), "t");
+        ASSERT_NE(t->IndexFile(), nullptr) << t->IndexRefusal();
+        const TIndexTagCheck check = t->IndexFile()->CheckTag(0, -1);
+        ASSERT_EQ(check.Entries.size(), 1u);
+        EXPECT_EQ(check.Entries[0].first, 1u);
+        EXPECT_EQ(t->GetRecordCount(), 2);
+    }
+}
+
 }  // namespace
