@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <sstream>
 
 #include "DBFTestSupport.h"
@@ -196,6 +197,80 @@ TEST(DBFCrashPoints, KilledWritersLeaveTablesEveryReaderTakes) {
     }
     // Most crash points fall inside the run, where some rows are counted and some are not.
     EXPECT_GT(partial, int(pairs.size()) / 2) << out;
+}
+
+// Random keys and edits: a writer killed while it inserts rows with keys in random order and
+// then rewrites random rows with new keys leaves every counted record findable by the key it
+// holds on disk (the new key reaches the index before the record, the old one leaves after
+// it), and the next writer keeps it so.
+void InsertAndEdit(TDBFFormat format, const std::string& folder, const TFaultPlan& plan, int* writes) {
+    TFaultFileSystem faulty(plan);
+    TDBFFileSystemScope scope(faulty);
+    auto t = OpenVariant(format, folder, "t", false);
+    std::mt19937 random(99);
+    auto row = [&](int id) {
+        return std::vector<TVirtualValue>{TVirtualValue::MakeText(std::to_string(id)),
+                                          TVirtualValue::MakeText("n" + std::to_string(random() % 5000)),
+                                          TVirtualValue::MakeText(NoteOf(id))};
+    };
+    for (int i = 0; i < 1500; ++i) {
+        std::vector<TVirtualValue> values = row(int(random() % 100000));
+        t->InsertRecord(values);
+    }
+    for (int i = 0; i < 1500; ++i) {
+        t->SetRecno(int32_t(random() % 1500));
+        std::vector<TVirtualValue> values = row(int(random() % 100000));
+        t->EditRecord(values);
+    }
+    t->Close();
+    if (writes) *writes = faulty.Writes();
+}
+
+TEST(DBFCrashPoints, KilledIndexWritersLeaveEveryCountedRecordFindable) {
+    TTempDir dir;
+    for (TDBFFormat format : {dfdBaseIV, dfVisualFoxPro}) {
+        SCOPED_TRACE(DBFFormatName(format));
+        const std::string empty = dir.File(std::string("empty") + (format == dfdBaseIV ? "4" : "v"));
+        fs::create_directories(empty);
+        CreateVariant(format, empty, "t", IndexedColumns())->Close();
+        TFaultPlan count;
+        count.BufferSize = kBufferSize;
+        int writes = 0;
+        {
+            const std::string dry = empty + "_dry";
+            CopyFolder(empty, dry);
+            InsertAndEdit(format, dry, count, &writes);
+        }
+        ASSERT_GT(writes, kCrashPoints);
+        for (int k = 0; k < kCrashPoints; ++k) {
+            TFaultPlan plan;
+            plan.BufferSize = kBufferSize;
+            plan.Action = k % 2 ? TFaultPlan::TornCrash : TFaultPlan::Crash;
+            plan.PageTornExtensions = {".cdx", ".mdx"};
+            plan.At = 1 + int(int64_t(writes - 1) * k / (kCrashPoints - 1));
+            const std::string crashed = empty + "_" + std::to_string(plan.At) + (k % 2 ? "torn" : "");
+            CopyFolder(empty, crashed);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                try {
+                    InsertAndEdit(format, crashed, plan, nullptr);
+                } catch (...) {
+                    ::_exit(2);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << crashed;
+            EXPECT_EQ(IndexFault(format, crashed), "") << crashed;
+            {
+                auto t = OpenVariant(format, crashed, "t", false);
+                AppendRows(*t, 100000, kAppended);
+                t->Close();
+            }
+            EXPECT_EQ(IndexFault(format, crashed), "") << crashed << " after";
+        }
+    }
 }
 
 }  // namespace
