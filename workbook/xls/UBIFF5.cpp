@@ -1,12 +1,15 @@
 // UBIFF5.cpp — the .xls workbook container and its sheets.
 #include "UBIFF5.h"
 
+#include <new>
+
 #include "UBIFFUtils.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UFormulaHandler.h"
 #include "UXc12Manager.h"
 #include "UXLSReadII.h"
+#include "UXc12Manager.h"
 #include "UXc12Utils.h"
 
 namespace {
@@ -24,12 +27,12 @@ TBasicSheet::TBasicSheet(TSheets* owner, int id) : owner_(owner), name_(Format("
 
 void TBasicSheet::SetName(const std::string& name) {
     const std::string upper = UnicodeUpperCase(name);
-    if (UnicodeUpperCase(name_) == upper) return;
-    for (int i = 0; i < owner_->Count(); ++i) {
-        const TSheet* other = owner_->GetSheet(i);
-        if (other != this && other->Named() && UnicodeUpperCase(other->GetName()) == upper)
-            throw Exception("Sheet name \"" + name + "\" allready exists");
-    }
+    // A placeholder name is replaced whole, letter case included.
+    const std::string current = named_ ? UnicodeUpperCase(name_) : std::string();
+    if (named_ && current == upper) return;
+    if (owner_->named_.count(upper)) throw Exception("Sheet name \"" + name + "\" allready exists");
+    if (named_) owner_->named_.erase(current);
+    owner_->named_.emplace(upper, this);
     name_ = name;
     named_ = true;
 }
@@ -112,6 +115,7 @@ TSheet* TSheets::Add(uint8_t tag) {
 void TSheets::Clear() {
     for (auto& s : items_) s->Clear();
     items_.clear();
+    named_.clear();
 }
 
 void TSheets::Reset() {
@@ -186,6 +190,13 @@ void TBIFF5::LoadFromStream(std::istream* stream) {
         reader.Read(stream);
         formulas_->SetSheetNames(reader.SheetNames());
         if (OnAfterRead) OnAfterRead(*this);
+    } catch (const std::bad_alloc&) {
+        // What was read is let go first: the message and whatever the caller does next need
+        // memory too.
+        manager_->Clear();
+        sheets_.Clear();
+        finish();
+        throw Exception("not enough memory to load " + (filename_.empty() ? std::string("the workbook") : filename_));
     } catch (...) {
         finish();
         throw;

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "URecordStorage.h"
@@ -38,9 +39,9 @@ public:
     explicit TBasicSheet(TSheets* owner, int id);
     virtual ~TBasicSheet() = default;
     const std::string& GetName() const { return name_; }
-    // Same name ignoring case: nothing changes. Another sheet named from the file (or by a
-    // caller) with that name raises "Sheet name \"<name>\" allready exists". Placeholder names
-    // of sheets not named yet never collide.
+    // Same name ignoring case: nothing changes (a placeholder name takes the new case). Another
+    // sheet named from the file (or by a caller) with that name raises "Sheet name \"<name>\"
+    // allready exists". Placeholder names of sheets not named yet never collide.
     void SetName(const std::string& name);
     int GetIndex() const;
     int SheetIndex() const { return sheetIndex_; }
@@ -112,8 +113,12 @@ public:
     TBIFF5* GetOwner() const { return owner_; }
 
 private:
+    friend class TBasicSheet;
     TBIFF5* owner_;
     std::vector<std::unique_ptr<TSheet>> items_;
+    // The sheets named from a file or by a caller, by upper-case name: naming a sheet looks
+    // its name up here instead of comparing it with every other sheet's.
+    std::unordered_map<std::string, const TBasicSheet*> named_;
     int nextId_ = 0;
 };
 
@@ -138,7 +143,8 @@ public:
     int MaxRecordLength() const { return maxRecordLength_; }
     void LoadFromFile();
     // Reads from `stream` (not owned), or from the file name when null. On failure the error
-    // propagates after the container was left with at least one sheet.
+    // propagates after the container was left with at least one sheet. When memory runs out
+    // the model is cleared and the error is "not enough memory to load <file name>".
     void LoadFromStream(std::istream* stream);
     TSheet* GetSheet(int index) const { return sheets_.GetSheet(index); }
     TSheets& Sheets() { return sheets_; }

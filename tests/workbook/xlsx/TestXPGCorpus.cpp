@@ -14,7 +14,9 @@
 #include "UException.h"
 #include "UStreams.h"
 #include "UXLSZipArchive.h"
+#include "UXPGDocDocPropsApp.h"
 #include "UXPGDocXLSX.h"
+#include "UXPGDocXLink.h"
 #include "UXpgReadXML.h"
 
 namespace fs = std::filesystem;
@@ -173,7 +175,15 @@ struct TWorkbookResult {
     int cells = 0;
     int comments = 0;
     std::string records;  // lines for the oracle
+    // Reports of the worksheet, chartsheet, table, external-link and application properties
+    // parts, each behind its part's name.
+    std::vector<std::string> reports;
 };
+
+// Keeps the reports of a document, each behind the name of the part it came from.
+void CollectReports(TXPGDocBase& doc, const std::string& part, std::vector<std::string>& reports) {
+    doc.OnWarning = [&reports, part](const std::string& m) { reports.push_back(part + ": " + m); };
+}
 
 // Parses the workbook, styles, shared strings and every worksheet of one package.
 TWorkbookResult ReadWorkbook(const std::string& path) {
@@ -269,6 +279,7 @@ TWorkbookResult ReadWorkbook(const std::string& path) {
             out.records += "L\t" + name + "\t" + std::to_string(c.min) + "\t" + std::to_string(c.max) + "\t" +
                            std::to_string(c.width) + "\n";
         };
+        CollectReports(doc, part, out.reports);
         doc.LoadFromBytes(pkg.Read(part));
         EXPECT_TRUE(ws.Available()) << part;
 
@@ -290,8 +301,32 @@ TWorkbookResult ReadWorkbook(const std::string& path) {
                 EXPECT_FALSE(c.ref.empty()) << cpart;
                 EXPECT_LT(c.authorId, root.authors->author.GetCount()) << cpart;
             };
+            // Comments of later producers carry a shapeId, which the first edition's classes
+            // report: their reports are not counted here.
             cdoc.LoadFromBytes(pkg.Read(cpart));
             EXPECT_TRUE(root.Available()) << cpart;
+        }
+    }
+    // The other parts of these kinds, by where producers put them.
+    for (const std::string& part : pkg.Names()) {
+        std::string lower = part;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        if (!EndsWith(lower, ".xml")) continue;
+        if (lower.find("/tables/") != std::string::npos || lower.find("/chartsheets/") != std::string::npos) {
+            TXPGDocXLSX doc;
+            CollectReports(doc, part, out.reports);
+            doc.LoadFromBytes(pkg.Read(part));
+            EXPECT_NE(doc.FilledRoot(), nullptr) << part;
+        } else if (lower.find("/externallinks/") != std::string::npos && lower.find("_rels") == std::string::npos) {
+            xlink::TXPGDocXLink doc;
+            CollectReports(doc, part, out.reports);
+            doc.LoadFromBytes(pkg.Read(part));
+            EXPECT_TRUE(doc.GetExternalLink()->Available()) << part;
+        } else if (lower == "docprops/app.xml") {
+            docprops::TXPGDocDocPropsApp doc;
+            CollectReports(doc, part, out.reports);
+            doc.LoadFromBytes(pkg.Read(part));
+            EXPECT_TRUE(doc.GetProperties()->Available()) << part;
         }
     }
     return out;
@@ -308,6 +343,10 @@ std::vector<fs::path> CorpusWorkbooks() {
             files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
+    // and the workbooks of the sheet-level reading tests, written by openpyxl and LibreOffice
+    const fs::path parts = fs::path(QUILLMOOR_TEST_SOURCE_DIR).parent_path() / "xlsxreader" / "data" / "parts";
+    for (const char* name : {"sheet_parts_openpyxl.xlsx", "sheet_parts_libreoffice.xlsx"})
+        if (fs::exists(parts / name)) files.push_back(parts / name);
     return files;
 }
 
@@ -331,26 +370,39 @@ TEST(XPGCorpus, CellsEqualOpenpyxl) {
     const bool oracle = std::system((std::string(kOracle) + " -c 'import openpyxl' 2>/dev/null").c_str()) == 0;
     const fs::path tmp = fs::temp_directory_path() / ("xpgcorpus_" + std::to_string(::getpid()));
     fs::create_directories(tmp);
+    // The packages that cannot be read, with a part of their message; every other one reads.
+    const std::map<std::string, std::string> refused = {
+        {"issue252.xlsx", "inflates to more than its stated 697 bytes"},  // a wrong size in the zip
+        {"pass_protected.xlsx", "no workbook part"},                      // encrypted: no zip at all
+    };
     std::string args;
-    int read = 0, comments = 0;
+    size_t failed = 0;
+    int comments = 0;
     for (const auto& file : files) {
-        SCOPED_TRACE(file.filename().string());
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        const auto refusal = refused.find(name);
         TWorkbookResult r;
         try {
             r = ReadWorkbook(file.string());
         } catch (const Exception& e) {
-            // a damaged package may fail, with a message; nothing else may happen
-            EXPECT_FALSE(e.Message().empty());
-            std::printf("%s: %s\n", file.filename().string().c_str(), e.Message().c_str());
+            ++failed;
+            if (refusal == refused.end()) {
+                ADD_FAILURE() << e.Message();
+                continue;
+            }
+            EXPECT_NE(e.Message().find(refusal->second), std::string::npos) << e.Message();
             continue;
         }
-        ++read;
+        EXPECT_EQ(refusal, refused.end()) << "read, but expected to fail";
         comments += r.comments;
+        // Valid parts of these kinds read without a report.
+        for (const std::string& report : r.reports) ADD_FAILURE() << report;
         const fs::path ours = tmp / (file.filename().string() + ".txt");
         std::ofstream(ours) << r.records;
         args += " '" + file.string() + "' '" + ours.string() + "'";
     }
-    EXPECT_GT(read, int(files.size()) * 3 / 4);
+    EXPECT_EQ(failed, refused.size());
     EXPECT_GT(comments, 0);
     if (!oracle) {
         fs::remove_all(tmp);
