@@ -445,4 +445,29 @@ TEST(IndexedTablesSql, ATableMarkedDBaseIIIKeepsTheIndexBesideIt) {
     }
 }
 
+// CREATE TABLE with a key makes the production index of the variants that have one, and the
+// rows SQL writes afterwards reach it.
+TEST(IndexedTablesSql, CreateTableWithAKeyMakesTheIndexThatLaterRowsReach) {
+    const struct {
+        TDBFFormat format;
+        const char* option;
+        const char* indexFile;
+    } cases[] = {{dfFoxPro2, "dfFoxPro2", "k.CDX"}, {dfdBaseIV, "dfdBaseIV", "k.MDX"}, {dfVisualFoxPro, "dfVisualFoxPro", "k.CDX"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        TTempDir dir;
+        Execute(dir.Path(), c.option, "CREATE TABLE k (ID NUMERIC(6, 0) NOT NULL PRIMARY KEY, NAME CHAR(8) NOT NULL)");
+        ASSERT_TRUE(std::filesystem::exists(dir.File(c.indexFile)));
+        EXPECT_EQ(Execute(dir.Path(), c.option, "INSERT INTO k (ID, NAME) VALUES (30, 'c'), (10, 'a'), (20, 'b')"), 3);
+        EXPECT_EQ(Execute(dir.Path(), c.option, "UPDATE k SET ID = 5 WHERE NAME = 'b'"), 1);
+        auto t = OpenVariant(c.format, dir.Path(), "k");
+        ASSERT_NE(t->IndexFile(), nullptr) << t->IndexRefusal();
+        const TIndexTagCheck check = t->IndexFile()->CheckTag(0, t->GetRecordCount());
+        EXPECT_TRUE(check.Problems.empty()) << check.Problems.front();
+        std::vector<uint32_t> records;
+        for (const auto& e : check.Entries) records.push_back(e.first);
+        EXPECT_EQ(records, (std::vector<uint32_t>{3, 2, 1}));
+    }
+}
+
 }  // namespace
