@@ -8,10 +8,10 @@ use strict;
 use warnings;
 use XBase::Index;
 
-my ($file, @specs) = @ARGV;
-die "usage: $0 INDEXFILE TAG:TYPE ...\n" unless defined $file and @specs;
-for my $spec (@specs) {
-    my ($tag, $type) = split /:/, $spec;
+my ($file, @tags) = @ARGV;
+die "usage: $0 INDEXFILE TAG:TYPE ...\n" unless defined $file and @tags;
+for my $wanted (@tags) {
+    my ($tag, $type) = split /:/, $wanted;
     my $index = XBase::Index->new($file, tag => $tag, type => $type)
         or die "$tag: " . (XBase::Index->errstr // 'cannot open') . "\n";
     $index->prepare_select;
