@@ -162,7 +162,7 @@ bool TDBFDBase::IsSupportedFieldType(char letter) const {
 }
 
 bool TDBFDBase::FlagsAllowNull(char, uint8_t) const {
-    return allFieldsAsNullable_;
+    return true;
 }
 
 bool TDBFDBase::IsIndexableFieldType(char letter) const {

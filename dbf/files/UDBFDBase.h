@@ -101,6 +101,9 @@ public:
 
     virtual bool IsNullFlagsField(int fieldNo) const;
     virtual bool IsSupportedFieldType(char letter) const;
+    // Whether a field of that letter and descriptor flags may be without a value (NULL). A
+    // dBase field keeps no null flag: its blanks are its null. Visual FoxPro says it in the
+    // flags, and auto-increment fields always hold a value.
     virtual bool FlagsAllowNull(char letter, uint8_t flags) const;
     virtual bool IsIndexableFieldType(char letter) const;
     virtual char GetFieldType(int fieldNo) const;
@@ -149,6 +152,9 @@ public:
 
     // --- Field values ------------------------------------------------------------------------
     virtual void SetFieldValue(int fieldNo, TVirtualValue& value, bool generateAutoInc);
+    // The value of a field of the current record: null for a field without a value (blanks,
+    // no memo block, an empty binary form). Bytes that cannot be read raise EDBFDataError
+    // (RaiseDataError), or with IgnoreDataErrors read as an unassigned (empty) variant.
     virtual TFieldVariant GetFieldValue(int fieldNo);
     virtual bool GetFieldNull(int fieldNo);
     virtual double GetFieldAsFloat(int fieldNo, bool forceIgnoreErrors);

@@ -673,48 +673,49 @@ TFieldVariant TDBFDBase::GetFieldValue(int fieldNo) {
     const uint8_t* field = FieldBytes(fieldNo);
     const size_t length = size_t(lengths_[size_t(fieldNo)]);
     const std::string_view raw(reinterpret_cast<const char*>(field), length);
+    // What cannot be read raises, or with ignoreDataErrors_ reads as unassigned.
+    auto unreadable = [&](const std::string& reason) {
+        if (!ignoreDataErrors_) RaiseDataError(fieldNo, reason);
+        return TFieldVariant();
+    };
     if (FieldStoredInMemo(letter)) {
         const std::string t = Trim(raw);
         int64_t block = 0;
-        if (!t.empty() && (!TryStrToInt64(t, block) || block < 0 || block > 0xFFFFFFFFll)) {
-            if (!ignoreDataErrors_) RaiseDataError(fieldNo, Format("\"%s\" is not a memo block number", t.c_str()));
-            block = 0;
-        }
+        if (!t.empty() && (!TryStrToInt64(t, block) || block < 0 || block > 0xFFFFFFFFll))
+            return unreadable(Format("\"%s\" is not a memo block number", t.c_str()));
         if (block > 0) return ReadMemoField(fieldNo, uint32_t(block), 0);
-        return TFieldVariant();
+        return TFieldVariant::Null();
     }
     switch (letter) {
     case 'C': return TFieldVariant::Text(GetFieldAsString(fieldNo));
     case 'D': {
         const std::string t = Trim(raw);
-        if (t.empty())
-            return FlagsAllowNull(letter, GetFieldFlags(fieldNo)) ? TFieldVariant::Null() : TFieldVariant::Date(0);
+        if (t.empty()) return TFieldVariant::Null();
         TDateTime date = 0;
         if (t.size() == 8 && AllDigits(t) &&
             TryEncodeDate(std::atoi(t.substr(0, 4).c_str()), std::atoi(t.substr(4, 2).c_str()),
                           std::atoi(t.substr(6, 2).c_str()), date))
             return TFieldVariant::Date(date);
-        if (!ignoreDataErrors_) RaiseDataError(fieldNo, Format("\"%s\" is not a date", t.c_str()));
-        return TFieldVariant::Date(0);
+        return unreadable(Format("\"%s\" is not a date", t.c_str()));
     }
     case 'F':
     case 'N': {
-        const std::string t = Trim(raw);
-        if (t.empty())
-            return FlagsAllowNull(letter, GetFieldFlags(fieldNo)) ? TFieldVariant::Null() : TFieldVariant::Integer(0);
+        std::string t = Trim(raw);
+        if (t.empty()) return TFieldVariant::Null();
         int64_t i = 0;
         // Integers keep every digit; numbers with a fraction are doubles.
         if (GetFieldNumDecimal(fieldNo) == 0 && TryStrToInt64(t, i)) return TFieldVariant::Integer(i);
-        return TFieldVariant::Float(GetFieldAsFloat(fieldNo, false));
+        const size_t point = t.find_first_of(",.");
+        if (point != std::string::npos) t[point] = '.';
+        double value = 0;
+        if (!TryStrToFloat(t, value, Us())) return unreadable(Format("\"%s\" is not a number", t.c_str()));
+        return TFieldVariant::Float(value);
     }
     case 'L':
-        if (length == 0 || field[0] == ' ' || field[0] == '?')
-            return FlagsAllowNull(letter, GetFieldFlags(fieldNo)) ? TFieldVariant::Null() : TFieldVariant::Boolean(false);
+        if (length == 0 || field[0] == ' ' || field[0] == '?') return TFieldVariant::Null();
         if (field[0] == 'T') return TFieldVariant::Boolean(true);
         if (field[0] == 'F') return TFieldVariant::Boolean(false);
-        if (!ignoreDataErrors_)
-            RaiseDataError(fieldNo, Format("\"%c\" is not a logical value", char(field[0])));
-        return TFieldVariant();
+        return unreadable(Format("\"%c\" is not a logical value", char(field[0])));
     default: throw EFormatError(Format("Unknown type %c", letter));
     }
 }

@@ -288,7 +288,14 @@ void TDBFConnection::InitTable(TDBFTable& table) {
     }
     table.Created = true;
     table.Data = raw;
+    raw->SetNullAsBlank(nullAsBlank_);
     if (inFileTransaction_) raw->StartTransactionNoSQLite();
+}
+
+void TDBFConnection::SetNullAsBlank(bool on) {
+    nullAsBlank_ = on;
+    for (auto& t : tables_)
+        if (t.Created && t.Data) t.Data->SetNullAsBlank(on);
 }
 
 void TDBFConnection::DeleteTable(const std::string& bare) {

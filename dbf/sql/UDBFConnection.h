@@ -84,6 +84,11 @@ public:
     // raises the first failure after trying them all. Disconnect does it too.
     void CloseTables();
 
+    // While on, NULL for a field the file declares NOT NULL stores the field's blank value
+    // instead of being refused (TDBFData::SetNullAsBlank), for every table, set up or later.
+    void SetNullAsBlank(bool on);
+    bool NullAsBlank() const { return nullAsBlank_; }
+
     // File-level transactions over the tables set up (tables set up later join).
     void StartFileTransaction();
     void CommitFileTransaction();
@@ -100,6 +105,7 @@ private:
     TDBFDataOptions options_;
     std::vector<TDBFTable> tables_;
     bool inFileTransaction_ = false;
+    bool nullAsBlank_ = false;
 };
 
 // What a statement does to the files.

@@ -191,21 +191,67 @@ void TDBFData::GotoBookmark(int64_t bookmark) {
 }
 
 TFieldVariant TDBFData::GetFieldValue(int fieldIndex) {
-    TFieldVariant v = file_->GetFieldValue(fieldIndex);
-    if (v.IsNullOrEmpty() && !file_->GetFieldNull(fieldIndex)) {
-        if (!options_.IgnoreDataErrors && !options_.AllFieldsAsNullable) file_->RaiseDataError(fieldIndex);
-        return TFieldVariant::Null();
+    bool fieldNull = false;
+    return GetFieldValue(fieldIndex, fieldNull);
+}
+
+TFieldVariant TDBFData::GetFieldValue(int fieldIndex, bool& fieldNull) {
+    fieldNull = false;
+    if (!file_->GetFieldNull(fieldIndex)) {
+        TFieldVariant v;
+        try {
+            v = file_->GetFieldValue(fieldIndex);
+        } catch (const EDBFDataError&) {
+            if (!options_.AllFieldsAsNullable) throw;
+        }
+        if (!v.IsNullOrEmpty()) return v;
+        // Unassigned: bytes the table could not read.
+        if (v.IsEmpty()) {
+            if (!options_.IgnoreDataErrors && !options_.AllFieldsAsNullable) file_->RaiseDataError(fieldIndex);
+            fieldNull = true;
+            return TFieldVariant();
+        }
     }
-    return v;
+    if (IsRequired(fieldIndex)) return BlankValue(fieldIndex);
+    fieldNull = true;
+    return TFieldVariant();
+}
+
+bool TDBFData::IsRequired(int fieldIndex) const {
+    return fieldIndex >= 0 && size_t(fieldIndex) < fields_.size() && fields_[size_t(fieldIndex)].Required;
+}
+
+TFieldVariant TDBFData::BlankValue(int fieldIndex) const {
+    const uint16_t t = fields_[size_t(fieldIndex)].DataType;
+    if ((t >= T::Int8 && t <= T::FMTBCD)) return TFieldVariant::Integer(0);
+    if (t == T::Boolean) return TFieldVariant::Boolean(false);
+    if (t >= T::Bytes && t <= T::Blob) return TFieldVariant::Bytes(std::string());
+    // Texts, memos, and dates, whose empty form SQL has no date for.
+    return TFieldVariant::Text(std::string());
+}
+
+bool TDBFData::DeclaresNotNull(const TVirtualFieldDesc& field) const {
+    return field.Required && !options_.IgnoreDataErrors && !options_.AllFieldsAsNullable;
+}
+
+void TDBFData::CheckNotNull(const std::vector<TVirtualValue>& values) const {
+    if (nullAsBlank_) return;
+    for (size_t i = 0; i < values.size() && i < fields_.size(); ++i) {
+        const TVirtualFieldDesc& f = fields_[i];
+        if (f.Required && !f.Hidden && !f.IsAutoIncrement && values[i].ValueType == vvNull)
+            file_->RaiseDataError(int(i), "NULL cannot be stored: the field is NOT NULL");
+    }
 }
 
 void TDBFData::EditRecord(const std::vector<TVirtualValue>& values) {
+    CheckNotNull(values);
     // The table file hands generated values back in its argument. The engine passes its own
     // per-table row array, rewritten for every row, so the values are taken as they are.
     file_->EditRecord(const_cast<std::vector<TVirtualValue>&>(values));
 }
 
 void TDBFData::InsertRecord(const std::vector<TVirtualValue>& values) {
+    CheckNotNull(values);
     // The table file hands generated values back in its argument. The engine passes its own
     // per-table row array, rewritten for every row, so the values are taken as they are.
     file_->InsertRecord(const_cast<std::vector<TVirtualValue>&>(values));

@@ -55,7 +55,18 @@ public:
     void GotoBookmark(int64_t bookmark) override;
     int64_t GetRecordCount() override { return file_->GetRecordCount(); }
     bool GetFieldNull(int fieldIndex) override { return file_->GetFieldNull(fieldIndex); }
+    // The value as the two-argument form gives it; unassigned for NULL.
     TFieldVariant GetFieldValue(int fieldIndex) override;
+    // NULL is what the file says: a field without a value is NULL, except in a field the file
+    // declares NOT NULL (Required), where it reads as the field's blank value ('' for texts
+    // and dates, 0, false). Bytes that cannot be read are NULL with IgnoreDataErrors or
+    // AllFieldsAsNullable, else they raise the table's data error.
+    TFieldVariant GetFieldValue(int fieldIndex, bool& fieldNull) override;
+    // NOT NULL only where nothing reads as NULL: a Required field when unreadable values raise.
+    bool DeclaresNotNull(const TVirtualFieldDesc& field) const override;
+    // Both refuse NULL for a Required field (EDBFDataError naming the field), as SQL refuses
+    // NULL for a NOT NULL column without a default, unless SetNullAsBlank is on. (SQLite
+    // passes NULL for a column an INSERT leaves out, and keeps no default of a virtual table.)
     void EditRecord(const std::vector<TVirtualValue>& values) override;
     void InsertRecord(const std::vector<TVirtualValue>& values) override;
     void DeleteRecord() override;
@@ -66,6 +77,10 @@ public:
     void Rollback() override {}
     bool IsSimpleFieldType(int) const override { return true; }
 
+    // While on, NULL for a Required field stores the field's blank value instead of being
+    // refused: the database writer gives an empty cell so.
+    void SetNullAsBlank(bool on) { nullAsBlank_ = on; }
+
     // File-level transactions, driven by the DBF connection's transaction.
     void StartTransactionNoSQLite();
     void CommitNoSQLite();
@@ -74,9 +89,13 @@ public:
 private:
     // Reads the record at the current position; false when there is none.
     bool ReadCurrent();
+    bool IsRequired(int fieldIndex) const;
+    TFieldVariant BlankValue(int fieldIndex) const;
+    void CheckNotNull(const std::vector<TVirtualValue>& values) const;
 
     std::string database_;
     std::string tableName_;
     TDBFDataOptions options_;
     std::unique_ptr<TDBFDBase> file_;
+    bool nullAsBlank_ = false;
 };

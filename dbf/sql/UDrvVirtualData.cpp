@@ -523,7 +523,7 @@ std::string TVirtualData::GetVirtualTableDefinition() const {
         s += GetFieldTypeDefinition(f);
         const bool singleKey = f.IsKey && keys.size() == 1;
         if (singleKey) s += " PRIMARY KEY";
-        if (f.Required && !(singleKey && f.DataType == VirtualDataType::Int32)) s += " NOT NULL";
+        if (DeclaresNotNull(f) && !(singleKey && f.DataType == VirtualDataType::Int32)) s += " NOT NULL";
     }
     if (keys.size() >= 2) {
         s += ", PRIMARY KEY(";

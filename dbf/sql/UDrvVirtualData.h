@@ -113,6 +113,10 @@ public:
 
     virtual std::string GetSQLTypeName(const TVirtualFieldDesc& field) const;
     virtual std::string GetFieldTypeDefinition(const TVirtualFieldDesc& field) const;
+    // Whether the table definition declares the column NOT NULL: only a column that never
+    // reads as NULL may be, as SQLite then answers IS NULL on it without reading it. Base:
+    // the field's Required flag.
+    virtual bool DeclaresNotNull(const TVirtualFieldDesc& field) const { return field.Required; }
     virtual bool GetPrepared() const { return prepared_; }
     virtual bool Active() const = 0;
     virtual void Prepare() { prepared_ = true; }
@@ -138,8 +142,9 @@ public:
     virtual uint16_t GetFieldScale(int fieldIndex) const { return fields_.at(size_t(fieldIndex)).Scale; }
     virtual bool GetFieldNull(int fieldIndex) = 0;
     virtual TFieldVariant GetFieldValue(int fieldIndex) = 0;
-    // Null when GetFieldNull; else the value.
-    TFieldVariant GetFieldValue(int fieldIndex, bool& fieldNull);
+    // The value as SQL sees it, `fieldNull` set for NULL. Base: null when GetFieldNull, else
+    // the value.
+    virtual TFieldVariant GetFieldValue(int fieldIndex, bool& fieldNull);
     virtual void FreeFieldValue(TFieldVariant& value) { (void)value; }
     // When an SQL record set starts a fetch (false) or reopens (true).
     virtual void RecordSetOpened(bool reopen) { (void)reopen; }

@@ -453,7 +453,7 @@ TEST(DBFTable, TypesWithLengthAndScaleAndUniqueNames) {
     EXPECT_EQ(desc.DataType, VirtualDataType::Float);
     EXPECT_EQ(desc.Length, 12);
     EXPECT_EQ(desc.Scale, 2);
-    EXPECT_TRUE(desc.Required);
+    EXPECT_FALSE(desc.Required);  // a dBase field keeps no null flag: its blanks are NULL
     t->DescribeField(3, idx, desc);
     EXPECT_EQ(desc.DataType, VirtualDataType::Int64);
 }
