@@ -139,7 +139,7 @@ public:
     // not fit its field throws EDBFDataError and writes nothing. Values of auto-increment
     // fields are handed back in `values`.
     void InsertRecord(std::vector<TVirtualValue>& values);
-    // Rewrites the current record.
+    // Rewrites the current record; a field whose value is Unchanged keeps its bytes.
     void EditRecord(std::vector<TVirtualValue>& values);
     bool InTransaction() const { return inTransaction_; }
     void SetInTransaction(bool value) { inTransaction_ = value; }

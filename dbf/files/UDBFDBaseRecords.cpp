@@ -325,7 +325,7 @@ void TDBFDBase::EditRecord(std::vector<TVirtualValue>& values) try {
     const bool indexed = indexFile_ && (indexFileType_ == itMDX || indexFileType_ == itCDX);
     try {
         for (int i = 0; i < fieldCount_ && size_t(i) < values.size(); ++i) {
-            if (IsNullFlagsField(i)) continue;
+            if (IsNullFlagsField(i) || values[size_t(i)].Unchanged) continue;
             TVirtualValue& value = values[size_t(i)];
             if (indexed) {
                 const std::string name = UpperCase(GetFieldName(i));

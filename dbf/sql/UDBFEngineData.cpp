@@ -238,7 +238,7 @@ void TDBFData::CheckNotNull(const std::vector<TVirtualValue>& values) const {
     if (nullAsBlank_) return;
     for (size_t i = 0; i < values.size() && i < fields_.size(); ++i) {
         const TVirtualFieldDesc& f = fields_[i];
-        if (f.Required && !f.Hidden && !f.IsAutoIncrement && values[i].ValueType == vvNull)
+        if (f.Required && !f.Hidden && !f.IsAutoIncrement && values[i].ValueType == vvNull && !values[i].Unchanged)
             file_->RaiseDataError(int(i), "NULL cannot be stored: the field is NOT NULL");
     }
 }

@@ -149,7 +149,8 @@ public:
     // When an SQL record set starts a fetch (false) or reopens (true).
     virtual void RecordSetOpened(bool reopen) { (void)reopen; }
     virtual void RecordSetClosed() {}
-    // `values`: one per field, in field order.
+    // `values`: one per field, in field order; a field whose value is Unchanged keeps what it
+    // holds.
     virtual void EditRecord(const std::vector<TVirtualValue>& values) = 0;
     // Appends a record and leaves it current.
     virtual void InsertRecord(const std::vector<TVirtualValue>& values) = 0;

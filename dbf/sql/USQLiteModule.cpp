@@ -446,6 +446,9 @@ void TSQLiteVirtualTable::Column(TSQLiteVirtualTableCursor& cursor, sqlite3_cont
         api.sqlite3_result_null(ctx);
         return;
     }
+    // A column an UPDATE leaves as it is needs no value: its field is then not written back,
+    // so that bytes the source cannot read stay as they are (and no memo is read for nothing).
+    if (sqlite3_vtab_nochange(ctx)) return;
     Reposition(cursor);
     bool isNull = false;
     TFieldVariant value = data_->GetFieldValue(column, isNull);
@@ -485,7 +488,11 @@ int TSQLiteVirtualTable::Update(int argc, sqlite3_value** argv, sqlite3_int64* r
         // One array per table, reused from row to row: no allocation of its own per insert.
         std::vector<TVirtualValue>& values = updateValues_;
         values.resize(size_t(argc - 2));
-        for (int i = 2; i < argc; ++i) ReadValueInto(values[size_t(i - 2)], argv[i], false, false);
+        for (int i = 2; i < argc; ++i) {
+            TVirtualValue& v = values[size_t(i - 2)];
+            ReadValueInto(v, argv[i], false, false);
+            v.Unchanged = !insert && sqlite3_value_nochange(argv[i]);
+        }
         if (insert) {
             data_->InsertRecord(values);
             data_->ClearLocalIndexes();

@@ -57,6 +57,8 @@ public:
     void DeclareTable(sqlite3* db);
     int BestIndex(sqlite3_index_info* info);
     void Filter(TSQLiteVirtualTableCursor& cursor, int planNumber, const char* plan, int argc, sqlite3_value** argv);
+    // Reads the field into the result; in an UPDATE, a column the statement does not change
+    // is left without a result, and Update then marks its value Unchanged.
     void Column(TSQLiteVirtualTableCursor& cursor, sqlite3_context* ctx, int column);
     void Next(TSQLiteVirtualTableCursor& cursor);
     int Update(int argc, sqlite3_value** argv, sqlite3_int64* rowid);

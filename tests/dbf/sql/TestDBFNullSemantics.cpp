@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -194,6 +195,33 @@ TEST_P(DBFNullSemantics, UnreadableValuesRaiseWithoutIgnoreDataErrors) {
         EXPECT_NE(std::string(e.what()).find("Invalid data for the field \"BORN\""), std::string::npos) << e.what();
     }
     EXPECT_EQ(Scalar("SELECT quote(ID) FROM t"), "1");
+}
+
+// An UPDATE writes back only the columns it sets: bytes the table cannot read stay as they were.
+TEST_P(DBFNullSemantics, AnUpdateKeepsTheUnreadableBytesOfColumnsItDoesNotSet) {
+    const TVariantCase& v = GetParam();
+    Open(v.format);
+    Exec("CREATE TABLE t (ID NUMERIC(3, 0), BORN DATE, AMT NUMERIC(8, 2), OK LOGICAL, NOTE MEMO)");
+    Exec("INSERT INTO t VALUES (1, '2020-01-02', 1.5, 1, 'kept')");
+    conn_->Disconnect();
+    const std::string file = TableFile("t");
+    PatchField(dir_.string(), file, 0, 1, "NotAYear");
+    PatchField(dir_.string(), file, 0, 2, " 12x.45 ");
+    PatchField(dir_.string(), file, 0, 3, "X");
+    auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Open(v.format);
+    EXPECT_EQ(Exec("UPDATE t SET ID = 9"), 1);
+    EXPECT_EQ(Scalar("SELECT quote(ID) || quote(BORN) || quote(AMT) || quote(OK) || quote(NOTE) FROM t"),
+              "9NULLNULLNULL'kept'");
+    conn_->Disconnect();
+    const std::string after = bytes();
+    for (const char* kept : {"NotAYear", " 12x.45 X"}) EXPECT_NE(after.find(kept), std::string::npos) << kept;
+    Open(v.format);
+    Exec("UPDATE t SET BORN = '2021-03-04', OK = 0");
+    EXPECT_EQ(Scalar("SELECT quote(BORN) || quote(AMT) || quote(OK) FROM t"), "'2021-03-04'NULL0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DBFNullSemantics, ::testing::ValuesIn(kVariants),
