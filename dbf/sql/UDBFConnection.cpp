@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "UDBFFunctions.h"
+#include "UDBFStatement.h"
 #include "UDBFTableName.h"
 #include "UDacProviders.h"
 #include "UFormat.h"
@@ -56,35 +57,6 @@ std::string UnquoteName(const std::string& name) {
     return out;
 }
 
-// SQLite reads a bracketed name only up to its first "]": a name that this dialect brackets
-// with a doubled "]" inside goes to SQLite in double quotes instead. Quoted texts and
-// comments are copied as they are.
-std::string BracketNamesForSQLite(const std::string& sql) {
-    if (sql.find("]]") == std::string::npos) return sql;
-    std::string out;
-    out.reserve(sql.size());
-    size_t i = 0;
-    while (i < sql.size()) {
-        size_t end = i + 1;
-        if (sql.compare(i, 2, "--") == 0) {
-            end = sql.find('\n', i);
-        } else if (sql.compare(i, 2, "/*") == 0) {
-            end = sql.find("*/", i + 2);
-            if (end != std::string::npos) end += 2;
-        } else if (ClosingQuote(sql[i])) {
-            end = QuotedEnd(sql, i);
-        }
-        if (end == std::string::npos) end = sql.size();
-        const std::string token = sql.substr(i, end - i);
-        if (sql[i] == '[' && token.find("]]") != std::string::npos && token.size() > 2)
-            out += "\"" + ReplaceAll(UnquoteName(token), "\"", "\"\"") + "\"";
-        else
-            out += token;
-        i = end;
-    }
-    return out;
-}
-
 template <class E> bool EnumOfName(const std::string& text, std::initializer_list<const char*> names, E& out) {
     int i = 0;
     for (const char* n : names) {
@@ -105,38 +77,6 @@ template <class E> bool EnumOfName(const std::string& text, std::initializer_lis
 [[noreturn]] void BadOption(const char* name, const std::string& text) {
     throw Exception(Format("Invalid value of option %s: %s", name, text.c_str()));
 }
-
-// The tokens of a DDL statement: words, quoted names, numbers and single characters.
-class TDDLTokens {
-public:
-    explicit TDDLTokens(const std::string& s) : s_(s) {}
-    // The next token; empty at the end.
-    std::string Next() {
-        while (pos_ < s_.size() && std::isspace(uint8_t(s_[pos_]))) ++pos_;
-        if (pos_ >= s_.size()) return std::string();
-        const size_t start = pos_;
-        const char c = s_[pos_];
-        if (ClosingQuote(c)) {
-            const size_t end = QuotedEnd(s_, pos_);
-            pos_ = end == std::string::npos ? s_.size() : end;
-            return s_.substr(start, pos_ - start);
-        }
-        if (std::isalnum(uint8_t(c)) || c == '_' || uint8_t(c) >= 0x80 || c == '.' || c == '/') {
-            while (pos_ < s_.size()) {
-                const char d = s_[pos_];
-                if (std::isalnum(uint8_t(d)) || d == '_' || uint8_t(d) >= 0x80 || d == '.' || d == '/') ++pos_;
-                else break;
-            }
-            return s_.substr(start, pos_ - start);
-        }
-        ++pos_;
-        return s_.substr(start, 1);
-    }
-
-private:
-    const std::string& s_;
-    size_t pos_ = 0;
-};
 
 }  // namespace
 
@@ -240,18 +180,24 @@ TDBFTable* TDBFConnection::FindTable(const std::string& bare) {
     return nullptr;
 }
 
+std::string TDBFConnection::FileOfTable(const std::string& bare) const {
+    std::error_code ec;
+    for (const char* ext : {".DBF", ".dbf"})
+        if (fs::is_regular_file(path_ + "/" + bare + ext, ec)) return bare + ext;
+    return std::string();
+}
+
+bool TDBFConnection::TableExists(const std::string& bare) {
+    CheckTableName(bare);
+    return FindTable(bare) || !FileOfTable(bare).empty();
+}
+
 TDBFTable* TDBFConnection::AcquireTable(const std::string& bare) {
     // Before any file is looked for: a name never leaves the folder.
     CheckTableName(bare);
     TDBFTable* t = FindTable(bare);
     if (!t) {
-        std::string file;
-        std::error_code ec;
-        for (const char* ext : {".DBF", ".dbf"})
-            if (fs::is_regular_file(path_ + "/" + bare + ext, ec)) {
-                file = bare + ext;
-                break;
-            }
+        const std::string file = FileOfTable(bare);
         if (file.empty()) return nullptr;
         TDBFTable n;
         n.FileName = file;
@@ -454,70 +400,16 @@ std::unique_ptr<TDrvMetaData> TDBFConnection::CreateMetaData() {
 TDBFConnection* TDBFDirectCommand::DBFConnection() const { return dynamic_cast<TDBFConnection*>(Connection()); }
 
 void TDBFDirectCommand::SetSQL(const std::string& text) {
-    TDrvVirtualCommand::SetSQL(BracketNamesForSQLite(text));
+    TDrvVirtualCommand::SetSQL(DBFTextForSQLite(text));
     read_ = false;
     ddlPrepared_ = false;
-    action_ = taNone;
+    statement_ = TDBFStatement();
 }
 
 void TDBFDirectCommand::ReadStatement() {
     read_ = true;
-    action_ = taNone;
-    tableName_.clear();
-    packMemo_ = packDbf_ = false;
-    TDDLTokens tok(SQL());
-    auto upper = [&] { return UpperCase(tok.Next()); };
-    auto tableName = [&](const std::string& t) {
-        if (t.empty() || t == "(" || t == ")" || t == "," || t == ";") throw Exception("TableName expected");
-        return t;
-    };
-    const std::string first = upper();
-    if (first == "CREATE") {
-        std::string w = upper();
-        if (w == "TABLE") {
-            action_ = taCreate;
-            tableName_ = tableName(tok.Next());
-        } else if (w == "INDEX" || w == "UNIQUE") {
-            if (w == "UNIQUE" && upper() != "INDEX") throw Exception("Unexpected token UNIQUE");
-            const std::string index = tok.Next();
-            if (index.empty() || index == "(") throw Exception("IndexName expected");
-            if (upper() != "ON") throw Exception(Format("Unexpected token %s", index.c_str()));
-            action_ = taCreateIndex;
-            tableName_ = tableName(tok.Next());
-        } else {
-            throw Exception(Format("Unexpected token %s", w.c_str()));
-        }
-    } else if (first == "DROP") {
-        std::string w = upper();
-        if (w == "TABLE") {
-            action_ = taDrop;
-            tableName_ = tableName(tok.Next());
-        } else if (w == "INDEX") {
-            const std::string index = tok.Next();
-            if (index.empty()) throw Exception("IndexName expected");
-            std::string on = upper();
-            action_ = taDropIndex;
-            tableName_ = tableName(on == "ON" ? tok.Next() : std::string());
-        } else {
-            throw Exception(Format("Unexpected token %s", w.c_str()));
-        }
-    } else if (first == "PACK") {
-        std::string t = tok.Next();
-        if (SameText(t, "MEMO")) packMemo_ = true, t = tok.Next();
-        else if (SameText(t, "DBF")) packDbf_ = true, t = tok.Next();
-        action_ = taPack;
-        tableName_ = tableName(t);
-    } else if (first == "ZAP") {
-        action_ = taZap;
-        tableName_ = tableName(tok.Next());
-    } else if (first == "REINDEX") {
-        action_ = taReindex;
-        tableName_ = tableName(tok.Next());
-    } else if (first == "ALTER") {
-        if (upper() != "TABLE") throw Exception("Unexpected token ALTER");
-        action_ = taAlter;
-        tableName_ = tableName(tok.Next());
-    }
+    statement_ = TDBFStatement();
+    statement_ = ReadDBFStatement(SQL());
 }
 
 template <class F> void TDBFDirectCommand::WithRetry(F step) {
@@ -554,7 +446,7 @@ template <class F> void TDBFDirectCommand::WithRetry(F step) {
 
 void TDBFDirectCommand::Prepare() {
     if (!read_) ReadStatement();
-    if (action_ != taNone) {
+    if (statement_.Action != taNone) {
         ddlPrepared_ = true;
         return;
     }
@@ -570,7 +462,7 @@ bool TDBFDirectCommand::IsPrepared() const { return ddlPrepared_ || TDrvVirtualC
 
 void TDBFDirectCommand::ExecuteStatements() {
     if (!read_) ReadStatement();
-    if (action_ != taNone) {
+    if (statement_.Action != taNone) {
         PerformDDL();
         return;
     }
@@ -580,10 +472,13 @@ void TDBFDirectCommand::ExecuteStatements() {
 void TDBFDirectCommand::PerformDDL() {
     TDBFConnection* c = DBFConnection();
     if (!c) throw Exception("Connection is not defined");
-    const std::string bare = c->BareTableName(tableName_);
-    switch (action_) {
+    const std::string bare = c->BareTableName(statement_.TableName);
+    switch (statement_.Action) {
     case taCreate: {
-        if (c->AcquireTable(bare)) throw Exception(Format("Table \"%s\" already exists", bare.c_str()));
+        if (c->TableExists(bare)) {
+            if (statement_.IfNotExists) return;
+            throw Exception(Format("Table \"%s\" already exists", bare.c_str()));
+        }
         TTableMembers members;
         TSQLiteMetaData::ParseTableMembers(SQL(), bare, members);
         if (members.Columns.empty()) throw Exception("Column definitions expected");
@@ -598,6 +493,7 @@ void TDBFDirectCommand::PerformDDL() {
         break;
     }
     case taDrop: {
+        if (statement_.IfExists && !c->TableExists(bare)) return;
         TDBFTable* t = c->AcquireTable(bare);
         if (!t) throw Exception(Format("Table \"%s\" not found", bare.c_str()));
         const TDBFFormat format = t->Data ? t->Data->GetDBFFormat(c->DBFFormat()) : c->DBFFormat();
@@ -613,7 +509,7 @@ void TDBFDirectCommand::PerformDDL() {
         TDBFTable* t = c->AcquireTable(bare);
         if (!t) throw Exception(Format("Table \"%s\" not found", bare.c_str()));
         static const char* const names[] = {"", "", "", "PACK", "ZAP", "REINDEX", "ALTER TABLE", "CREATE INDEX", "DROP INDEX"};
-        throw Exception(Format("%s is not available in this build", names[action_]));
+        throw Exception(Format("%s is not available in this build", names[statement_.Action]));
     }
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UDBFEngineData.h"
+#include "UDBFStatement.h"
 #include "UDrvMetaData.h"
 #include "UDrvTransaction.h"
 #include "UDrvVirtualConnection.h"
@@ -71,6 +72,8 @@ public:
     // (CheckTableName). A table that cannot be set up is removed from the list and the error
     // propagates; the other tables stay usable.
     TDBFTable* AcquireTable(const std::string& bare);
+    // Whether the folder has the table (listed, or a file of that name); nothing is set up.
+    bool TableExists(const std::string& bare);
     // Sets a table up unless it is.
     void InitTable(TDBFTable& table);
     // Drops the engine's table and the listing entry; an unknown name does nothing.
@@ -97,6 +100,8 @@ public:
 
 private:
     void ListFolder();
+    // The file of the folder that holds the table ("NAME.DBF" or "NAME.dbf"); empty when none.
+    std::string FileOfTable(const std::string& bare) const;
 
     std::string database_;
     std::string path_;
@@ -108,8 +113,6 @@ private:
     bool nullAsBlank_ = false;
 };
 
-// What a statement does to the files.
-enum TDBFTableAction { taNone, taCreate, taDrop, taPack, taZap, taReindex, taAlter, taCreateIndex, taDropIndex };
 
 class TDBFDirectCommand : public TDrvVirtualCommand {
 public:
@@ -119,8 +122,8 @@ public:
     bool IsPrepared() const override;
     void ExecuteStatements() override;
 
-    TDBFTableAction TableAction() const { return action_; }
-    const std::string& TableName() const { return tableName_; }
+    TDBFTableAction TableAction() const { return statement_.Action; }
+    const std::string& TableName() const { return statement_.TableName; }
     // Reads the statement: the DDL kind and its table (taNone for other statements).
     void ReadStatement();
 
@@ -131,11 +134,9 @@ private:
     template <class F> void WithRetry(F step);
     void PerformDDL();
 
-    TDBFTableAction action_ = taNone;
+    TDBFStatement statement_;
     bool read_ = false;
     bool ddlPrepared_ = false;
-    std::string tableName_;
-    bool packMemo_ = false, packDbf_ = false;
 };
 
 class TDBFDirectRecordSet : public TDrvVirtualRecordSet {

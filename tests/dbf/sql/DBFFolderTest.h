@@ -14,6 +14,7 @@
 #include "UDacProviders.h"
 #include "UDrvCommand.h"
 #include "UDrvRecordSet.h"
+#include "UStrUtils.h"
 
 class DBFFolderTest : public ::testing::Test {
 protected:
