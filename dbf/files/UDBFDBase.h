@@ -141,10 +141,16 @@ public:
     void InsertRecord(std::vector<TVirtualValue>& values);
     // Rewrites the current record; a field whose value is Unchanged keeps its bytes.
     void EditRecord(std::vector<TVirtualValue>& values);
+    // While set, every insert, edit and delete is kept in the transaction list.
     bool InTransaction() const { return inTransaction_; }
     void SetInTransaction(bool value) { inTransaction_ = value; }
     void ClearTransactionData() { transactionData_.clear(); }
-    void RollbackTransaction();
+    size_t TransactionSize() const { return transactionData_.size(); }
+    // Undoes the entries of the transaction list from `mark` on, the last first, and drops
+    // them: records appended last are cut off the table (marked deleted where an index holds
+    // their keys), edited records get their bytes back and deleted ones are live again.
+    void RollbackTransactionTo(size_t mark);
+    void RollbackTransaction() { RollbackTransactionTo(0); }
     const std::vector<uint8_t>& CurrentRecordBuffer() const { return recordBuffer_; }
     // The ValueType of a variant read from a field (1 integer, 2 float or date, 3 text,
     // 6 binary, 0 otherwise).

@@ -365,28 +365,46 @@ uint8_t TDBFDBase::ValueTypeOfVariant(const TFieldVariant& value) {
     }
 }
 
-void TDBFDBase::RollbackTransaction() {
-    for (auto it = transactionData_.rbegin(); it != transactionData_.rend(); ++it) {
-        currentRecNo_ = it->RecNo;
-        if (!hasDeletedFlag_ && it->Action == trActionInsert && it->RecNo == GetRecordCount() - 1) {
-            // Without deletion flags an insert is undone by dropping the last record.
-            SetRecordCount(it->RecNo);
-            WriteHeader();
+void TDBFDBase::RollbackTransactionTo(size_t mark) try {
+    if (mark >= transactionData_.size()) return;
+    Open(false, false);
+    const int32_t count = GetRecordCount();
+    int32_t kept = count;  // the records that stay counted
+    for (size_t i = transactionData_.size(); i-- > mark;) {
+        const TDBFTransactionBuffer& entry = transactionData_[i];
+        // A record appended last goes again as a whole, unless index keys point at it.
+        if (entry.Action == trActionInsert && entry.RecNo == kept - 1 && !indexFile_) {
+            --kept;
             continue;
         }
-        if (!ReadRecord()) continue;
-        if (!hasDeletedFlag_ && it->Action != trActionEdit)
+        currentRecNo_ = entry.RecNo;
+        if (entry.RecNo >= kept || !ReadRecord()) continue;
+        if (!hasDeletedFlag_ && entry.Action != trActionEdit)
             throw EFormatError(Format("Records of table %s have no deletion flag; the transaction cannot be undone",
                                       fileName_.c_str()));
-        switch (it->Action) {
+        switch (entry.Action) {
         case trActionInsert: recordBuffer_[0] = '*'; break;
-        case trActionEdit: recordBuffer_ = it->Buffer; break;
+        case trActionEdit: recordBuffer_ = entry.Buffer; break;
         case trActionDelete: recordBuffer_[0] = ' '; break;
-        default: throw EFormatError(Format("Unknown action %d", int(it->Action)));
+        default: throw EFormatError(Format("Unknown action %d", int(entry.Action)));
         }
         WriteCurrentRecord();
     }
-    transactionData_.clear();
+    transactionData_.resize(mark);
+    if (kept == count) return;
+    // The count first, then the file: a process that dies between them leaves records past
+    // the count, which the next writer drops.
+    SetRecordCount(kept);
+    WriteHeader();
+    const uint64_t end = uint64_t(GetU16LE(header_.data() + DBFHeader::DataOffset)) +
+                         uint64_t(kept) * GetU16LE(header_.data() + DBFHeader::RecLen);
+    stream_->Truncate(end);
+    const uint8_t eof = EndOfFileMarker;
+    stream_->Seek(end);
+    stream_->Write(&eof, 1);
+    currentRecNo_ = -1;
+} catch (const EInOutError& e) {
+    throw WithRecordsKept(e);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -106,13 +106,23 @@ void TDBFConnection::Connect(const std::string& connectString) {
     RegisterDBFFunctions(FunctionManager());
 }
 
+bool TDBFConnection::InSQLTransaction() const {
+    return IsConnected() && Handle() && API().sqlite3_get_autocommit(Handle()) == 0;
+}
+
 void TDBFConnection::Disconnect() {
     if (!IsConnected()) return;
     std::exception_ptr failure;
     try {
-        CloseTables();
+        // A transaction nobody ended is undone, in the files as well.
+        if (InSQLTransaction()) ExecuteSQL("ROLLBACK");
     } catch (...) {
         failure = std::current_exception();
+    }
+    try {
+        CloseTables();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
     }
     TDrvVirtualConnection::Disconnect();
     tables_.clear();
@@ -472,6 +482,10 @@ void TDBFDirectCommand::ExecuteStatements() {
 void TDBFDirectCommand::PerformDDL() {
     TDBFConnection* c = DBFConnection();
     if (!c) throw Exception("Connection is not defined");
+    // The files of a table cannot be made or changed undoably.
+    if (c->InSQLTransaction())
+        throw Exception("Tables cannot be created, dropped or changed inside a transaction: end it with COMMIT or "
+                        "ROLLBACK first");
     const std::string bare = c->BareTableName(statement_.TableName);
     switch (statement_.Action) {
     case taCreate: {

@@ -43,9 +43,11 @@ public:
     // files and opens the in-memory engine. Without Direct: "ODBC mode is not available on
     // this platform".
     void Connect(const std::string& connectString) override;
-    // Closes the tables (CloseTables), then the engine; raises a failure of the first after
-    // disconnecting anyway.
+    // Rolls back a transaction of the SQL engine nobody ended, closes the tables
+    // (CloseTables), then the engine; raises the first failure after disconnecting anyway.
     void Disconnect() override;
+    // A BEGIN of the SQL engine has not been ended by COMMIT or ROLLBACK yet.
+    bool InSQLTransaction() const;
     bool SetProp(int id, const TDacValue& value) override;
     bool GetProp(int id, TDacValue& value) const override;
     const std::vector<TDacOption>& Options() const override;

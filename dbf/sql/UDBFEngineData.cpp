@@ -261,18 +261,80 @@ void TDBFData::DeleteRecord() {
     file_->SetRecordDeleted(true);
 }
 
+void TDBFData::Close() {
+    if (fileTransaction_ || sqliteTransaction_) Flush();
+    else file_->Close();
+}
+
+void TDBFData::KeepChanges() {
+    file_->SetInTransaction(fileTransaction_ || sqliteTransaction_);
+    if (!file_->InTransaction()) file_->ClearTransactionData();
+}
+
+void TDBFData::StartTransaction() {
+    sqliteTransaction_ = true;
+    sqliteStart_ = file_->TransactionSize();
+    savepoints_.clear();
+    KeepChanges();
+}
+
+void TDBFData::EndSQLiteTransaction() {
+    sqliteTransaction_ = false;
+    savepoints_.clear();
+    KeepChanges();
+    Flush();
+}
+
+void TDBFData::Commit() { EndSQLiteTransaction(); }
+
+void TDBFData::Rollback() {
+    try {
+        if (sqliteTransaction_) file_->RollbackTransactionTo(sqliteStart_);
+    } catch (...) {
+        // The transaction is over either way.
+        sqliteTransaction_ = false;
+        savepoints_.clear();
+        KeepChanges();
+        throw;
+    }
+    EndSQLiteTransaction();
+}
+
+void TDBFData::Savepoint(int level) {
+    Release(level);
+    savepoints_.emplace_back(level, file_->TransactionSize());
+}
+
+void TDBFData::Release(int level) {
+    while (!savepoints_.empty() && savepoints_.back().first >= level) savepoints_.pop_back();
+}
+
+void TDBFData::RollbackTo(int level) {
+    // The last savepoint at or below the level; none when the table joined the transaction
+    // after it, and then everything the table changed goes.
+    size_t mark = sqliteStart_;
+    for (const auto& [l, size] : savepoints_)
+        if (l <= level) mark = size;
+    while (!savepoints_.empty() && savepoints_.back().first > level) savepoints_.pop_back();
+    file_->RollbackTransactionTo(mark);
+    Flush();
+}
+
 void TDBFData::StartTransactionNoSQLite() {
-    file_->ClearTransactionData();
-    file_->SetInTransaction(true);
+    fileTransaction_ = true;
+    if (!sqliteTransaction_) file_->ClearTransactionData();
+    KeepChanges();
 }
 
 void TDBFData::CommitNoSQLite() {
-    file_->ClearTransactionData();
-    file_->SetInTransaction(false);
+    fileTransaction_ = false;
+    KeepChanges();
 }
 
 void TDBFData::RollbackNoSQLite() {
+    fileTransaction_ = false;
     if (file_->InTransaction()) file_->RollbackTransaction();
-    file_->ClearTransactionData();
-    file_->SetInTransaction(false);
+    sqliteStart_ = 0;
+    savepoints_.clear();
+    KeepChanges();
 }

@@ -47,7 +47,9 @@ public:
     void Prepare() override;
     void PrepareConstraints(TVirtualConstraint& filter, double& cost) override;
     int64_t Open(TVirtualConstraint* filter) override;
-    void Close() override { file_->Close(); }
+    // Closes the table file; within a transaction only writes what is buffered, as the file
+    // must stay open (and locked) until the transaction can be undone no more.
+    void Close() override;
     void Flush() override {
         if (file_->Active()) file_->Flush();
     }
@@ -71,17 +73,23 @@ public:
     void InsertRecord(const std::vector<TVirtualValue>& values) override;
     void DeleteRecord() override;
     bool InTransaction() override { return file_->InTransaction(); }
-    // The SQL engine's transactions do not reach the files.
-    void StartTransaction() override {}
-    void Commit() override {}
-    void Rollback() override {}
+    // The SQL engine's transaction of a statement or of BEGIN ... COMMIT: the table file keeps
+    // every change from the start on, and a rollback undoes them (also those kept for a
+    // savepoint). Inside a file-level transaction the changes stay kept after a commit.
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    void Savepoint(int level) override;
+    void Release(int level) override;
+    void RollbackTo(int level) override;
     bool IsSimpleFieldType(int) const override { return true; }
 
     // While on, NULL for a Required field stores the field's blank value instead of being
     // refused: the database writer gives an empty cell so.
     void SetNullAsBlank(bool on) { nullAsBlank_ = on; }
 
-    // File-level transactions, driven by the DBF connection's transaction.
+    // File-level transactions, driven by the DBF connection's transaction: the changes of
+    // the SQL engine's transactions inside one are kept until it ends.
     void StartTransactionNoSQLite();
     void CommitNoSQLite();
     void RollbackNoSQLite();
@@ -96,6 +104,14 @@ private:
     std::string database_;
     std::string tableName_;
     TDBFDataOptions options_;
+    // The table file keeps its changes while either transaction runs.
+    void KeepChanges();
+    void EndSQLiteTransaction();
+
     std::unique_ptr<TDBFDBase> file_;
     bool nullAsBlank_ = false;
+    bool fileTransaction_ = false;
+    bool sqliteTransaction_ = false;
+    size_t sqliteStart_ = 0;                          // the list's size at the SQL engine's BEGIN
+    std::vector<std::pair<int, size_t>> savepoints_;  // level and the list's size there, rising
 };

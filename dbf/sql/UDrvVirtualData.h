@@ -159,6 +159,12 @@ public:
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    // Savepoints of the SQL engine's transaction, numbered by nesting level from 0: a new
+    // one at `level` (those at and above it end), the end of those at and above `level`, and
+    // the undoing of what changed since the one at `level` (which stays). Base: nothing.
+    virtual void Savepoint(int level) { (void)level; }
+    virtual void Release(int level) { (void)level; }
+    virtual void RollbackTo(int level) { (void)level; }
     virtual bool IsSimpleFieldType(int fieldIndex) const = 0;
 
     // Key in the index item `buffer` against the value: -1, 0, 1 (the variant form -2 when

@@ -216,6 +216,15 @@ int xSync(sqlite3_vtab* vtab) {
     }
 }
 
+template <void (TVirtualData::*Op)(int)> int SavepointStep(sqlite3_vtab* vtab, int level) {
+    try {
+        (OwnerOrError(vtab)->Data().*Op)(level);
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        return Failed(vtab, e);
+    }
+}
+
 int xFindFunction(sqlite3_vtab*, int, const char*, void (**)(sqlite3_context*, int, sqlite3_value**), void**) {
     return 0;  // no function is overloaded
 }
@@ -551,7 +560,9 @@ void TSQLiteVirtualTables::Remove(TSQLiteVirtualTable* table) {
 TSQLiteModule::TSQLiteModule(TSQLiteConnection* connection, std::string moduleName,
                              const std::vector<std::string>* customTypes)
     : connection_(connection), moduleName_(std::move(moduleName)), customTypes_(customTypes) {
-    record_.iVersion = 0;
+    // Version 2: SQLite tells the tables of its savepoints, so that ROLLBACK TO (and a failed
+    // statement inside a transaction) undoes what they changed since.
+    record_.iVersion = 2;
     record_.xCreate = xCreate;
     record_.xConnect = xCreate;
     record_.xBestIndex = xBestIndex;
@@ -571,6 +582,9 @@ TSQLiteModule::TSQLiteModule(TSQLiteConnection* connection, std::string moduleNa
     record_.xRollback = Transaction<&TVirtualData::Rollback>;
     record_.xFindFunction = xFindFunction;
     record_.xRename = xRename;
+    record_.xSavepoint = SavepointStep<&TVirtualData::Savepoint>;
+    record_.xRelease = SavepointStep<&TVirtualData::Release>;
+    record_.xRollbackTo = SavepointStep<&TVirtualData::RollbackTo>;
 }
 
 TSQLiteModule::~TSQLiteModule() = default;
