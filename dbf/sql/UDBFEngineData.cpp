@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "UDBFCodebase.h"
 #include "UDBFStream.h"
+#include "UDBFTableLayout.h"
 #include "UDBFTableName.h"
 #include "UFormat.h"
 #include "UStrUtils.h"
@@ -26,16 +26,6 @@ std::string UnQuoteName(const std::string& name) {
             return name.substr(1, name.size() - 2);
     }
     return name;
-}
-
-// The level a field letter needs; dfdBaseVII and dfVisualFoxPro rank by their position.
-TDBFFormat LevelOfLetter(char letter, TDBFFormat current) {
-    switch (letter) {
-    case 'C': case 'D': case 'L': case 'M': case 'N': return dfdBaseIII;
-    case '+': case '@': case 'B': case 'O': return dfdBaseVII;
-    case 'F': case 'G': case 'I': return current == dfdBaseVII ? dfdBaseVII : dfVisualFoxPro;
-    default: return dfVisualFoxPro;
-    }
 }
 
 }  // namespace
@@ -71,52 +61,13 @@ TDBFFormat TDBFData::GetDBFFormat(TDBFFormat format) const {
 TDBFFormat TDBFData::DetectFormat(const std::string& fileName, TDBFFormat format) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fileName, ec)) return format;
-    TDBFStream s(fileName, faRead, flNone);
-    uint8_t header[32] = {};
-    const size_t got = s.Read(header, sizeof header);
-    if (got < sizeof header) throw EFormatError(Format("Invalid header size (%d): %s", int(got), fileName.c_str()));
-    if (format != dfAuto) return format;
-    const uint8_t v = header[0];
-    // Clipper writes 0x0B, and 0x8B with a memo file whose block size (bytes 20-21) is 0.
-    if (v == 0x0B) return dfClipper;
-    if (v == 0x8B) {
-        const std::string base = fileName.substr(0, fileName.size() - 4);
-        for (const char* ext : {".DBT", ".dbt"}) {
-            std::error_code e2;
-            if (!std::filesystem::is_regular_file(base + ext, e2)) continue;
-            TDBFStream memo(base + ext, faRead, flNone);
-            uint8_t mh[22] = {};
-            if (memo.Read(mh, sizeof mh) == sizeof mh && mh[20] == 0 && mh[21] == 0) return dfClipper;
-            break;
-        }
-    }
-    if (v == 0x75) {
-        const TDBFFormat f = DetectTableFormat(fileName);
-        if (f == dfCodebase) return dfCodebase;
-    }
-    TDBFFormat result = dfAuto;
-    if ((v & 0x7F) == 0x65) result = dfHiPerSix;
-    else if ((v & 0x7F) == 0x75) result = dfFoxPro2;
-    else if ((v & 0xF0) == 0x30) result = dfVisualFoxPro;
-    else if ((v & 0x07) == 0x04) result = dfdBaseVII;
-    else if ((v & 0x08) != 0) result = dfdBaseV;
-    else if ((v & 0x03) == 0x03) result = dfdBaseIII;
-    const bool seven = result == dfdBaseVII;
-    const size_t size = seven ? 48 : 32;
-    const size_t typeAt = seven ? 32 : 11;
-    const size_t headerLength = size_t(header[8]) | (size_t(header[9]) << 8);
-    size_t pos = seven ? 68 : 32;
-    s.Seek(pos);
-    std::vector<uint8_t> d(size);
-    while (pos + size <= headerLength) {
-        if (s.Read(d.data(), 1) != 1 || d[0] == 0x0D) break;
-        if (s.Read(d.data() + 1, size - 1) != size - 1) break;
-        const TDBFFormat need = LevelOfLetter(char(d[typeAt]), result);
-        // Levels rank by enumeration position; HiPer-Six and later keep their own format.
-        if (result <= dfVisualFoxPro && need > result) result = need;
-        pos += size;
-    }
-    return result;
+    const TDBFTableLayout layout = ReadTableLayout(fileName);
+    if (format == dfAuto) return DetectVariant(layout);
+    const std::string mismatch = LayoutMismatch(layout, format);
+    if (!mismatch.empty())
+        throw EFormatError(Format("Table %s was written as %s and cannot be read as %s: %s", fileName.c_str(),
+                                  DBFFormatName(DetectVariant(layout)), DBFFormatName(format), mismatch.c_str()));
+    return format;
 }
 
 void TDBFData::Prepare() {

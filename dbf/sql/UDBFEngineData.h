@@ -28,10 +28,11 @@ public:
     TDBFData(const std::string& database, const std::string& tableName, const TDBFDataOptions& options);
     ~TDBFData() override;
 
-    // The variant of the table (detected from the header under dfAuto).
+    // The variant of the table (detected from the file under dfAuto).
     TDBFFormat GetDBFFormat(TDBFFormat format) const;
-    // The variant of a table file from its header and field letters; `format` when it is
-    // not dfAuto or the file does not exist.
+    // The variant of a table file: under dfAuto the one that wrote it (DetectVariant);
+    // otherwise `format`, after checking that it reads the file correctly (EFormatError
+    // naming both variants and why not). `format` when the file does not exist.
     static TDBFFormat DetectFormat(const std::string& fileName, TDBFFormat format);
 
     TDBFDBase& File() { return *file_; }
