@@ -77,6 +77,28 @@ TEST(DBFFunctions, FailuresAreClearErrors) {
     }
 }
 
+// A result outside the integer a function gives is an error that says so, never a wrapped
+// number; a date outside the calendar is no date (the blank of DTOS and DTOC).
+TEST(DBFFunctions, ResultsOutsideTheirRangeAreErrors) {
+    const std::pair<const char*, std::vector<TDacValue>> failing[] = {
+        {"FLOOR", {F(1e300)}},  {"CEIL", {F(-1e300)}},  {"ROUND", {F(9.3e18)}}, {"INT", {F(-9.3e18)}},
+        {"TTOD", {F(1e19)}},    {"TTOC", {F(1e300)}},   {"REPLICATE", {S("ab"), I(INT64_MAX / 2)}},
+    };
+    for (const auto& [name, args] : failing) {
+        SCOPED_TRACE(name);
+        try {
+            Call(name, args);
+            ADD_FAILURE() << "gave a result";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(std::string(name) + ": ", 0), 0u) << e.what();
+        }
+    }
+    EXPECT_EQ(Call("FLOOR", {F(-9.2e18)}).AsInt64(), int64_t(-9.2e18));
+    EXPECT_EQ(Call("INT", {F(-2.5)}).AsInt64(), -2);
+    EXPECT_EQ(Call("DTOS", {F(1e300)}).AsString(), "        ");
+    EXPECT_EQ(Call("DTOC", {F(-1e9)}).AsString(), "    -  -  ");
+}
+
 TEST(DBFFunctions, ThroughSQLOnADBFConnection) {
     const auto dir = std::filesystem::temp_directory_path() / ("qm_dbffunc_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
