@@ -5,7 +5,10 @@
 #include <cctype>
 #include <filesystem>
 
+#include "UDBFConnectionString.h"
+#include "UDBFConverterManager.h"
 #include "UDBFFunctions.h"
+#include "UDBFSQLInfo.h"
 #include "UDBFStatement.h"
 #include "UDBFTableName.h"
 #include "UDacProviders.h"
@@ -96,13 +99,16 @@ TDBFDataOptions TDBFConnection::DataOptions() const { return options_; }
 
 void TDBFConnection::Connect(const std::string& connectString) {
     if (IsConnected()) return;
-    if (!direct_) throw Exception("ODBC mode is not available on this platform");
+    if (!Trim(connectString).empty()) TDBFConnectionStringBuilder::Apply(connectString, *this);
+    if (!direct_)
+        throw Exception("ODBC mode is not available on this platform: it needs a dBase driver this system has not. "
+                        "Set the option Direct to True, which reads and writes the tables themselves");
     std::error_code ec;
     if (path_.empty() || !fs::is_directory(path_, ec)) throw Exception(Format("\"%s\" is not a valid path", path_.c_str()));
     tables_.clear();
     inFileTransaction_ = false;
     ListFolder();
-    TDrvVirtualConnection::Connect(connectString);
+    TDrvVirtualConnection::Connect(std::string());
     RegisterDBFFunctions(FunctionManager());
 }
 
@@ -398,6 +404,14 @@ std::unique_ptr<TDrvTransaction> TDBFConnection::CreateTransaction() {
     return t;
 }
 
+std::unique_ptr<TDrvLoader> TDBFConnection::CreateLoader() {
+    auto l = std::make_unique<TDBFDirectLoader>();
+    l->SetConnection(this);
+    return l;
+}
+
+const TSQLInfo& TDBFConnection::SQLInfo() const { return TDBFSQLInfo::Shared(); }
+
 std::unique_ptr<TDrvMetaData> TDBFConnection::CreateMetaData() {
     auto m = std::make_unique<TDBFMetaData>();
     m->SetConnection(this);
@@ -568,6 +582,19 @@ void TDBFDirectTransaction::Rollback() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Loader
+
+void TDBFDirectLoader::Prepare() {
+    if (auto* c = dynamic_cast<TDBFConnection*>(Connection())) {
+        const std::string bare = c->BareTableName(TableName());
+        if (!c->AcquireTable(bare)) throw Exception(Format("Table \"%s\" not found", bare.c_str()));
+    }
+    TDrvLoader::Prepare();
+}
+
+std::unique_ptr<TDrvCommand> TDBFDirectLoader::CreateCommand() { return std::make_unique<TDBFDirectCommand>(); }
+
+// ---------------------------------------------------------------------------------------
 // Metadata
 
 std::vector<std::string> TDBFMetaData::MetaDataKinds() const {
@@ -681,5 +708,6 @@ void TDBFMetaData::GetData(const std::string& kind, const TRestrictions& restric
 
 void RegisterDBFProvider() {
     if (TDacProviders::IsRegistered("DBF")) return;
+    TDBFConverterManager::RegisterTypes();
     TDacProviders::Register("DBF", [] { return std::unique_ptr<TDrvConnection>(std::make_unique<TDBFConnection>()); });
 }

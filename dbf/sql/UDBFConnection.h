@@ -10,6 +10,7 @@
 
 #include "UDBFEngineData.h"
 #include "UDBFStatement.h"
+#include "UDrvLoader.h"
 #include "UDrvMetaData.h"
 #include "UDrvTransaction.h"
 #include "UDrvVirtualConnection.h"
@@ -39,9 +40,10 @@ public:
     TDBFConnection();
     ~TDBFConnection() override;
 
-    // Direct mode only: checks the folder ("\"%s\" is not a valid path"), lists its DBF
-    // files and opens the in-memory engine. Without Direct: "ODBC mode is not available on
-    // this platform".
+    // Takes the options of a non-empty connection string (TDBFConnectionStringBuilder), then,
+    // in direct mode only, checks the folder ("\"%s\" is not a valid path"), lists its DBF
+    // files and opens the in-memory engine. Without Direct the ODBC mode is refused: it needs
+    // a database driver this system has not.
     void Connect(const std::string& connectString) override;
     // Rolls back a transaction of the SQL engine nobody ended, closes the tables
     // (CloseTables), then the engine; raises the first failure after disconnecting anyway.
@@ -54,7 +56,10 @@ public:
     std::unique_ptr<TDrvCommand> CreateCommand() override;
     std::unique_ptr<TDrvRecordSet> CreateRecordSet() override;
     std::unique_ptr<TDrvTransaction> CreateTransaction() override;
+    std::unique_ptr<TDrvLoader> CreateLoader() override;
     std::unique_ptr<TDrvMetaData> CreateMetaData() override;
+    // Names as TDBFSQLInfo writes them.
+    const TSQLInfo& SQLInfo() const override;
     std::string ServerVersion() const override { return "Direct access"; }
     std::string ClientVersion() const override { return "Direct access"; }
 
@@ -159,6 +164,17 @@ public:
     void Savepoint(const std::string&) override { throw Exception("Savepoints are not supported"); }
     void ReleaseSavepoint(const std::string&) override { throw Exception("Savepoints are not supported"); }
     void RollbackToSavepoint(const std::string&) override { throw Exception("Savepoints are not supported"); }
+};
+
+// Rows put column by column inserted into one table through the direct command. The table
+// is set up when the load is prepared: one missing from the folder fails there with
+// "Table \"%s\" not found".
+class TDBFDirectLoader : public TDrvLoader {
+public:
+    void Prepare() override;
+
+protected:
+    std::unique_ptr<TDrvCommand> CreateCommand() override;
 };
 
 class TDBFMetaData : public TDrvMetaData {

@@ -212,7 +212,9 @@ TEST_F(DBFDirect, ODBCModeIsRefused) {
         Open("dfdBaseIII", "False");
         FAIL() << "connected without Direct";
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "ODBC mode is not available on this platform");
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("ODBC mode is not available on this platform", 0), 0u) << m;
+        EXPECT_NE(m.find("Set the option Direct to True"), std::string::npos) << m;
     }
     EXPECT_FALSE(conn_->IsConnected());
 }
