@@ -1,9 +1,9 @@
 #include "URavelsand.h"
 
-#include <cstdio>
-
 #include "UAppHooks.h"
+#include "UDBObjectFactory.h"
 #include "ULog.h"
+#include "UQtProgram.h"
 
 std::unique_ptr<TObject> TRavelsand::CreateSessionObjectFactory() {
     const auto& make = AppHooks().NewSessionObjectFactory;
@@ -11,8 +11,8 @@ std::unique_ptr<TObject> TRavelsand::CreateSessionObjectFactory() {
 }
 
 void TRavelsand::RunGUI() {
-    TLog::GlobalLogger().Debug("TRavelsand.RunGUI console stand-in");
-    std::printf(
-        "Quillmoor: the graphical interface is not built in.\n"
-        "Run a saved session from the command line: quillmoor session=FILE logfile=FILE\n");
+    TLog::GlobalLogger().Debug("TRavelsand.RunGUI");
+    RunMainWindow(DestDBFactory(), [this] { CreateOptionsDialog(); });
 }
+
+void TRavelsand::CreateOptionsDialog() { ShowOptionsDialog(); }

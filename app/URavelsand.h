@@ -1,6 +1,6 @@
 // URavelsand.h — the application level of the window: the product's session object factory,
-// no source database (the source is a workbook), and the window road. Until the user
-// interface is part of the build, the window road is a console stand-in that says so.
+// no source database (the source is a workbook), and the window road: the main window over
+// the destination database.
 #pragma once
 #include "UDBConvertApp.h"
 
@@ -8,10 +8,10 @@ class TRavelsand : public TDBConvertApp {
 public:
     // The product's session object factory, from AppHooks(); absent while none is installed.
     std::unique_ptr<TObject> CreateSessionObjectFactory() override;
-    // Prints that the graphical interface is not built in, and returns.
+    // Runs the main window until it closes.
     void RunGUI() override;
     // The source kind stays empty.
     void InitSourceDBType() override {}
-    // Opens the "Options" dialog; nothing without the user interface.
-    virtual void CreateOptionsDialog() {}
+    // Shows the "Options" dialog modally (the main window's "Settings").
+    virtual void CreateOptionsDialog();
 };

@@ -4,6 +4,7 @@
 #include "UExcelSourceOptions.h"
 #include "UFolderChoiceOptions.h"
 #include "URttiUtil.h"
+#include "UUIControls.h"
 
 void TRavelsandSessionObjectFactory::RegisterExtensions() {
     RegisterExtension(".xlf", "ExcelToTable");
@@ -37,10 +38,36 @@ void TRavelsandSessionObjectFactory::RegisterTypeClasses() {
 
 std::unique_ptr<TObject> TRavelsandSessionObjectFactory::NewWizardDlg(const std::string& itemType,
                                                                       const std::string& pageKind) {
-    if ((itemType == "Excel" && pageKind == "Source") || (itemType == "ExcelSet" && pageKind == "SourceFirst") ||
-        (itemType == "ExcelSet" && pageKind == "SourceSet") || (itemType == "Table" && pageKind == "Dest"))
-        return nullptr;
+    if ((itemType == "Excel" && pageKind == "Source") || (itemType == "ExcelSet" && pageKind == "SourceFirst"))
+        return NewWizardPageOfClass("TOpenExcelDlg");
+    if (itemType == "ExcelSet" && pageKind == "SourceSet") {
+        auto page = NewWizardPageOfClass("TOpenFolderDlg");
+        if (auto* form = dynamic_cast<IFormControl*>(page.get())) SetFilterList(*form, "*.xls;*.xlsx;*.xlsb;*.xlsm;*.*");
+        return page;
+    }
+    if (itemType == "Table" && pageKind == "Dest") return NewWizardPageOfClass("TSetTableDlg");
     return TConvertSessionObjectFactory::NewWizardDlg(itemType, pageKind);
+}
+
+void TRavelsandSessionObjectFactory::SetFilterList(IFormControl& form, const std::string& filters) {
+    auto* filter = dynamic_cast<IComboBoxControl*>(form.FindControl("cbbFilter"));
+    if (filter == nullptr) throw Exception("Can not find 'cbbFilter' in '" + form.Name() + "'");
+    std::vector<std::string> texts;
+    std::string item;
+    bool quoted = false;
+    for (char c : filters) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted) {
+            texts.push_back(item);
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    if (!item.empty()) texts.push_back(item);
+    filter->SetItems(texts);
+    if (!texts.empty()) filter->SetItemIndex(0);
 }
 
 std::unique_ptr<TObject> TRavelsandSessionObjectFactory::NewFieldMapController(const TConvertTypeOptions& options) {

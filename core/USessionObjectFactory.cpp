@@ -195,7 +195,8 @@ std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWizardDlg(const std::string& itemType,
                                                                     const std::string& pageKind) {
-    if (pageKind == "Summary" || pageKind == "Convert") return nullptr;
+    if (pageKind == "Summary") return NewWizardPageOfClass(itemType == "Table" ? "TPreviewSummaryDlg" : "TSimpleSummaryDlg");
+    if (pageKind == "Convert") return NewWizardPageOfClass(IsSetType(itemType) ? "TOutputAllDlg" : "TOutputDlg");
     throw Exception("Error ItemType/DlgType: " + itemType + "/" + pageKind);
 }
 
@@ -245,4 +246,23 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapUIPackage(const
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(const TConvertTypeOptions&) {
     return nullptr;
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewPreviewController(const TConvertTypeOptions&) {
+    return nullptr;
+}
+
+namespace {
+
+TWizardPageMaker& PageMaker() {
+    static TWizardPageMaker maker;
+    return maker;
+}
+
+}  // namespace
+
+void SetWizardPageMaker(TWizardPageMaker maker) { PageMaker() = std::move(maker); }
+
+std::unique_ptr<TObject> NewWizardPageOfClass(const std::string& formClass) {
+    return PageMaker() ? PageMaker()(formClass) : nullptr;
 }

@@ -3,6 +3,7 @@
 // models of a session, chosen by the session's mode (1-to-1, N-to-1) or by type and role
 // through the class registry. A product fills it through its four registration hooks.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,9 +85,11 @@ public:
     virtual std::unique_ptr<TObject> NewExcuteController(const TConvertTypeOptions& options);
     virtual std::unique_ptr<TObject> NewItemMapUIPackage(const TConvertTypeOptions& options);
     virtual std::unique_ptr<TObject> NewItemMapController(const TConvertTypeOptions& options);
+    virtual std::unique_ptr<TObject> NewPreviewController(const TConvertTypeOptions& options);
 
-    // A wizard page: "Summary" and "Convert" pages come with the user interface (nothing
-    // yet); any other page kind raises "Error ItemType/DlgType: " + type + "/" + kind.
+    // A wizard page: "Summary" (a summary with preview for the type "Table") and "Convert" (the
+    // run page of a set for a set type), made by the installed page maker (nothing without
+    // one); any other page kind raises "Error ItemType/DlgType: " + type + "/" + kind.
     virtual std::unique_ptr<TObject> NewWizardDlg(const std::string& itemType, const std::string& pageKind);
     // "TableSet" and "MongoCollectionSet" have no field map (nothing); any other type raises
     // "TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: " + text.
@@ -119,3 +122,9 @@ private:
 TConvertSessionObjectFactory& ConvertSessionObjectFactory();
 // Installs a factory for the process (nullptr removes it); not owned.
 void SetConvertSessionObjectFactory(TConvertSessionObjectFactory* factory);
+
+// The window of a wizard page form class ("TOpenExcelDlg", "TOutputDlg", ...), installed by
+// the user interface. Without one, pages are not made (nullptr).
+using TWizardPageMaker = std::function<std::unique_ptr<TObject>(const std::string& formClass)>;
+void SetWizardPageMaker(TWizardPageMaker maker);
+std::unique_ptr<TObject> NewWizardPageOfClass(const std::string& formClass);

@@ -68,6 +68,8 @@ public:
     virtual bool Enabled() const = 0;
     virtual void SetEnabled(bool value) = 0;
     virtual void SetFocus() = 0;
+    virtual bool Visible() const { return true; }
+    virtual void SetVisible(bool value) { (void)value; }
     // The handler of the named event (empty when none or when the control has no such event).
     virtual TControlEvent Event(const std::string& eventName) const = 0;
     virtual void SetEvent(const std::string& eventName, TControlEvent handler) = 0;
@@ -126,4 +128,41 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // The hourglass cursor on (true) or off.
     virtual void SetBusyCursor(bool busy) = 0;
+    virtual std::string Caption() const { return std::string(); }
+    virtual void SetCaption(const std::string& text) { (void)text; }
+    // Shows the window modally; returns when it has closed.
+    virtual void ShowModal() {}
+    // Closes the window (a modal one ends its ShowModal).
+    virtual void Close() {}
+};
+
+// The colour a label takes for the window's ordinary text (not an 0x00BBGGRR value).
+constexpr uint32_t clWindowText = 0xFF000000u;
+
+// A spin edit; fires "OnChange" whenever its value changes, also when set by the program.
+class ISpinEditControl : public IControl {
+public:
+    virtual int Value() const = 0;
+    virtual void SetValue(int value) = 0;
+};
+
+// A group of radio buttons; setting another item fires "OnClick", as a click does.
+class IRadioGroupControl : public IControl {
+public:
+    virtual std::vector<std::string> Items() const = 0;
+    // -1 when none is selected.
+    virtual int ItemIndex() const = 0;
+    virtual void SetItemIndex(int index) = 0;
+};
+
+// A control that is also one of the progress display's controls (a bar, a label, a memo, a
+// grid of items), so that a page's control set can find it by name.
+class IProgressBarPageControl : public IControl, public IProgressBarControl {};
+class IMemoPageControl : public IControl, public IMemoControl {};
+class IItemGridPageControl : public IControl, public IItemGridControl {};
+class ILabelPageControl : public ITextControl, public ILabelControl {
+public:
+    // One text for both views of the label.
+    std::string Text() const override = 0;
+    void SetText(const std::string& text) override = 0;
 };

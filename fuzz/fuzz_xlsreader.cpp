@@ -1,11 +1,17 @@
 // fuzz_xlsreader.cpp — the whole .xls reader over arbitrary bytes: the record loop, the global
-// and cell records into a workbook model, and the container's sheets.
+// and cell records into a workbook model, the container's sheets, and the text of every
+// defined name and formula cell decoded with the names and link table that were read.
 #include <cstdint>
 #include <sstream>
 #include <string>
 
 #include "UBIFF5.h"
 #include "UException.h"
+#include "UFormulaHandler.h"
+#include "UXLSCellMMU.h"
+#include "UXc12DataWorkbook.h"
+#include "UXc12DataWorksheet.h"
+#include "UXc12DefinedNames.h"
 #include "UFormatSettings.h"
 #include "UXLSClassFactory.h"
 #include "UXLSErrorManager.h"
@@ -23,6 +29,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         biff.SetFilename("fuzz.xls");
         biff.LoadFromStream(&source);
     } catch (const Exception&) {
+        return 0;
+    }
+    const TFormulaHandler& formulas = biff.Formulas();
+    const auto decode = [&](const uint8_t* ptgs, size_t n, int sheet) {
+        try {
+            formulas.DecodeFormula(ptgs, n, sheet);
+        } catch (const Exception&) {
+        }
+    };
+    TXLSNames& names = manager.Workbook().DefinedNames();
+    for (int i = 0; i < names.Count(); ++i) decode(names.GetItems(i).Ptgs.data(), names.GetItems(i).Ptgs.size(), -1);
+    for (int s = 0; s < manager.Worksheets().Count(); ++s) {
+        TXLSCellMMU& cells = manager.Worksheets().GetItems(s)->Cells();
+        cells.BeginIterate(0);
+        if (cells.IterRow() < 0) continue;
+        do {
+            while (cells.IterateNextCell()) {
+                TXLSCellLocator c;
+                if (!cells.LocateCell(cells.IterCol(), cells.IterRow(), c) || cells.GetCellType(c) < xctFloatFormula)
+                    continue;
+                try {
+                    if (!cells.IsFormulaCompiled(c)) continue;
+                    int n = 0;
+                    const uint8_t* ptgs = cells.GetFormulaPtgs(c, n);
+                    decode(ptgs, size_t(n), s);
+                } catch (const Exception&) {
+                }
+            }
+        } while (cells.IterateNextRow());
     }
     return 0;
 }

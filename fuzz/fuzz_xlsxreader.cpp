@@ -1,6 +1,7 @@
 // Fuzz target of the .xlsx reader: loads the bytes as a workbook through the workbook component
-// (package, styles, shared strings, workbook part, sheets, comments) and reads every stored
-// cell back through the getters.
+// (package, styles, shared strings, workbook part, external links, sheets with their tables,
+// comments and other parts) and reads every stored cell back through the getters; then loads
+// them again in direct-read mode, where the cells go to the read-cell event.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 book[i]->GetAsFmtString(col, row);
             }
         }
+    } catch (const Exception&) {
+    }
+    try {
+        TMemoryStream s(bytes);
+        TCorvasse5 book(TFormatSettings::UsEnglish());
+        size_t seen = 0;
+        book.SetDirectRead(true);
+        book.Manager()->OnReadCell = [&](TXLSEventCell& c) { seen += c.AsString().size() + c.Formula().size(); };
+        book.LoadFromStream(s, true);
+        if (seen == size_t(-1)) return 1;
     } catch (const Exception&) {
     }
     return 0;

@@ -1,11 +1,14 @@
 // fuzz_xpgsml.cpp — one SpreadsheetML part through the generated element classes, with every
-// streaming event set, as the workbook reader uses them.
+// streaming event set, as the workbook reader uses them; the same bytes as an external-link
+// part and as the application properties.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "UException.h"
+#include "UXPGDocDocPropsApp.h"
 #include "UXPGDocXLSX.h"
+#include "UXPGDocXLink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TXPGDocXLSX doc;
@@ -20,8 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc.GetSst()->OnStringItem = [&](TCT_Rst& s) { seen += s.t.size() + size_t(s.r.Count()); };
     doc.GetWorkbook()->definedNames->OnDefinedName = [&](TCT_DefinedName& n) { seen += n.Text.size(); };
     doc.GetComments()->commentList->OnComment = [&](TCT_Comment& c) { seen += c.ref.size(); };
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
-        doc.LoadFromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+        doc.LoadFromBytes(bytes);
+    } catch (const Exception&) {
+    }
+    xlink::TXPGDocXLink link;
+    docprops::TXPGDocDocPropsApp app;
+    try {
+        link.LoadFromBytes(bytes);
+        seen += size_t(link.GetExternalLink()->externalBook->sheetDataSet->sheetData.Count());
+    } catch (const Exception&) {
+    }
+    try {
+        app.LoadFromBytes(bytes);
+        seen += app.GetProperties()->Application.size();
     } catch (const Exception&) {
     }
     return seen == size_t(-1);

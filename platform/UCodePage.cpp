@@ -77,34 +77,40 @@ iconv_t Converter(int codePage, bool toUtf8) {
     return cd;
 }
 
-// Runs iconv over `in`; on an unconvertible sequence calls onBad(offset) which returns the
-// number of input bytes to skip and appends its own replacement (or throws).
+// Runs iconv over `in`; on an unconvertible sequence calls onBad(offset, out), which appends
+// its own replacement (or throws) and returns the number of input bytes to skip. Some decoders
+// (1255, 1258) hold a letter back until they see whether a combining mark follows: the
+// converter is flushed at the end of the text and before every replacement, so that letter
+// is never lost.
 template <class OnBad>
 std::string Convert(iconv_t cd, std::string_view in, OnBad onBad) {
-    std::string out;
-    out.resize(in.size() * 4 + 16);
+    std::string out(in.size() * 4 + 16, '\0');
+    size_t used = 0;
+    // One iconv call, or a flush when `src` is null; grows `out` as needed. False when iconv
+    // stopped at a sequence it cannot convert (EILSEQ, or EINVAL for one cut at the end).
+    auto run = [&](char** src, size_t* srcLeft) {
+        for (;;) {
+            char* dst = out.data() + used;
+            size_t dstLeft = out.size() - used;
+            const size_t r = iconv(cd, src, srcLeft, &dst, &dstLeft);
+            used = out.size() - dstLeft;
+            if (r != size_t(-1)) return true;
+            if (errno != E2BIG) return false;
+            out.resize(out.size() * 2);
+        }
+    };
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
-    size_t used = 0;
-    while (srcLeft > 0) {
-        char* dst = out.data() + used;
-        size_t dstLeft = out.size() - used;
-        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        used = out.size() - dstLeft;
-        if (r != size_t(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        // EILSEQ or EINVAL (a sequence cut at the end).
+    while (!run(&src, &srcLeft)) {
+        run(nullptr, nullptr);  // also resets the state for what follows the bad sequence
         out.resize(used);
-        const size_t skip = onBad(size_t(src - in.data()), out);
+        const size_t skip = std::min(std::max<size_t>(onBad(size_t(src - in.data()), out), 1), srcLeft);
         used = out.size();
         out.resize(used + srcLeft * 4 + 16);
-        src += std::min(skip, srcLeft);
-        srcLeft -= std::min(skip, srcLeft);
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        src += skip;
+        srcLeft -= skip;
     }
+    run(nullptr, nullptr);
     out.resize(used);
     return out;
 }

@@ -1,6 +1,10 @@
 // UDBLogon.cpp — the unattended logon roads.
 #include "UDBLogon.h"
 
+#include "UDBFLogonForm.h"
+#include "USessionUI.h"
+#include "UStrUtils.h"
+
 #include "UException.h"
 
 const char* const TDBLogon::kNoTunnelMessage =
@@ -49,6 +53,36 @@ bool TDBLogon::LogonByCmd(const TStringList& arguments) {
 }
 
 void TDBLogon::Logoff() { connection_->Disconnect(); }
+
+TDBLogonForm& TDBLogon::LogonForm() {
+    if (!form_) {
+        // Only the DBF kind has a logon form in this product.
+        if (LowerCase(dbType_) != "dbf") throw Exception("No logon form for the database type " + dbType_);
+        form_ = std::make_unique<TDBFLogonForm>(NewLogonWindow("TDBFLogonForm"));
+        form_->SetDBLogonOption(option_.get());
+    }
+    return *form_;
+}
+
+bool TDBLogon::LogonByDialog(bool destination) {
+    TDBLogonForm& form = LogonForm();
+    form.SetConnection(connection_.get(), destination);
+    form.SetFormUseMode(fumSingleLogon);
+    form.Window().ShowModal();
+    option_->AfterLogon(*connection_);
+    return connection_->Connected();
+}
+
+bool TDBLogon::EnsureConnected() {
+    // The DBF dialect has no test statement: an open connection is alive.
+    if (connection_->Connected()) return true;
+    try {
+        connection_->Connect();
+    } catch (const std::exception& e) {
+        SessionUI().ShowMessage(e.what());
+    }
+    return connection_->Connected();
+}
 
 void TDBLogon::ChangeDatabase(const std::string& name) {
     if (connection_->ProviderName() == "MySQL") connection_->SetDatabase(name);

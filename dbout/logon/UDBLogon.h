@@ -9,6 +9,8 @@
 #include "UDBLogonOption.h"
 #include "UStringList.h"
 
+class TDBLogonForm;
+
 class TDBLogon {
 public:
     // Takes the connection and the option of the database kind (created by the kind's factory)
@@ -29,6 +31,14 @@ public:
     // Logs on with name=value arguments; true when connected. Failures throw
     // "Can not via cmd login database <database>. <reason>". No tunnel is opened on this road.
     bool LogonByCmd(const TStringList& arguments);
+    // Shows the kind's logon form (made on first use) to log on interactively; true when
+    // connected afterwards. `destination` tells the form which side it serves.
+    bool LogonByDialog(bool destination = true);
+    // Before a run: true when the connection is open, else one attempt to open it again,
+    // whose failure is shown in a message box (never raised).
+    bool EnsureConnected();
+    // The logon form, made on first use from the window the user interface installed.
+    TDBLogonForm& LogonForm();
     void Logoff();
     bool GetConnected() const { return connection_->Connected(); }
     // Switches the database of a MySQL connection; nothing for any other provider.
@@ -42,4 +52,5 @@ private:
     std::string dbType_;
     std::unique_ptr<IDBLogonConnection> connection_;
     std::unique_ptr<TDBLogonOption> option_;
+    std::unique_ptr<TDBLogonForm> form_;
 };

@@ -12,8 +12,9 @@
 namespace {
 
 // Runs the built program with the per-user folder in `home`.
-TCaptureResult RunQuillmoor(const TTestUserHome& home, const std::string& args) {
-    return RunShellCapture("XDG_CONFIG_HOME='" + home.Dir().File("config") + "' HOME='" + home.Dir().File("home") +
+// `prefix` goes before the command (an "env -u ..." that takes variables away).
+TCaptureResult RunQuillmoor(const TTestUserHome& home, const std::string& args, const std::string& prefix = "") {
+    return RunShellCapture(prefix + "XDG_CONFIG_HOME='" + home.Dir().File("config") + "' HOME='" + home.Dir().File("home") +
                                "' '" QUILLMOOR_EXE "' " + args,
                            home.Dir().Path());
 }
@@ -34,14 +35,13 @@ TEST(Program, AnArgumentTakesTheCommandLineRoadAndSucceeds) {
     EXPECT_FALSE(FileExists(home.Dir().File("config/Quillmoor/exception.log")));
 }
 
-TEST(Program, NoArgumentsRunTheWindowStandIn) {
+// Without arguments the program opens its window; without a display it says so and ends
+// with exit code 1 before any window is attempted.
+TEST(Program, NoArgumentsWithoutADisplayExplainAndFail) {
     TTestUserHome home;
-    const auto r = RunQuillmoor(home, "");
-    EXPECT_EQ(r.ExitCode, 0) << r.Output;
-    EXPECT_NE(r.Output.find("the graphical interface is not built in"), std::string::npos);
-    // The start-up settings were read: the first run leaves an empty "NotShowLaunch".
-    EXPECT_NE(ReadFileBytes(home.Dir().File("config/Quillmoor/registry.ini")).find("NotShowLaunch="),
-              std::string::npos);
+    const auto r = RunQuillmoor(home, "", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
+    EXPECT_EQ(r.ExitCode, 1) << r.Output;
+    EXPECT_NE(r.Output.find("no display"), std::string::npos) << r.Output;
 }
 
 TEST(Program, TheDebugLogSaysWhatStarted) {

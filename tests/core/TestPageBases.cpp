@@ -78,7 +78,8 @@ TEST(DataConvertController, PassesLoadSaveValidateAndWiresChangeEvent) {
     asMapped.LoadSessionOptions();
     asMapped.SaveSessionOptions();
     controller.SetFileName("a.xls");
-    EXPECT_EQ(controller.calls, (std::vector<std::string>{"load", "save", "file a.xls"}));
+    // The view's change saved the page first.
+    EXPECT_EQ(controller.calls, (std::vector<std::string>{"save", "load", "save", "file a.xls"}));
     static_cast<RecordingView*>(controller.View())->valid = false;
     EXPECT_FALSE(asMapped.Validate());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -81,7 +83,7 @@ TEST(AdaptiveExcelReader, WithoutExcelRecordedTheNativeObjectComesFirst) {
 }
 
 TEST(AdaptiveExcelReader, AnUnreadableFileGivesTheNativeReason) {
-    auto file = std::filesystem::temp_directory_path() / "quillmoor_source_not_a_workbook.xlsx";
+    auto file = std::filesystem::temp_directory_path() / ("quillmoor_source_not_a_workbook_" + std::to_string(getpid()) + ".xlsx");
     std::ofstream(file) << "plain text, no workbook";
     TAdaptiveExcelReader reader;
     try {
@@ -95,7 +97,7 @@ TEST(AdaptiveExcelReader, AnUnreadableFileGivesTheNativeReason) {
 }
 
 TEST(AdaptiveExcelReader, BinaryWorkbooksSayTheyNeedAdo) {
-    auto file = std::filesystem::temp_directory_path() / "quillmoor_source_book.XLSB";
+    auto file = std::filesystem::temp_directory_path() / ("quillmoor_source_book_" + std::to_string(getpid()) + ".XLSB");
     std::ofstream(file) << "PK\x03\x04 binary workbook";
     TAdaptiveExcelReader reader;
     try {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,7 +13,7 @@
 namespace {
 
 std::string TempIni(const std::string& name) {
-    auto p = std::filesystem::temp_directory_path() / ("quillmoor_source_" + name + ".xlf");
+    auto p = std::filesystem::temp_directory_path() / ("quillmoor_source_" + name + "_" + std::to_string(getpid()) + ".xlf");
     std::filesystem::remove(p);
     return p.string();
 }

@@ -142,11 +142,18 @@ protected:
     }
 };
 
+// Options that count the refreshes a change of the page asks for (the fixture file is no
+// workbook, so a real refresh could not read it).
+struct CountingOptions : TExcelSourceOptions {
+    int refreshes = 0;
+    void Refresh() override { ++refreshes; }
+};
+
 TEST(ExcelSourceController, LoadsWithoutChangeEventsAndSavesThePage) {
     Page page;
     TestController controller;
     controller.SetUIPackage(page.package.get());
-    TExcelSourceOptions options;
+    CountingOptions options;
     controller.SetModel(&options);
     controller.InitUI();
     int changes = 0;
@@ -162,8 +169,10 @@ TEST(ExcelSourceController, LoadsWithoutChangeEventsAndSavesThePage) {
     EXPECT_TRUE(page.header->Checked());
     EXPECT_FALSE(controller.View()->EventsDisabled());
 
-    page.combo->Pick(1);  // the user picks A: one change
+    page.combo->Pick(1);  // the user picks A: one change, saved into the model and refreshed
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(options.Sheet, "A");
+    EXPECT_EQ(options.refreshes, 1);
     page.header->SetChecked(false);
     controller.SaveSessionOptions();
     EXPECT_EQ(options.GetSourceFile(), file);

@@ -90,11 +90,15 @@ TXLSFormulaDecoder::TXLSFormulaDecoder(const IFormulaNameResolver* names, const 
     arrayColSep_.assign(1, settings.DecimalSeparator == ',' ? '\\' : ',');
 }
 
+std::string SheetRangeText(const std::string& first, const std::string& last) {
+    if (last.empty()) return PlainSheetName(first) ? first : Quote(first);
+    return PlainSheetName(first) && PlainSheetName(last) ? first + ":" + last : Quote(first + ":" + last);
+}
+
 std::string TXLSFormulaDecoder::SheetPrefix(int sheet1, int sheet2) const {
     const std::string a = names_ ? names_->SheetName(sheet1) : std::string();
     const std::string b = sheet2 >= 0 && names_ ? names_->SheetName(sheet2) : std::string();
-    if (sheet2 < 0) return PlainSheetName(a) ? a : Quote(a);
-    return PlainSheetName(a) && PlainSheetName(b) ? a + ":" + b : Quote(a + ":" + b);
+    return SheetRangeText(a, sheet2 < 0 ? std::string() : b);
 }
 
 std::string TXLSFormulaDecoder::BookPrefix(bool nameFlag, int book, int sheet1, int sheet2) const {

@@ -39,3 +39,8 @@ private:
 // The A1 texts of the library's reference tokens, "$" from bit 15 of a column and bit 31
 // of a row.
 std::string PackedCellToRefStr(uint16_t col, uint32_t row);
+
+// "Sheet1", "'My Sheet'", "Sheet1:Sheet3", "'A b:C'": one sheet or a range of sheets as formula
+// text names it, quoted unless both names read back unquoted (letters, digits, "_" and ".",
+// starting with a letter or "_"); quotes inside are doubled.
+std::string SheetRangeText(const std::string& first, const std::string& last = std::string());

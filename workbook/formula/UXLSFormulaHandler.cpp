@@ -1,10 +1,13 @@
 // UXLSFormulaHandler.cpp — compile, decode, relocate and walk.
 #include "UXLSFormulaHandler.h"
 
+#include "UBIFFFormulaDecoder.h"
 #include "UFormat.h"
+#include "UFormulaHandler.h"
 #include "UXLSCellMMU.h"
 #include "UXLSErrorManager.h"
 #include "UXLSFormulaEncoder.h"
+#include "UXLSFormulaNames.h"
 #include "UXLSPtgs.h"
 #include "UXc12Utils.h"
 
@@ -92,7 +95,7 @@ bool RelocateBiffCell(uint16_t& row, uint16_t& colField, int dc, int dr) {
 
 TXLSFormulaHandler::TXLSFormulaHandler(TXLSErrorManager& errors, const IFormulaNameResolver* names,
                                        const TFormatSettings& settings)
-    : errors_(errors), names_(names), tokenizer_(errors), decoder_(names, settings) {}
+    : errors_(errors), names_(names), tokenizer_(errors), decoder_(names, settings), settings_(settings) {}
 
 int TXLSFormulaHandler::EncodeFormula(std::string_view text, std::vector<uint8_t>& ptgs, int sheetIndex) {
     return Compile(tokenizer_, errors_, names_, text, ptgs, sheetIndex);
@@ -118,8 +121,14 @@ std::string TXLSFormulaHandler::DecodeFormula(TXLSCellMMU* cells, int sheetIndex
         length = size_t(n);
         if (length > 0 && ptgs[0] == xptgSharedFmla) throw EXLSError("Formula master cell is a child cell");
     }
-    if (length > 0 && (ptgs[0] == 0xFE || ptgs[0] == 0xFF))
-        throw EXLSError("Decoding formulas of .xls files is not supported yet");
+    if (length > 0 && (ptgs[0] == 0xFE || ptgs[0] == 0xFF)) {
+        if (biff_) return biff_->DecodeFormula(ptgs, length, BiffSheet(sheetIndex), 0, 0);
+        TBIFFDecodeOptions o;
+        o.SheetIndex = sheetIndex;
+        o.BaseCol = o.BaseRow = 0;
+        o.Settings = &settings_;
+        return DecodeBIFFFormula(ptgs, length, o);
+    }
     return decoder_.Decode(cells, sheetIndex, nameFlag != 0, ptgs, length);
 }
 
@@ -182,7 +191,61 @@ void TXLSFormulaHandler::RelocateFormula(uint8_t* ptgs, size_t length, int colOf
     }
 }
 
-int GetFormulaRefArea(const uint8_t* ptgs, size_t length, TXLSFormulaRefArea& area) {
+int TXLSFormulaHandler::BiffSheet(int sheetIndex) const {
+    if (!biff_ || !names_ || sheetIndex < 0) return -1;
+    return biff_->SheetPosition(names_->SheetName(sheetIndex));
+}
+
+int TXLSFormulaHandler::FormulaRefArea(const uint8_t* ptgs, size_t length, TXLSFormulaRefArea& area) const {
+    const int kind = GetFormulaRefArea(ptgs, length, area, biff_);
+    if ((kind != 1 && kind != 2) || length == 0 || ptgs[0] < 0xFE) return kind;
+    // A BIFF sheet position (chart sheets counted) to the model's sheet index.
+    area.SheetIndex = names_ ? names_->FindSheet(biff_->SheetName(area.SheetIndex)) : -1;
+    return area.SheetIndex < 0 ? 0 : kind;
+}
+
+namespace {
+
+// One ptgRef3d or ptgArea3d behind the marker of a BIFF8 stream.
+int BiffRefArea(const uint8_t* ptgs, size_t length, TXLSFormulaRefArea& area, const TFormulaHandler& biff) {
+    size_t at = 1;
+    if (ptgs[0] == 0xFE) {
+        if (length < 3) return 0;
+        const size_t extra = GetU16(ptgs + 1);
+        if (extra > length - 3) return 0;
+        length -= extra;
+        at = 3;
+    }
+    if (!biff.Biff8 || at >= length) return 0;
+    const uint8_t id = PtgToRefClass(ptgs[at]);
+    const size_t size = id == 0x3A ? 7 : id == 0x3B ? 11 : 0;
+    if (size == 0 || length - at != size) return 0;
+    const uint8_t* p = ptgs + at + 1;
+    const int self = biff.ExternalNames().GetSelfSheetIndex(GetU16(p));
+    int first = 0, last = 0;
+    const bool known = GetU16(p) < biff.ExternalNames().ExtSheets().size();
+    if (self < 0) return known ? 3 : 0;  // another workbook
+    if (!biff.ExternalNames().GetSheetRange(GetU16(p), first, last) || self >= 0xF000) return 0;
+    // BIFF column words carry relative marks (bit 14 column, bit 15 row); the result carries
+    // the library's absolute marks.
+    const auto col = [](uint16_t w) { return int32_t((w & 0x3FFF) | (w & 0x4000 ? 0 : XLS_COL_ABS)); };
+    const auto row = [](uint16_t r, uint16_t w) { return int32_t(r | (w & 0x8000 ? 0 : XLS_ROW_ABS)); };
+    area.SheetIndex = self;
+    if (id == 0x3A) {
+        area.Row1 = area.Row2 = row(GetU16(p + 2), GetU16(p + 4));
+        area.Col1 = area.Col2 = col(GetU16(p + 4));
+        return 1;
+    }
+    area.Row1 = row(GetU16(p + 2), GetU16(p + 6));
+    area.Row2 = row(GetU16(p + 4), GetU16(p + 8));
+    area.Col1 = col(GetU16(p + 6));
+    area.Col2 = col(GetU16(p + 8));
+    return 2;
+}
+
+}  // namespace
+
+int GetFormulaRefArea(const uint8_t* ptgs, size_t length, TXLSFormulaRefArea& area, const TFormulaHandler* biff) {
     if (length == 14 && ptgs[0] == xptgArea1d) {
         area.SheetIndex = ptgs[13];
         area.Row1 = int32_t(GetU32(ptgs + 1));
@@ -197,7 +260,7 @@ int GetFormulaRefArea(const uint8_t* ptgs, size_t length, TXLSFormulaRefArea& ar
         area.Col1 = area.Col2 = GetU16(ptgs + 5);
         return 1;
     }
-    // Token streams of .xls files (0xFE, 0xFF) need their EXTERNSHEET list; not read yet.
+    if (length > 0 && (ptgs[0] == 0xFE || ptgs[0] == 0xFF) && biff) return BiffRefArea(ptgs, length, area, *biff);
     return 0;
 }
 

@@ -21,7 +21,7 @@ std::string TXc12FormulaServices::DecodeFormula(const uint8_t* ptgs, int size, i
 TXLSNameRefKind TXc12FormulaServices::GetFormulaRefArea(const uint8_t* ptgs, int size, TXLSNameRef& ref) {
     ref = TXLSNameRef();
     TXLSFormulaRefArea area;
-    const int kind = ::GetFormulaRefArea(ptgs, size_t(size < 0 ? 0 : size), area);
+    const int kind = handler_.FormulaRefArea(ptgs, size_t(size < 0 ? 0 : size), area);
     if (kind == 0) return xnrkFormula;
     ref.SheetIndex = area.SheetIndex;
     ref.Row1 = int(uint32_t(area.Row1) & 0x7FFFFFFF);

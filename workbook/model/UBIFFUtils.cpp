@@ -47,6 +47,7 @@ TXc12CellError BIFFErrorToCellError(uint8_t value) {
     case 0x1D: return errName;
     case 0x24: return errNum;
     case 0x2A: return errNA;
+    case 0x2B: return errGettingData;
     default: return errUnknown;
     }
 }

@@ -11,6 +11,8 @@
 // The RK number: bit 1 set, a signed 30-bit integer in bits 2..31; clear, the upper 30 bits of
 // a double whose lower 34 bits are 0; bit 0 set, that number divided by 100.
 double DecodeRK(uint32_t value);
+// The model's error of a BIFF error code (0x2B #GETTING_DATA included); errUnknown for a code
+// without a name.
 TXc12CellError BIFFErrorToCellError(uint8_t value);
 // "#NULL!", "#DIV/0!", … for the BIFF codes; "#???" for anything else.
 std::string BIFFErrorToText(uint8_t value);

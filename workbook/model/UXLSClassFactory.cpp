@@ -22,7 +22,7 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateObject(int kind, void* ow
         case xcfkHyperlinks:
             return std::make_unique<TXLSHyperlinks>(this, owner);
         case xcfkHyperlink:
-            return std::make_unique<TXLSHyperlink>(owner);
+            return std::make_unique<TXLSHyperlink>(owner, manager_);
         case xcfkDataValidations:
             return std::make_unique<TXLSDataValidations>(this);
         case xcfkDataValidation:

@@ -10,7 +10,7 @@ struct TMessage {
 };
 
 const TMessage kMessages[] = {
-    {1002, "Unknown type of encryption"},
+    {1002, "Unknown type of encryption (%s)"},
     {1003, "File is encrypted, password missing. If you think the file is unencrypted, try \"TamarindLantern\""},
     {1004, "File is encrypted, password is wrong."},
     {1005, "Direct write: Cell columna and row can not be the same as previous"},
@@ -27,9 +27,14 @@ const TMessage kMessages[] = {
     {3010, "Number format id %s is out of range and was ignored"},
     {3011, "Package part not kept: %s"},
     {3012, "Defined name does not compile and is kept as text: %s"},
+    {3013, "Error code without a name, read as #N/A: %s"},
+    {3014, "Sheet name repeated in another letter case, renamed: %s"},
+    {3015, "Shared formula out of place: %s"},
+    {3016, "Shared string index out of range, read as an empty text: %s"},
     {3020, "Styles: %s"},
     {3021, "Cells: %s"},
     {3022, "Part left out: %s"},
+    {3023, "Parts: %s"},
     {3101, "Can not edit this shape as Text box"},
     {3102, "Can not edit this shape"},
     {4001, "Unknown error constant \"%s\""},

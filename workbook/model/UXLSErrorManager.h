@@ -35,6 +35,14 @@ constexpr int XLSWARN_NUMFMT_ID = 3010;
 constexpr int XLSWARN_KEPT_PART = 3011;
 // Our own: a defined name whose definition does not compile (kept as text).
 constexpr int XLSWARN_NAME_NOT_COMPILED = 3012;
+// Our own, from the .xls reader: a cell error code without a name, read as #N/A.
+constexpr int XLSWARN_ERROR_CODE = 3013;
+// Our own: a sheet name that repeats another in a different letter case, renamed.
+constexpr int XLSWARN_SHEET_RENAMED = 3014;
+// Our own: a shared-formula record where no shared formula starts, applied or skipped.
+constexpr int XLSWARN_SHARED_FORMULA = 3015;
+// Our own: a text cell naming a shared string the table does not hold, read as empty text.
+constexpr int XLSWARN_SST_INDEX = 3016;
 // Our own: the styles part names an item it does not have.
 constexpr int XLSWARN_STYLE_ID = 3020;
 // Our own: a cell, row or formula of a sheet that names something that is not there, or lies
@@ -43,6 +51,9 @@ constexpr int XLSWARN_CELL_VALUE = 3021;
 // Our own: a part that never reaches a cell value (pivot cache, comments, document
 // properties, a sheet that is no worksheet, external links) is left out of the load.
 constexpr int XLSWARN_PART_LEFT_OUT = 3022;
+// Our own: a value of a part beside the cells (a range of a view or a filter, a format id, a
+// cached value of an external link) that does not read is left out; the part is kept.
+constexpr int XLSWARN_PART_VALUE = 3023;
 
 // The warnings of one load: how many there were and the first few in full, for a report.
 struct TXLSLoadWarnings {

@@ -1,10 +1,15 @@
 // UBIFF5.cpp — the .xls workbook container and its sheets.
 #include "UBIFF5.h"
 
+#include <new>
+
 #include "UBIFFUtils.h"
 #include "UException.h"
 #include "UFormat.h"
+#include "UFormulaHandler.h"
+#include "UXc12Manager.h"
 #include "UXLSReadII.h"
+#include "UXc12Manager.h"
 #include "UXc12Utils.h"
 
 namespace {
@@ -22,12 +27,12 @@ TBasicSheet::TBasicSheet(TSheets* owner, int id) : owner_(owner), name_(Format("
 
 void TBasicSheet::SetName(const std::string& name) {
     const std::string upper = UnicodeUpperCase(name);
-    if (UnicodeUpperCase(name_) == upper) return;
-    for (int i = 0; i < owner_->Count(); ++i) {
-        const TSheet* other = owner_->GetSheet(i);
-        if (other != this && other->Named() && UnicodeUpperCase(other->GetName()) == upper)
-            throw Exception("Sheet name \"" + name + "\" allready exists");
-    }
+    // A placeholder name is replaced whole, letter case included.
+    const std::string current = named_ ? UnicodeUpperCase(name_) : std::string();
+    if (named_ && current == upper) return;
+    if (owner_->named_.count(upper)) throw Exception("Sheet name \"" + name + "\" allready exists");
+    if (named_) owner_->named_.erase(current);
+    owner_->named_.emplace(upper, this);
     name_ = name;
     named_ = true;
 }
@@ -110,6 +115,7 @@ TSheet* TSheets::Add(uint8_t tag) {
 void TSheets::Clear() {
     for (auto& s : items_) s->Clear();
     items_.clear();
+    named_.clear();
 }
 
 void TSheets::Reset() {
@@ -130,7 +136,13 @@ int TSheets::IndexOf(const TBasicSheet* sheet) const {
     return -1;
 }
 
-TBIFF5::TBIFF5(TXc12Manager* manager) : manager_(manager), sheets_(this) {
+TBIFF5::TBIFF5(TXc12Manager* manager)
+    : manager_(manager), sheets_(this),
+      formulas_(std::make_unique<TFormulaHandler>(manager ? manager->FormatSettings() : TFormatSettings::UsEnglish())) {
+    formulas_->OnFindSheet = [this](const std::string& name, int& count) { return FindSheet(name, count); };
+    formulas_->OnSheetName = [this](int index) {
+        return index >= 0 && index < sheets_.Count() ? sheets_.GetSheet(index)->GetName() : std::string();
+    };
     ResetPaletteFull();
     SetTrueText("TRUE");
     SetFalseText("FALSE");
@@ -141,6 +153,7 @@ TBIFF5::TBIFF5(TXc12Manager* manager) : manager_(manager), sheets_(this) {
 TBIFF5::~TBIFF5() = default;
 
 void TBIFF5::Clear() {
+    formulas_->Clear();
     globals_.SetDefaultData();
     sheets_.Reset();
     styles_.clear();
@@ -152,6 +165,7 @@ void TBIFF5::Clear() {
 
 void TBIFF5::SetVersion(TExcelVersion v) {
     version_ = v;
+    formulas_->Biff8 = v >= xvExcel97;
     maxRecordLength_ = v < xvExcel97 ? 2080 : MAXRECSZ_97;
 }
 
@@ -171,10 +185,18 @@ void TBIFF5::LoadFromStream(std::istream* stream) {
         globals_.Finish();
         for (int i = 0; i < sheets_.Count(); ++i) sheets_.GetSheet(i)->AfterLoad(version_);
     };
+    TXLSReadII reader(*this);
     try {
-        TXLSReadII reader(*this);
         reader.Read(stream);
+        formulas_->SetSheetNames(reader.SheetNames());
         if (OnAfterRead) OnAfterRead(*this);
+    } catch (const std::bad_alloc&) {
+        // What was read is let go first: the message and whatever the caller does next need
+        // memory too.
+        manager_->Clear();
+        sheets_.Clear();
+        finish();
+        throw Exception("not enough memory to load " + (filename_.empty() ? std::string("the workbook") : filename_));
     } catch (...) {
         finish();
         throw;

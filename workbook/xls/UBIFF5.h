@@ -2,14 +2,16 @@
 // (the BIFF sheets with their raw record storages, the globals storage, style records, the
 // extra compound-document elements and the FILESHARING data). Loading runs TXLSReadII, which
 // fills the model and the container together.
-// Objects of views, print settings, merged cells, links, names, validations, conditional
-// formats, autofilters, drawings and charts are not decoded yet: their records stay raw.
+// The formula handler keeps the external references and defined names. Objects of views, print
+// settings, merged cells, validations, conditional formats, autofilters, drawings and charts
+// are not decoded yet: their records stay raw.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "URecordStorage.h"
@@ -17,6 +19,7 @@
 
 class TXc12Manager;
 class TBIFF5;
+class TFormulaHandler;
 class TSheets;
 
 enum THiddenState : uint8_t { hsVisible, hsHidden, hsVeryHidden };
@@ -36,9 +39,9 @@ public:
     explicit TBasicSheet(TSheets* owner, int id);
     virtual ~TBasicSheet() = default;
     const std::string& GetName() const { return name_; }
-    // Same name ignoring case: nothing changes. Another sheet named from the file (or by a
-    // caller) with that name raises "Sheet name \"<name>\" allready exists". Placeholder names
-    // of sheets not named yet never collide.
+    // Same name ignoring case: nothing changes (a placeholder name takes the new case). Another
+    // sheet named from the file (or by a caller) with that name raises "Sheet name \"<name>\"
+    // allready exists". Placeholder names of sheets not named yet never collide.
     void SetName(const std::string& name);
     int GetIndex() const;
     int SheetIndex() const { return sheetIndex_; }
@@ -110,8 +113,12 @@ public:
     TBIFF5* GetOwner() const { return owner_; }
 
 private:
+    friend class TBasicSheet;
     TBIFF5* owner_;
     std::vector<std::unique_ptr<TSheet>> items_;
+    // The sheets named from a file or by a caller, by upper-case name: naming a sheet looks
+    // its name up here instead of comparing it with every other sheet's.
+    std::unordered_map<std::string, const TBasicSheet*> named_;
     int nextId_ = 0;
 };
 
@@ -136,7 +143,8 @@ public:
     int MaxRecordLength() const { return maxRecordLength_; }
     void LoadFromFile();
     // Reads from `stream` (not owned), or from the file name when null. On failure the error
-    // propagates after the container was left with at least one sheet.
+    // propagates after the container was left with at least one sheet. When memory runs out
+    // the model is cleared and the error is "not enough memory to load <file name>".
     void LoadFromStream(std::istream* stream);
     TSheet* GetSheet(int index) const { return sheets_.GetSheet(index); }
     TSheets& Sheets() { return sheets_; }
@@ -144,6 +152,8 @@ public:
     TXc12Manager* Manager() const { return manager_; }
     TRecordStorageGlobals& Globals() { return globals_; }
     TExtraObjects& ExtraObjects() { return extras_; }
+    // The workbook's external references and defined names, and the text of its BIFF formulas.
+    TFormulaHandler& Formulas() { return *formulas_; }
     TStyles& Styles() { return styles_; }
     void SetFileSharing(const uint8_t* data, int length) { fileSharing_.assign(data, data + length); }
     const std::vector<uint8_t>& FileSharing() const { return fileSharing_; }
@@ -171,6 +181,7 @@ private:
     TStyles styles_;
     TRecordStorageGlobals globals_;
     TExtraObjects extras_;
+    std::unique_ptr<TFormulaHandler> formulas_;
     std::string password_;
     std::vector<uint8_t> fileSharing_;
 };

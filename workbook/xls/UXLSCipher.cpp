@@ -25,6 +25,16 @@ inline uint16_t LoadLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); 
     throw Exception(message);
 }
 
+// What the FILEPASS data of an encryption the reader does not know says of it.
+std::string UnknownEncryptionText(const uint8_t* data, size_t size) {
+    if (size < 2) return "the FILEPASS record is too short";
+    const unsigned type = LoadLE16(data);
+    if (type == 1 && size >= 6)
+        return Format("RC4 encryption of version %u.%u is not supported", unsigned(LoadLE16(data + 2)),
+                      unsigned(LoadLE16(data + 4)));
+    return Format("encryption type %u is not supported", type);
+}
+
 }  // namespace
 
 const char* XLSEncryptionErrorText(int code) {
@@ -115,10 +125,7 @@ std::string HandleFilePass(TXLSStream& stream, const uint8_t* data, size_t size,
         case xeRC4: break;
         case xeRC4CryptoAPI: Raise(request, XLSERR_UNKNOWN_ENCRYPTION, "RC4 CryptoAPI encryption is not supported");
         case xeXOR: Raise(request, XLSERR_UNKNOWN_ENCRYPTION, "XOR obfuscation is not supported");
-        case xeUnknown:
-            Raise(request, XLSERR_UNKNOWN_ENCRYPTION,
-                  size >= 2 ? Format("encryption type %u is not supported", unsigned(LoadLE16(data)))
-                            : "the FILEPASS record is too short");
+        case xeUnknown: Raise(request, XLSERR_UNKNOWN_ENCRYPTION, UnknownEncryptionText(data, size));
     }
     if (request.hasPassword || request.onPassword) {
         std::string password = request.password;

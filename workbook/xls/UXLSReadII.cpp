@@ -10,7 +10,9 @@
 #include "UBIFFFormulaFixup.h"
 #include "UBIFFUtils.h"
 #include "UCodePage.h"
+#include "UBIFFFormulaDecoder.h"
 #include "UException.h"
+#include "UFormulaHandler.h"
 #include "UFormat.h"
 #include "UUnicode.h"
 #include "UXLSCellMMU.h"
@@ -57,23 +59,29 @@ int CodePageOf(uint16_t value) {
     }
 }
 
-// Bytes of an SST record and its CONTINUE records, read across record boundaries.
-class TSSTReader {
+// The data of one record and of the CONTINUE records that carry the rest of it (a shared
+// string table, a long cached text), read across the record boundaries.
+class TContinuedRecord {
 public:
-    std::vector<uint8_t> Data;
-    std::vector<size_t> Ends;  // end of each record's bytes in Data
+    explicit TContinuedRecord(const char* name) : name_(name) {}
 
-    size_t Left() const { return Ends[seg_] - pos_; }
-    bool AtEnd() const { return pos_ >= Data.size(); }
+    void Append(const uint8_t* data, size_t n) {
+        data_.insert(data_.end(), data, data + n);
+        ends_.push_back(data_.size());
+    }
+    size_t Size() const { return data_.size(); }
+    size_t Left() const { return ends_[seg_] - pos_; }
+    bool AtEnd() const { return pos_ >= data_.size(); }
     void NextRecord() {
-        if (seg_ + 1 >= Ends.size()) throw EFormatError("CONTINUE record is missing in SST");
+        if (seg_ + 1 >= ends_.size()) throw EFormatError(Format("CONTINUE record is missing in %s", name_));
         ++seg_;
     }
+    // `n` bytes into `out` (skipped when null), going on in the next records as needed.
     void Bytes(uint8_t* out, size_t n) {
         while (n) {
             while (Left() == 0) NextRecord();
             const size_t take = std::min(n, Left());
-            if (out) std::memcpy(out, Data.data() + pos_, take), out += take;
+            if (out) std::memcpy(out, data_.data() + pos_, take), out += take;
             pos_ += take, n -= take;
         }
     }
@@ -92,17 +100,46 @@ public:
         Bytes(b, 4);
         return Rd32(b);
     }
-    // Characters of the current record only: `n` units, 8-bit or UTF-16.
-    void Chars(std::u16string& out, size_t n, bool wide) {
-        const uint8_t* p = Data.data() + pos_;
-        for (size_t i = 0; i < n; ++i) out.push_back(wide ? char16_t(Rd16(p + 2 * i)) : char16_t(p[i]));
-        pos_ += wide ? 2 * n : n;
+    // Appends `count` characters, 8-bit or UTF-16 as `wide` says. Characters that do not fit
+    // the current record go on in the next one, which starts with an option byte giving their
+    // width when `optionBytes` is set (BIFF8), and keeps the width otherwise.
+    void Chars(std::u16string& out, size_t count, bool wide, bool optionBytes) {
+        for (;;) {
+            const size_t take = std::min(count, Left() / (wide ? 2 : 1));
+            const uint8_t* p = data_.data() + pos_;
+            for (size_t i = 0; i < take; ++i) out.push_back(wide ? char16_t(Rd16(p + 2 * i)) : char16_t(p[i]));
+            pos_ += wide ? 2 * take : take;
+            count -= take;
+            if (count == 0) return;
+            // An odd byte left where a UTF-16 unit would start: skip it.
+            if (Left()) Bytes(nullptr, Left());
+            NextRecord();
+            if (optionBytes) wide = U8() & 1;
+        }
     }
 
 private:
+    const char* name_;
+    std::vector<uint8_t> data_;
+    std::vector<size_t> ends_;  // end of each record's bytes in data_
     size_t seg_ = 0;
     size_t pos_ = 0;
 };
+
+// A record's data (`data`, `length`) and the CONTINUE records that follow it on the stream.
+TContinuedRecord WithContinues(TXLSStream& stream, const uint8_t* data, size_t length, const char* name) {
+    TContinuedRecord r(name);
+    r.Append(data, length);
+    std::vector<uint8_t> part;
+    while (stream.PeekRecId() == BIFFRECID_CONTINUE) {
+        TBIFFHeader h;
+        if (stream.ReadHeader(h) < 4) break;
+        part.resize(h.length);
+        stream.ReadRecordData(part.data(), h.length);
+        r.Append(part.data(), part.size());
+    }
+    return r;
+}
 
 }  // namespace
 
@@ -162,9 +199,14 @@ int TXLSReadII::XFOf(int fileXF) const {
     return xf < manager_.StyleSheet().XFs().Count() ? xf : 0;
 }
 
-void TXLSReadII::Warn(const std::string& text) {
+void TXLSReadII::Warn(const std::string& text, int code) {
     container_.Warnings.push_back(text);
-    if (TXLSErrorManager* errors = manager_.Errors()) errors->Warning(text, XLSWARN_KEPT_PART);
+    if (TXLSErrorManager* errors = manager_.Errors()) errors->Warning(text, code);
+}
+
+std::string TXLSReadII::CellName(int col, int row) const {
+    return Format("cell %s of sheet \"%s\"", ColRowToRefStr(col, row).c_str(),
+                  worksheet_ ? worksheet_->Name().c_str() : "");
 }
 
 // ---- storage ----
@@ -265,6 +307,12 @@ void TXLSReadII::RecordLoop() {
                 throw EFormatError(Format("The workbook is truncated: it ends at offset %lld inside %s",
                                           (long long)stream_->GetPosition(),
                                           got > 0 ? "a record header" : "a sheet"));
+            // So was one that ends before the sheets its sheet list names.
+            if (substreamPos_ + 1 < int(sheetNames_.size()))
+                throw EFormatError(Format("The workbook is truncated: its sheet list names %d sheets, the stream "
+                                          "ends at offset %lld after %d of them",
+                                          int(sheetNames_.size()), (long long)stream_->GetPosition(),
+                                          substreamPos_ + 1));
             break;
         }
         header_ = h;
@@ -274,7 +322,7 @@ void TXLSReadII::RecordLoop() {
         }
         try {
             if (h.recId & 0x8000) throw EFormatError("Bad record in file");
-            if (!IsBOF(h.recId) && h.recId != 0x00FC) ReadData();
+            if (!IsBOF(h.recId)) ReadData();
             if (inUserView_) {
                 if (h.recId == 0x01AB) inUserView_ = false;
                 continue;
@@ -284,6 +332,7 @@ void TXLSReadII::RecordLoop() {
                 keepRaw_ = false;
                 ToStorage();
                 sharedFormulas_.clear();
+                arrays_.clear();
                 inSubstream_ = false;
                 worksheet_ = nullptr;
                 cells_ = nullptr;
@@ -310,15 +359,17 @@ void TXLSReadII::RecordLoop() {
 }
 
 void TXLSReadII::RecBOF() {
-    sharedFormulas_.clear();
     if (header_.length > buffer_.size()) buffer_.resize(header_.length);
     if (stream_->ReadUnencrypted(buffer_.data(), header_.length) != header_.length)
         throw EFormatError("The file ends inside a BOF record");
     if (inSubstream_) {
-        // An embedded chart: its records belong to the drawing, which is not read yet.
+        // An embedded chart: its records belong to the drawing, which is not read yet. The
+        // sheet around it goes on, with its shared and array formulas.
         SkipSubstream();
         return;
     }
+    sharedFormulas_.clear();
+    arrays_.clear();
     const uint16_t type = header_.length >= 4 ? W(2) : 0x0010;
     switch (type) {
         case 0x0005: {
@@ -332,28 +383,15 @@ void TXLSReadII::RecBOF() {
         case 0x0010:
         case 0x0040: {
             ++substreamPos_;
-            ++worksheetIndex_;
-            if (worksheetIndex_ >= container_.Sheets().Count() || worksheetIndex_ >= manager_.Worksheets().Count())
+            if (substreamPos_ >= int(sheetNames_.size()))
                 throw EFormatError("The workbook has more sheets than its sheet list names");
             inSubstream_ = true;
-            worksheet_ = manager_.Worksheets().GetItems(worksheetIndex_);
-            cells_ = &worksheet_->Cells();
+            const TSheetEntry& entry = sheetNames_[size_t(substreamPos_)];
+            StartWorksheet(entry.Name, entry.Visibility);
             TSheet* sheet = container_.GetSheet(worksheetIndex_);
-            sheet->SetRead(true);
-            if (version_ >= xvExcel50) {
-                if (substreamPos_ >= int(sheetNames_.size()))
-                    throw EFormatError("The workbook has more sheets than its sheet list names");
-                const TSheetEntry& entry = sheetNames_[size_t(substreamPos_)];
-                sheet->SetSheetIndex(substreamPos_);
-                sheet->SetName(entry.Name);
-                sheet->SetHidden(THiddenState(std::min(entry.Visibility, 2)));
-                storage_ = &sheet->Storage();
-                ToStorage();
-                worksheet_->SetName(entry.Name);
-            } else {
-                sheet->SetName("Sheet1");
-                worksheet_->SetName("Sheet1");
-            }
+            sheet->SetSheetIndex(substreamPos_);
+            storage_ = &sheet->Storage();
+            ToStorage();
             break;
         }
         case 0x0006:  // a module: nothing of it is read
@@ -440,10 +478,14 @@ void TXLSReadII::Dispatch() {
             break;
         case 0x0017: case 0x0023: case 0x0223: case 0x01AE:
             if (biff8) PlaceMarker(0x8003);
+            RecExternal();
             break;
         case 0x0018: case 0x0218:
             keepRaw_ = false;
-            if (biff8) RecName();
+            if (biff5) RecName();
+            break;
+        case 0x0059:
+            if (biff8) RecXCT();
             break;
         case 0x0019:
             storageFrom5();
@@ -664,15 +706,8 @@ void TXLSReadII::OldWorksheetRoad(uint16_t firstBof) {
     oldFormatBase_ = manager_.StyleSheet().NumFmts().Count();
     oldFormatCount_ = 0;
     const TExcelVersion fileVersion = version_;
-    TXc12DataWorksheet* ws = manager_.Worksheets().Add(manager_.Worksheets().Count() + 1);
-    ws->SetName("Sheet1");
-    if (container_.Sheets().Count() == 0) container_.Sheets().Add(0);
-    container_.GetSheet(0)->SetName("Sheet1");
-    container_.GetSheet(0)->SetRead(true);
+    StartWorksheet("Sheet1", 0);
     container_.SetVersion(xvExcel50);
-    worksheet_ = ws;
-    cells_ = &ws->Cells();
-    worksheetIndex_ = 0;
     version_ = fileVersion;
     bool first = true;
     for (;;) {
@@ -680,7 +715,6 @@ void TXLSReadII::OldWorksheetRoad(uint16_t firstBof) {
         if (stream_->ReadHeader(h) < 4)
             throw EFormatError(Format("The workbook is truncated: it ends at offset %lld before its EOF record",
                                       (long long)stream_->GetPosition()));
-        if (h.length > container_.MaxRecordLength()) break;
         header_ = h;
         ReadData();
         if (first) {
@@ -783,34 +817,60 @@ void TXLSReadII::RecXFOld() {
 
 // ---- global records ----
 
+// Worksheets and macro sheets become model worksheets; charts and modules do not.
+static bool IsModelSheet(int kind) { return kind == 0 || kind == 1; }
+
+// The sheet list only names the sheets: their BIFF sheets and model worksheets are made when
+// their substreams start, so that a list of many sheets costs no more than its records.
 void TXLSReadII::RecBoundSheet() {
     PlaceMarker(0x8002);
     const int n = B(6);
     const std::string name = VersionText(7, n);
-    const int visibility = B(4) & 3;
-    sheetNames_.push_back({name, visibility});
-    if (!(B(5) & 0x02)) {
-        container_.Sheets().Add(0);
-        TXc12DataWorksheet* ws = manager_.Worksheets().Add(manager_.Worksheets().Count() + 1);
-        ws->SetName(name);
-        ws->SetState(TXc12Visibility(std::min(visibility, 2)));
+    int modelIndex = 0;
+    if (!sheetNames_.empty()) {
+        const TSheetEntry& last = sheetNames_.back();
+        modelIndex = last.ModelIndex + (IsModelSheet(last.Kind) ? 1 : 0);
+    }
+    sheetNames_.push_back({UniqueSheetName(name), B(4) & 3, B(5), modelIndex});
+}
+
+// Sheet names are looked up without regard to letter case. A name that repeats an earlier
+// one in another case gets the first free suffix "_2", "_3", ..., as other spreadsheets
+// rename it on import.
+std::string TXLSReadII::UniqueSheetName(const std::string& name) {
+    const std::string key = UnicodeUpperCase(name);
+    const auto [taken, added] = takenNames_.emplace(key, name);
+    if (added) return name;
+    const std::string& earlier = taken->second;  // stays valid while the map grows
+    // Suffixes below the one tried last for this name are all taken: start from there.
+    int& suffix = nextSuffix_.try_emplace(key, 2).first->second;
+    for (;; ++suffix) {
+        std::string candidate = name + "_" + std::to_string(suffix);
+        if (takenNames_.emplace(UnicodeUpperCase(candidate), candidate).second) {
+            Warn(Format("sheet \"%s\" repeats the name of sheet \"%s\" and is read as \"%s\"", name.c_str(),
+                        earlier.c_str(), candidate.c_str()),
+                 XLSWARN_SHEET_RENAMED);
+            ++suffix;
+            return candidate;
+        }
     }
 }
 
+void TXLSReadII::StartWorksheet(const std::string& name, int visibility) {
+    TSheet* sheet = container_.Sheets().Add(0);
+    sheet->SetName(name);
+    sheet->SetHidden(THiddenState(std::min(visibility, 2)));
+    sheet->SetRead(true);
+    worksheet_ = manager_.Worksheets().Add(manager_.Worksheets().Count() + 1);
+    worksheet_->SetName(name);
+    worksheet_->SetState(TXc12Visibility(std::min(visibility, 2)));
+    worksheetIndex_ = container_.Sheets().Count() - 1;
+    cells_ = &worksheet_->Cells();
+}
+
 void TXLSReadII::RecSST() {
-    TSSTReader r;
-    r.Data.resize(header_.length);
-    stream_->ReadRecordData(r.Data.data(), header_.length);
-    r.Ends.push_back(r.Data.size());
-    while (stream_->PeekRecId() == BIFFRECID_CONTINUE) {
-        TBIFFHeader h;
-        if (stream_->ReadHeader(h) < 4) break;
-        const size_t at = r.Data.size();
-        r.Data.resize(at + h.length);
-        stream_->ReadRecordData(r.Data.data() + at, h.length);
-        r.Ends.push_back(r.Data.size());
-    }
-    if (r.Data.size() < 8) throw EFormatError("SST record is too short");
+    TContinuedRecord r = WithContinues(*stream_, buffer_.data(), header_.length, "SST");
+    if (r.Size() < 8) throw EFormatError("SST record is too short");
     r.Bytes(nullptr, 4);
     const uint32_t unique = r.U32();
     TXc12DataSST& sst = manager_.SST();
@@ -827,20 +887,8 @@ void TXLSReadII::RecSST() {
         }
         const int runs = option & 8 ? r.U16() : 0;
         const uint32_t phonetic = option & 4 ? r.U32() : 0;
-        bool wide = option & 1;
         units.clear();
-        size_t remaining = count;
-        for (;;) {
-            const size_t avail = r.Left() / (wide ? 2 : 1);
-            const size_t take = std::min(remaining, avail);
-            r.Chars(units, take, wide);
-            remaining -= take;
-            if (remaining == 0) break;
-            // An odd byte left where a UTF-16 unit would start: skip it.
-            if (r.Left()) r.Bytes(nullptr, r.Left());
-            r.NextRecord();
-            wide = r.U8() & 1;
-        }
+        r.Chars(units, count, option & 1, true);
         TXc12DynFontRunArray fontRuns;
         for (int k = 0; k < runs; ++k) {
             TXc12FontRun run;
@@ -968,44 +1016,142 @@ void TXLSReadII::RecPalette() {
     }
 }
 
+// The sheet a NAME record's sheet index (1-based position in the sheet list, 0 for the
+// workbook) names, as the model's sheet index; -1 for the workbook. Model worksheets are
+// made only when their substreams start, so the index comes from the sheet list.
+int TXLSReadII::ModelSheetOf(int itab) const {
+    if (itab <= 0) return -1;
+    if (itab > int(sheetNames_.size())) return itab - 1;
+    return sheetNames_[size_t(itab - 1)].ModelIndex;
+}
+
+void TXLSReadII::SyncFormulaNames() {
+    TFormulaHandler& f = container_.Formulas();
+    f.Biff8 = version_ >= xvExcel97;
+    f.CodePage = codePage_;
+    // Sheets are only ever appended: a list of the same length is current.
+    if (f.SheetNames().size() != sheetNames_.size()) f.SetSheetNames(SheetNames());
+}
+
+std::vector<std::string> TXLSReadII::SheetNames() const {
+    std::vector<std::string> names;
+    for (const TSheetEntry& e : sheetNames_) names.push_back(e.Name);
+    return names;
+}
+
+// A defined name goes to the model and, in record order (the order formula tokens count
+// names in), to the formula handler. A name that cannot be read keeps its place there.
 void TXLSReadII::RecName() {
+    SyncFormulaNames();
+    TInternalName& internal = *container_.Formulas().InternalNames().Add();
     try {
+        const bool biff8 = version_ >= xvExcel97;
         const uint16_t options = W(0);
         const int nameLen = B(3);
         const int cce = W(4);
         const int itab = W(8);
         const int lens[4] = {B(10), B(11), B(12), B(13)};
-        const bool wide = B(14) & 1;
-        const int nameBytes = 1 + nameLen * (wide ? 2 : 1);
+        const bool wide = biff8 && (B(14) & 1);
+        const int nameBytes = biff8 ? 1 + nameLen * (wide ? 2 : 1) : nameLen;
         Need(14 + nameBytes + cce);
+        const bool builtIn = options & 0x20;
+        int code = 0;
+        if (builtIn && nameLen > 0) code = biff8 ? (wide ? W(15) : B(15)) : B(14);
+        const std::string text = builtIn ? std::string() : biff8 ? UnicodeText(14, nameLen) : VersionText(14, nameLen);
+        internal.SheetIndex = uint16_t(itab);
+        internal.Options = uint16_t((builtIn ? 1 : 0) | (options & 0x08));
+        if (builtIn) internal.NameBytes = std::string(1, char(0)) + char(code & 0xFF);
+        else internal.SetName(text);
+
+        // Array constants of the formula follow its tokens; the optional texts come after them.
+        const uint8_t* tokens = buffer_.data() + 14 + nameBytes;
+        const size_t rest = size_t(header_.length) - size_t(14 + nameBytes + cce);
+        const bool texts = lens[0] || lens[1] || lens[2] || lens[3];
+        const size_t extra = texts ? BIFFFormulaExtraSize(tokens, size_t(cce), tokens + cce, rest, biff8) : rest;
+        std::vector<uint8_t> block;
+        if (extra) {
+            if (extra > 0xFFFF) throw EFormatError("Defined name formula is too long");
+            block = {0xFE, uint8_t(extra), uint8_t(extra >> 8)};
+        } else {
+            block = {0xFF};
+        }
+        block.insert(block.end(), tokens, tokens + cce + extra);
+        internal.Definition = block;
+
         TXLSNames& names = manager_.Workbook().DefinedNames();
         TXc12DefinedName* name;
-        if (options & 0x20) {
-            const int code = nameLen > 0 ? B(15) : 0;
+        if (builtIn) {
             static const int kinds[13] = {0, -1, -1, 1, 2, 3, 4, 5, -1, -1, -1, -1, 6};
             const int kind = code < 13 ? kinds[code] : -1;
-            name = names.AddBuiltIn(uint8_t(kind >= 0 ? kind : 4), itab - 1);
+            name = names.AddBuiltIn(uint8_t(kind >= 0 ? kind : 4), ModelSheetOf(itab));
             if (kind < 0) name->OtherBuiltIn = uint8_t(code);
         } else {
-            name = names.Add(UnicodeText(14, nameLen), itab - 1);
+            name = names.Add(text, ModelSheetOf(itab));
         }
         name->Hidden = options & 0x01;
         name->Function = options & 0x02;
         name->VbProcedure = options & 0x04;
         name->FunctionGroupId = (options >> 6) & 0x3F;
-        name->Ptgs.assign(1, 0xFF);
-        name->Ptgs.insert(name->Ptgs.end(), buffer_.begin() + 14 + nameBytes, buffer_.begin() + 14 + nameBytes + cce);
-        if (!(options & 0x20)) {
-            int at = 14 + nameBytes + cce;
-            std::string* texts[4] = {&name->CustomMenu, &name->Description, &name->Help, &name->StatusBar};
+        name->Ptgs = std::move(block);
+        if (!builtIn) {
+            int at = int(14 + nameBytes + cce + extra);
+            std::string* fields[4] = {&name->CustomMenu, &name->Description, &name->Help, &name->StatusBar};
             for (int k = 0; k < 4; ++k) {
                 if (!lens[k]) continue;
-                *texts[k] = UnicodeText(at, lens[k]);
-                at += 1 + lens[k] * (B(at) & 1 ? 2 : 1);
+                *fields[k] = VersionText(at, lens[k]);
+                at += biff8 ? 1 + lens[k] * (B(at) & 1 ? 2 : 1) : lens[k];
             }
         }
     } catch (const Exception& e) {
         Warn(std::string("Defined name not read: ") + e.what());
+    }
+}
+
+// SUPBOOK, EXTERNSHEET and EXTERNNAME records: the workbook's link table, or in a sheet of a
+// BIFF5/BIFF7 workbook that sheet's own. A record that cannot be read is a warning: it only
+// makes the text of formulas that use it less exact.
+void TXLSReadII::RecExternal() {
+    SyncFormulaNames();
+    TFormulaHandler& f = container_.Formulas();
+    const uint8_t* d = buffer_.data();
+    const size_t n = header_.length;
+    try {
+        if (version_ >= xvExcel97) {
+            switch (header_.recId) {
+                case 0x01AE: f.ExternalNames().AddSupBook(d, n); break;
+                case 0x0017: f.ExternalNames().AddExternSheets(d, n); break;
+                default: f.ExternalNames().AddExternName(d, n); break;
+            }
+            return;
+        }
+        TExternalNames& list = worksheet_ ? f.LocalNames(substreamPos_) : f.ExternalNames();
+        if (header_.recId == 0x0017) {
+            const int count = B(0);
+            Need(1 + count);
+            list.AddExternSheetBiff5(Text8(d + 1, size_t(count)), SheetNames());
+        } else if (header_.recId != 0x01AE) {
+            list.AddExternName(d, n, false, codePage_);
+        }
+    } catch (const Exception& e) {
+        Warn(Format("External reference record %.4X not read: ", header_.recId) + e.what());
+    }
+}
+
+// XCT: the cached cells of one sheet of the last SUPBOOK, in the CRN records that follow.
+void TXLSReadII::RecXCT() {
+    const int count = std::abs(int16_t(W(0)));
+    const int sheet = header_.length >= 4 ? W(2) : 0;
+    std::vector<uint8_t> data;
+    for (int i = 0; i < count && stream_->PeekRecId() == 0x005A; ++i) {
+        TBIFFHeader h;
+        if (stream_->ReadHeader(h) < 4 || h.recId != 0x005A) throw EFormatError("CRN record missing");
+        data.resize(h.length);
+        stream_->ReadRecordData(data.data(), h.length);
+        try {
+            container_.Formulas().ExternalNames().AddCRN(sheet, data.data(), data.size());
+        } catch (const Exception& e) {
+            Warn(std::string("Cached external cells not read: ") + e.what());
+        }
     }
 }
 
@@ -1055,7 +1201,10 @@ void TXLSReadII::RecWriteAccess() {
     ToStorage(0x005C, data.data(), int(data.size()));
 }
 
-void TXLSReadII::RecCodePage() { codePage_ = CodePageOf(W(0)); }
+void TXLSReadII::RecCodePage() {
+    codePage_ = CodePageOf(W(0));
+    container_.Formulas().CodePage = codePage_;
+}
 
 void TXLSReadII::RecFilePass() {
     TXLSPasswordRequest request;
@@ -1063,9 +1212,13 @@ void TXLSReadII::RecFilePass() {
     request.password = manager_.Password;
     if (manager_.OnPassword)
         request.onPassword = [this](std::string& password) { manager_.OnPassword(manager_, password); };
+    // The detail names the encryption found; it stays in the message whether or not the
+    // error manager raises it.
     request.onError = [this](int code, const std::string& detail) {
         if (TXLSErrorManager* errors = manager_.Errors()) errors->Error(detail, code);
-        throw EXLSError(Format("E%d: %s", code, XLSEncryptionErrorText(code)));
+        std::string message = Format("E%d: %s", code, XLSEncryptionErrorText(code));
+        if (!detail.empty()) message += " (" + detail + ")";
+        throw EXLSError(message);
     };
     const std::string password = HandleFilePass(*stream_, buffer_.data(), header_.length, request);
     container_.SetPassword(password);
@@ -1110,8 +1263,11 @@ void TXLSReadII::StoreBoolean(int col, int row, int xf, bool value) {
 }
 
 void TXLSReadII::StoreErrorCode(int col, int row, int xf, uint8_t code) {
+    if (cells_) StoreError(col, row, xf, CellErrorOf(code, col, row));
+}
+
+void TXLSReadII::StoreError(int col, int row, int xf, TXc12CellError error) {
     if (!cells_) return;
-    const TXc12CellError error = BIFFErrorToCellError(code);
     if (manager_.DirectRead) {
         TXLSEventCell& c = manager_.EventCell();
         c.Reset(), c.SheetIndex = worksheetIndex_, c.SheetName = worksheet_->Name();
@@ -1120,6 +1276,14 @@ void TXLSReadII::StoreErrorCode(int col, int row, int xf, uint8_t code) {
         return;
     }
     cells_->StoreError(col, row, error, xf);
+}
+
+// An error code without a name stays an error, shown as #N/A as other spreadsheets show it.
+TXc12CellError TXLSReadII::CellErrorOf(uint8_t code, int col, int row) {
+    const TXc12CellError error = BIFFErrorToCellError(code);
+    if (error != errUnknown) return error;
+    Warn(Format("code 0x%.2X in %s", code, CellName(col, row).c_str()), XLSWARN_ERROR_CODE);
+    return errNA;
 }
 
 void TXLSReadII::RecBlank() {
@@ -1143,15 +1307,20 @@ void TXLSReadII::RecMulRK() {
 }
 
 void TXLSReadII::RecLabelSST() {
-    const int index = int(DW(6));
+    const int col = W(2), row = W(0), xf = XFOf(W(4));
+    const uint32_t index = DW(6);
     if (!cells_) return;
-    if (index < 0 || index >= manager_.SST().Count())
-        throw EFormatError(Format("Shared string index %d is out of range", index));
-    if (manager_.DirectRead) {
-        StoreText(W(2), W(0), 0, manager_.SST().GetItemText(index));
+    if (index >= uint32_t(manager_.SST().Count())) {
+        Warn(Format("index %u of a table of %d strings in %s", index, manager_.SST().Count(), CellName(col, row).c_str()),
+             XLSWARN_SST_INDEX);
+        StoreText(col, row, xf, std::string());
         return;
     }
-    cells_->StoreSSTIndex(W(2), W(0), index, XFOf(W(4)));
+    if (manager_.DirectRead) {
+        StoreText(col, row, 0, manager_.SST().GetItemText(int(index)));
+        return;
+    }
+    cells_->StoreSSTIndex(col, row, int(index), xf);
 }
 
 void TXLSReadII::RecLabel() {
@@ -1221,13 +1390,7 @@ void TXLSReadII::RecOldFormula() {
     if (B(res + 6) == 0xFF && B(res + 7) == 0xFF && B(res) < 4) {
         switch (B(res)) {
             case 0:
-                if (ReadNextIf(ID_STRING, ID_STRING2)) {
-                    const bool b2 = header_.recId == ID_STRING2;
-                    const int n = b2 ? B(0) : W(0);
-                    const int at = b2 ? 1 : 2;
-                    Need(at + n);
-                    StoreText(col, row, xf, Text8(buffer_.data() + at, size_t(n)));
-                }
+                if (ReadNextIf(ID_STRING, ID_STRING2)) StoreText(col, row, xf, StringRecordText());
                 break;
             case 1: StoreBoolean(col, row, xf, B(res + 2) != 0); break;
             case 2: StoreErrorCode(col, row, xf, B(res + 2)); break;
@@ -1242,48 +1405,38 @@ void TXLSReadII::RecFormula() {
     if (version_ <= xvExcel40) return RecOldFormula();
     Need(22);
     const int row = W(0), col = W(2), xf = XFOf(W(4));
-    const uint16_t options = W(14);
-    int cce = W(20);
-    const bool biff8 = version_ >= xvExcel97;
+    const bool sharedFlag = W(14) & 0x08;
     const bool special = B(12) == 0xFF && B(13) == 0xFF && B(6) < 4;
     const uint8_t resultType = B(6), resultByte = B(8);
     const double number = special ? 0 : F(6);
-    const bool expToken = header_.length > 22 && B(22) == 0x01;
+    // A formula whose only token is ptgExp takes its tokens from the shared or array formula
+    // that starts at the cell the token names. A ptgExp cut short names no cell: the formula
+    // keeps its own tokens and its cached value.
+    const bool expToken = header_.length >= 27 && B(22) == 0x01;
+    const int anchorRow = expToken ? W(23) : 0, anchorCol = expToken ? W(25) : 0;
+    // The tokens and the extra data after them, copied before the records that follow are
+    // read into the buffer.
     std::vector<uint8_t>& ptgs = scratch_;  // reused: no allocation per cell
-    ptgs.clear();
-    size_t extra = 0;
+    const int bytes = header_.length - 22;
+    int cce = std::min<int>(W(20), bytes);
+    ptgs.assign(buffer_.begin() + 22, buffer_.begin() + 22 + bytes);
+    size_t extra = size_t(bytes - cce);
     TXLSFormulaHelper* f = cells_ && !manager_.DirectRead ? &cells_->FormulaHelper() : nullptr;
     enum { kNormal, kMaster, kMember } kind = kNormal;
     int area[4] = {0, 0, 0, 0};
     bool calcAlways = false;
     bool fallback = false;
 
-    if ((options & 0x08) && expToken) {
-        // A cell of a shared formula: the SHRFMLA follows its first cell.
-        Need(27);
-        const int anchorRow = W(23), anchorCol = W(25);
-        if (ReadNextIf(ID_SHRFMLA, ID_SHRFMLA_OLD)) {
-            TSharedFormula sf;
-            sf.FirstRow = W(0), sf.LastRow = W(2), sf.FirstCol = B(4), sf.LastCol = B(5);
-            const int n = W(8);
-            Need(10 + n);
-            sf.Ptgs.assign(buffer_.begin() + 10, buffer_.begin() + 10 + n);
-            sharedFormulas_.push_back(std::move(sf));
-        }
-        // Ranges of a sheet's shared formulas do not overlap, and a cell mostly belongs to one
-        // of the latest: the search runs from the end so that it stays short.
-        const TSharedFormula* found = nullptr;
-        for (auto it = sharedFormulas_.rbegin(); it != sharedFormulas_.rend(); ++it)
-            if (anchorRow >= it->FirstRow && anchorRow <= it->LastRow && anchorCol >= it->FirstCol &&
-                anchorCol <= it->LastCol) {
-                found = &*it;
-                break;
-            }
+    bool shared = sharedFlag && expToken;
+    if (stream_->PeekRecId() == ID_SHRFMLA || stream_->PeekRecId() == ID_SHRFMLA_OLD)
+        shared = ReadSharedFormula(expToken, sharedFlag, col, row) || shared;
+    if (shared) {
+        const TSharedFormula* found = FindSharedFormula(anchorCol, anchorRow);
         std::string problem;
         if (found) {
             ptgs = found->Ptgs;
             try {
-                FixupSharedFormula(biff8, ptgs.data(), int(ptgs.size()), row, col);
+                FixupSharedFormula(version_ >= xvExcel97, ptgs.data(), int(ptgs.size()), row, col);
             } catch (const Exception& e) {
                 problem = e.what();
             }
@@ -1297,33 +1450,23 @@ void TXLSReadII::RecFormula() {
             fallback = true;
         }
         cce = int(ptgs.size());
-    } else {
-        const int bytes = header_.length - 22;
-        cce = std::min(cce, bytes);
-        ptgs.assign(buffer_.begin() + 22, buffer_.begin() + 22 + bytes);
-        extra = size_t(bytes - cce);
-        if (expToken) {
-            if (ReadNextIf(ID_ARRAY)) {
-                Need(14);
-                pendingArray_.assign(buffer_.begin(), buffer_.begin() + header_.length);
-                const std::vector<uint8_t>& a = pendingArray_;
-                const int n = std::min<int>(Rd16(a.data() + 12), int(a.size()) - 14);
-                ptgs.assign(a.begin() + 14, a.end());
-                cce = n;
-                extra = a.size() - 14 - size_t(n);
-                area[0] = a[4], area[1] = Rd16(a.data()), area[2] = a[5], area[3] = Rd16(a.data() + 2);
-                calcAlways = Rd16(a.data() + 6) & 1;
-                kind = kMaster;
-            } else if (pendingArray_.size() >= 6) {
-                const std::vector<uint8_t>& a = pendingArray_;
-                const int r1 = Rd16(a.data()), r2 = Rd16(a.data() + 2), c1 = a[4], c2 = a[5];
-                if (row >= r1 && row <= r2 && col >= c1 && col <= c2) {
-                    kind = kMember;
-                    area[0] = c1, area[1] = r1;
-                } else {
-                    pendingArray_.clear();
-                }
-            }
+        extra = 0;
+    } else if (expToken) {
+        if (ReadNextIf(ID_ARRAY)) {
+            Need(14);
+            pendingArray_.assign(buffer_.begin(), buffer_.begin() + header_.length);
+            const std::vector<uint8_t>& a = pendingArray_;
+            const int n = std::min<int>(Rd16(a.data() + 12), int(a.size()) - 14);
+            ptgs.assign(a.begin() + 14, a.end());
+            cce = n;
+            extra = a.size() - 14 - size_t(n);
+            area[0] = a[4], area[1] = Rd16(a.data()), area[2] = a[5], area[3] = Rd16(a.data() + 2);
+            calcAlways = Rd16(a.data() + 6) & 1;
+            kind = kMaster;
+            arrays_[CellKey(area[0], area[1])] = {area[1], area[3], area[0], area[2]};
+        } else if (IsArrayMember(anchorCol, anchorRow, col, row)) {
+            kind = kMember;
+            area[0] = anchorCol, area[1] = anchorRow;
         }
     }
     if (kind == kNormal && !special && cce == 0 && !fallback) return;
@@ -1331,28 +1474,17 @@ void TXLSReadII::RecFormula() {
     // The cached result; a text result is in the STRING record that follows.
     std::string text;
     if (special && resultType == 0) {
-        const uint16_t next = stream_->PeekRecId();
-        if (next == ID_SHRFMLA || next == ID_SHRFMLA_OLD) throw EFormatError("Unxepected SHRFMLA");
         if (!ReadNextIf(ID_STRING, ID_STRING2)) return;
-        if (header_.recId == ID_STRING2) {
-            const int n = B(0);
-            Need(1 + n);
-            text = Text8(buffer_.data() + 1, size_t(n));
-        } else if (version_ >= xvExcel97) {
-            text = UnicodeText(2, W(0));
-        } else {
-            const int n = W(0);
-            Need(2 + n);
-            text = Text8(buffer_.data() + 2, size_t(n));
-        }
+        text = StringRecordText();
     }
+    const TXc12CellError error = special && resultType == 2 ? CellErrorOf(resultByte, col, row) : errUnknown;
     if (!f) {
         if (!special)
             StoreNumber(col, row, xf, number);
         else if (resultType == 1)
             StoreBoolean(col, row, xf, resultByte != 0);
         else if (resultType == 2)
-            StoreErrorCode(col, row, xf, resultByte);
+            StoreError(col, row, xf, error);
         else
             StoreText(col, row, xf, text);
         return;
@@ -1378,10 +1510,65 @@ void TXLSReadII::RecFormula() {
     else if (resultType == 1)
         f->SetAsBoolean(resultByte != 0);
     else if (resultType == 2)
-        f->SetErrorValue(BIFFErrorToCellError(resultByte));
+        f->SetErrorValue(error);
     else
         f->SetAsString(text);
     cells_->StoreFormula();
+}
+
+// A SHRFMLA follows the first cell of its range, which writers do not always mark as shared.
+bool TXLSReadII::ReadSharedFormula(bool expToken, bool sharedFlag, int col, int row) {
+    if (!ReadNextIf(ID_SHRFMLA, ID_SHRFMLA_OLD)) return false;
+    if (!expToken) {
+        Warn(Format("a shared formula follows %s, whose formula is not shared; the shared formula is skipped",
+                    CellName(col, row).c_str()),
+             XLSWARN_SHARED_FORMULA);
+        return false;
+    }
+    TSharedFormula sf;
+    sf.FirstRow = W(0), sf.LastRow = W(2), sf.FirstCol = B(4), sf.LastCol = B(5);
+    const int n = W(8);
+    Need(10 + n);
+    sf.Ptgs.assign(buffer_.begin() + 10, buffer_.begin() + 10 + n);
+    sharedFormulas_.push_back(std::move(sf));
+    if (!sharedFlag)
+        Warn(Format("a shared formula follows %s, which is not marked shared; the shared formula is applied",
+                    CellName(col, row).c_str()),
+             XLSWARN_SHARED_FORMULA);
+    return true;
+}
+
+// Ranges of a sheet's shared formulas do not overlap, and a cell mostly belongs to one of the
+// latest: the search runs from the end so that it stays short.
+const TXLSReadII::TSharedFormula* TXLSReadII::FindSharedFormula(int col, int row) const {
+    for (auto it = sharedFormulas_.rbegin(); it != sharedFormulas_.rend(); ++it)
+        if (row >= it->FirstRow && row <= it->LastRow && col >= it->FirstCol && col <= it->LastCol) return &*it;
+    return nullptr;
+}
+
+// Arrays are found by the cell their members name, so a member stays one when another array
+// formula starts between it and its own.
+bool TXLSReadII::IsArrayMember(int anchorCol, int anchorRow, int col, int row) const {
+    const auto it = arrays_.find(CellKey(anchorCol, anchorRow));
+    if (it == arrays_.end()) return false;
+    const TArrayArea& a = it->second;
+    return row >= a.FirstRow && row <= a.LastRow && col >= a.FirstCol && col <= a.LastCol;
+}
+
+std::string TXLSReadII::StringRecordText() {
+    TContinuedRecord r = WithContinues(*stream_, buffer_.data(), header_.length, "STRING");
+    const bool biff2 = header_.recId == ID_STRING2;
+    const size_t n = biff2 ? r.U8() : r.U16();
+    if (n == 0) return std::string();  // the option byte may be left out then
+    if (version_ >= xvExcel97 && !biff2) {
+        std::u16string units;
+        const bool wide = r.U8() & 1;
+        r.Chars(units, n, wide, true);
+        return Utf16ToUtf8(units);
+    }
+    std::vector<uint8_t> bytes(n);
+    r.Bytes(bytes.data(), n);
+    return Text8(bytes.data(), n);
 }
 
 void TXLSReadII::RecRow() {

@@ -9,9 +9,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "UXLSErrorManager.h"
 #include "UXLSStream.h"
+#include "UXc12Utils.h"
 
 class TBIFF5;
 class TXc12Manager;
@@ -32,15 +35,22 @@ public:
     void Read(std::istream* source);
     // Records handled so far.
     int RecordCount() const { return recordCount_; }
+    // The names of the workbook's sheets in file order (every BOUNDSHEET, chart sheets too).
+    std::vector<std::string> SheetNames() const;
 
 private:
     struct TSharedFormula {
         int FirstRow = 0, LastRow = 0, FirstCol = 0, LastCol = 0;
         std::vector<uint8_t> Ptgs;
     };
+    struct TArrayArea {
+        int FirstRow = 0, LastRow = 0, FirstCol = 0, LastCol = 0;
+    };
     struct TSheetEntry {
         std::string Name;
         int Visibility = 0;
+        int Kind = 0;        // the sheet list's type byte: 0 worksheet, 1 macro sheet, 2 chart, 6 module
+        int ModelIndex = 0;  // the model worksheets listed before it
     };
 
     void RecordLoop();
@@ -68,6 +78,11 @@ private:
     // Global records.
     void RecBOF();
     void RecBoundSheet();
+    // `name`, or the first of name_2, name_3, ... that no earlier sheet has in any letter case.
+    std::string UniqueSheetName(const std::string& name);
+    // Adds the BIFF sheet and the model worksheet of a worksheet substream that starts and
+    // makes them the current ones.
+    void StartWorksheet(const std::string& name, int visibility);
     void RecSST();
     void RecFont();
     void RecFontOld();
@@ -77,6 +92,11 @@ private:
     void RecXFOld();
     void RecPalette();
     void RecName();
+    void RecExternal();
+    void RecXCT();
+    int ModelSheetOf(int itab) const;
+    // The formula handler's token layout, code page and sheet list, as read so far.
+    void SyncFormulaNames();
     void RecWindow1();
     void RecWriteAccess();
     void RecCodePage();
@@ -87,6 +107,9 @@ private:
     void StoreText(int col, int row, int xf, const std::string& text);
     void StoreBoolean(int col, int row, int xf, bool value);
     void StoreErrorCode(int col, int row, int xf, uint8_t code);
+    void StoreError(int col, int row, int xf, TXc12CellError error);
+    // The model's error of a BIFF code; a code without a name is #N/A, with a warning.
+    TXc12CellError CellErrorOf(uint8_t code, int col, int row);
     void RecBlank();
     void RecMulBlank();
     void RecNumber();
@@ -99,10 +122,22 @@ private:
     void RecBIFF2Cell();
     void RecFormula();
     void RecOldFormula();
+    // Reads a SHRFMLA that follows the formula cell at (col, row) into the shared formulas of
+    // the sheet when the cell's token points to one (warning when the cell is not marked
+    // shared), else skips it with a warning. True when the cell is to use it.
+    bool ReadSharedFormula(bool expToken, bool sharedFlag, int col, int row);
+    const TSharedFormula* FindSharedFormula(int col, int row) const;
+    // True when an array formula starting at the anchor cell covers (col, row).
+    bool IsArrayMember(int anchorCol, int anchorRow, int col, int row) const;
+    static uint64_t CellKey(int col, int row) { return uint64_t(uint32_t(row)) << 16 | uint16_t(col); }
+    // The text of the STRING record in the buffer, continued in the CONTINUE records after it.
+    std::string StringRecordText();
     void RecRow();
     void RecColInfo();
     void RecDimensions();
-    void Warn(const std::string& text);
+    void Warn(const std::string& text, int code = XLSWARN_KEPT_PART);
+    // "cell B4 of sheet "Name"", for warnings.
+    std::string CellName(int col, int row) const;
 
     // The current storage's template step for the record in the buffer.
     void ToStorage();
@@ -119,8 +154,11 @@ private:
     int substreamPos_ = -1;
     bool inSubstream_ = false;
     std::vector<TSheetEntry> sheetNames_;
+    std::unordered_map<std::string, std::string> takenNames_;  // upper-case key → sheet name
+    std::unordered_map<std::string, int> nextSuffix_;          // upper-case key → suffix to try
     std::vector<TSharedFormula> sharedFormulas_;
-    std::vector<uint8_t> pendingArray_;
+    std::vector<uint8_t> pendingArray_;  // the ARRAY record of the latest array formula
+    std::unordered_map<uint64_t, TArrayArea> arrays_;  // the sheet's array formulas by first cell
     TRecordStorage* storage_ = nullptr;
     bool keepRaw_ = false;
     bool inUserView_ = false;

@@ -9,6 +9,8 @@
 #include "UException.h"
 #include "UFormat.h"
 #include "UStreams.h"
+#include "UFormulaHandler.h"
+#include "UXLSCellMMU.h"
 #include "UXLSFormulaHandler.h"
 #include "UXLSFormulaNames.h"
 #include "UXLSReadXLSX.h"
@@ -46,19 +48,24 @@ private:
 // The model's hook to the formula compiler.
 class TCorvasse5::TServices : public TXLSFormulaServices {
 public:
-    explicit TServices(TXLSFormulaHandler& h) : h_(h) {}
+    TServices(TXLSFormulaHandler& h, TXc12Manager& m) : h_(h), m_(m) {}
     bool EncodeFormula(const std::string& text, int sheetIndex, std::vector<uint8_t>& ptgs) override {
         return h_.EncodeFormula(text, ptgs, sheetIndex) > 0;
     }
+    // Cells of array formulas point at their master cell, found in the sheet's cells.
     std::string DecodeFormula(const uint8_t* ptgs, int size, int sheetIndex) override {
-        return h_.DecodeFormula(nullptr, sheetIndex, 0, ptgs, size_t(std::max(size, 0)));
+        TXLSCellMMU* cells = sheetIndex >= 0 && sheetIndex < m_.Worksheets().Count()
+                                 ? &m_.Worksheets().GetItems(sheetIndex)->Cells()
+                                 : nullptr;
+        return h_.DecodeFormula(cells, sheetIndex, 0, ptgs, size_t(std::max(size, 0)));
     }
     // One 3-D cell or area reference: its sheet and corners. The compiled tokens keep the
     // absolute marks in bit 15 of a column and bit 31 of a row.
     TXLSNameRefKind GetFormulaRefArea(const uint8_t* ptgs, int size, TXLSNameRef& ref) override {
         TXLSFormulaRefArea a;
-        const int kind = size > 0 ? ::GetFormulaRefArea(ptgs, size_t(size), a) : 0;
+        const int kind = size > 0 ? h_.FormulaRefArea(ptgs, size_t(size), a) : 0;
         if (kind == 0) return xnrkFormula;
+        if (kind == 3) return xnrkExternal;
         ref.SheetIndex = a.SheetIndex;
         ref.Col1 = a.Col1 & 0x3FFF, ref.Col2 = a.Col2 & 0x3FFF;
         ref.Row1 = int(uint32_t(a.Row1) & 0x7FFFFFFF), ref.Row2 = int(uint32_t(a.Row2) & 0x7FFFFFFF);
@@ -69,6 +76,7 @@ public:
 
 private:
     TXLSFormulaHandler& h_;
+    TXc12Manager& m_;
 };
 
 TCorvasse5Members::TCorvasse5Members(const TFormatSettings& fs)
@@ -82,7 +90,7 @@ TCorvasse5Members::~TCorvasse5Members() = default;
 TCorvasse5::TCorvasse5(const TFormatSettings& fs) : TCorvasse5Members(fs), TXLSWorkbook(model_.get()) {
     names_ = std::make_unique<TNames>(*model_);
     formulas_ = std::make_unique<TXLSFormulaHandler>(errorManager_, names_.get(), fs);
-    services_ = std::make_unique<TServices>(*formulas_);
+    services_ = std::make_unique<TServices>(*formulas_, *model_);
     model_->SetFormulaServices(services_.get());
     TXLSWorkbook::CreateMembers();
     Clear(1);
@@ -91,6 +99,7 @@ TCorvasse5::TCorvasse5(const TFormatSettings& fs) : TCorvasse5Members(fs), TXLSW
 TCorvasse5::~TCorvasse5() { model_->SetFormulaServices(nullptr); }
 
 void TCorvasse5::Clear(int sheetCount) {
+    formulas_->SetBiffFormulas(nullptr);
     model_->Clear();
     TXLSWorkbook::Clear();
     for (int i = 0, n = std::clamp(sheetCount, 0, 255); i < n; ++i) Add();
@@ -150,6 +159,9 @@ void TCorvasse5::LoadBiff(std::istream* stream) {
     biff_->SetFilename(Filename());
     BeginLoad();
     biff_->LoadFromStream(stream);
+    // The model keeps the workbook's formulas as BIFF tokens: their names and sheets are the
+    // container's.
+    formulas_->SetBiffFormulas(&biff_->Formulas());
     AfterLoad();
 }
 

@@ -5,20 +5,27 @@
 #include "UException.h"
 #include "UFormat.h"
 #include "UOPCContainer.h"
+#include "UStrUtils.h"
 #include "UStreams.h"
 #include "UXLSFormulaHandler.h"
 #include "UXLSReadAheadStream.h"
+#include "UXLSReadSheetParts.h"
 #include "UXLSReadStrings.h"
 #include "UXLSReadStyles.h"
+#include "UXLSReadXLinks.h"
+#include "UXPGDocDocPropsApp.h"
 #include "UXPGDocXLSX.h"
+#include "UXPGDocXLink.h"
 #include "UXc12DataComments.h"
 #include "UXc12DataSST.h"
 #include "UXc12DataStyleSheet.h"
 #include "UXc12DataWorkbook.h"
 #include "UXc12DataWorksheet.h"
+#include "UXc12DataXLinks.h"
 #include "UXc12DefinedNames.h"
 #include "UXc12FileData.h"
 #include "UXpgSimpleDOM.h"
+#include "UXpgXmlUtils.h"
 #include "UXc12Manager.h"
 
 // ---- signatures ----
@@ -28,6 +35,12 @@ namespace {
 // The shared strings and worksheet parts are read ahead in chunks of 256 KB, at most eight.
 constexpr size_t kReadAheadChunk = size_t(256) << 10;
 constexpr size_t kReadAheadDepth = 8;
+
+// An optional part that stops inside an element was cut short: none of it is taken.
+template <class TDoc>
+void RequireComplete(const TDoc& doc) {
+    if (!doc.Complete()) throw EFormatError("The part ends before its elements are closed");
+}
 
 bool StartsWith(TStream& stream, const uint8_t* sig, size_t n) {
     uint8_t buf[8] = {};
@@ -61,13 +74,31 @@ bool IsPlainBiffStream(TStream& stream) {
 // ---- the reader ----
 
 TXLSReadXLSX::TXLSReadXLSX(TXc12Manager& manager, TXLSFormulaHandler* formulas)
-    : manager_(manager), formulas_(formulas), cells_(manager.SST(), manager.StyleSheet(), manager.Errors()) {
+    : manager_(manager),
+      formulas_(formulas),
+      cells_(manager.SST(), manager.StyleSheet(), manager.Errors()),
+      direct_(manager) {
     if (formulas_) {
-        cells_.Hooks().Encode = [this](const std::string& text, int sheet, std::vector<uint8_t>& ptgs) {
+        TXLSCellFormulaHooks hooks;
+        hooks.Encode = [this](const std::string& text, int sheet, std::vector<uint8_t>& ptgs) {
             return formulas_->EncodeFormula(text, ptgs, sheet) > 0;
         };
-        cells_.Hooks().Relocate = [](std::vector<uint8_t>& ptgs, int dc, int dr) {
+        hooks.Relocate = [](std::vector<uint8_t>& ptgs, int dc, int dr) {
             TXLSFormulaHandler::RelocateFormula(ptgs.data(), ptgs.size(), dc, dr);
+        };
+        cells_.Hooks() = hooks;
+        direct_.Hooks() = hooks;
+        direct_.Decode = [this](const std::vector<uint8_t>& ptgs, int sheet) {
+            TXc12DataWorksheet* ws = manager_.Worksheets().GetItems(sheet);
+            try {
+                return formulas_->DecodeFormula(&ws->Cells(), sheet, 0, ptgs.data(), ptgs.size());
+            } catch (const Exception& e) {
+                if (manager_.Errors())
+                    manager_.Errors()->Warning(
+                        Format("A shared formula of sheet \"%s\" does not decode: %s", ws->Name().c_str(), e.what()),
+                        XLSWARN_CELL_VALUE);
+                return std::string();
+            }
         };
     }
 }
@@ -76,6 +107,19 @@ TXLSReadXLSX::~TXLSReadXLSX() = default;
 
 void TXLSReadXLSX::XMLWarning(const std::string& text) {
     if (manager_.Errors()) manager_.Errors()->Warning(text, XLSERR_XML_READ);
+}
+
+void TXLSReadXLSX::Warn(const std::string& text) {
+    if (manager_.Errors()) manager_.Errors()->Warning(text, XLSWARN_PART_LEFT_OUT);
+}
+
+template <class F>
+void TXLSReadXLSX::Optional(const std::string& what, F step) {
+    try {
+        step();
+    } catch (const Exception& e) {
+        Warn(what + ": " + e.what());
+    }
 }
 
 void TXLSReadXLSX::LoadFromStream(TStream& stream) {
@@ -94,12 +138,33 @@ void TXLSReadXLSX::LoadFromStream(TStream& stream) {
             }
         }
     } closer{opc_};
+    ReadAppProperties();
     ReadStyles();
     ReadSharedStrings();
     // The connections part is kept as it is, with the other parts nobody reads.
     ReadWorkbook();
     ReadSheets();
     files.CollectUnreadParts(manager_.Errors());
+}
+
+void TXLSReadXLSX::ReadAppProperties() {
+    Optional("The application properties part", [this] {
+        std::unique_ptr<TStream> s = opc_->OpenAppProperties();
+        if (!s) return;
+        docprops::TXPGDocDocPropsApp& doc = manager_.FileData().AppProps();
+        doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+        struct TDetach {
+            docprops::TXPGDocDocPropsApp& doc;
+            ~TDetach() { doc.OnWarning = nullptr; }
+        } detach{doc};
+        try {
+            doc.LoadFromStream(*s);
+            RequireComplete(doc);
+        } catch (const Exception&) {
+            doc.Clear();  // half a part is no description of the workbook
+            throw;
+        }
+    });
 }
 
 void TXLSReadXLSX::ReadStyles() {
@@ -216,13 +281,7 @@ void TXLSReadXLSX::ReadWorkbook() {
         wbk.FunctionGroups.BuiltInGroupCount = wb.functionGroups->builtInGroupCount;
         for (const auto& g : wb.functionGroups->functionGroup) wbk.FunctionGroups.Add(g->name);
     }
-    // External links are not read yet: their parts stay unread (and are kept) and cells keep
-    // the values the file cached for them.
-    if (wb.externalReferences->Available() && wb.externalReferences->externalReference.Count() > 0 &&
-        manager_.Errors())
-        manager_.Errors()->Warning(Format("%d external links are not read; formulas keep their cached values",
-                                          wb.externalReferences->externalReference.Count()),
-                                   XLSWARN_PART_LEFT_OUT);
+    for (const auto& x : wb.externalReferences->externalReference) ReadExternalLink(x->r_id);
     if (wb.calcPr->Available()) {
         const TCT_CalcPr& p = *wb.calcPr;
         TXc12CalcPr& c = wbk.CalcPr;
@@ -250,7 +309,7 @@ void TXLSReadXLSX::ReadWorkbook() {
     }
     if (wb.pivotCaches->Available())
         for (const auto& pc : wb.pivotCaches->pivotCache) ReadPivotCache(pc->cacheId, pc->r_id);
-    // Custom views, smart tags and web publishing never reach a cell value.
+    ReadWorkbookSettings(wb);
     if (wb.sheets->Available())
         for (const auto& sh : wb.sheets->sheet) {
             TXc12Sheet* e = wbk.Sheets.Add();
@@ -259,6 +318,88 @@ void TXLSReadXLSX::ReadWorkbook() {
             e->State = sh->state;
             e->RId = sh->r_id;
         }
+}
+
+void TXLSReadXLSX::ReadWorkbookSettings(const TCT_Workbook& wb) {
+    TXc12DataWorkbook& wbk = manager_.Workbook();
+    for (const auto& v : wb.customWorkbookViews->customWorkbookView) {
+        TXc12CustomWorkbookView* d = wbk.CustomWorkbookViews.Add();
+        d->Name = v->name;
+        d->Guid = v->guid;
+        d->AutoUpdate = v->autoUpdate;
+        d->MergeInterval = v->mergeInterval;
+        d->ChangesSavedWin = v->changesSavedWin;
+        d->OnlySync = v->onlySync;
+        d->PersonalView = v->personalView;
+        d->IncludePrintSettings = v->includePrintSettings;
+        d->IncludeHiddenRowCol = v->includeHiddenRowCol;
+        d->Maximized = v->maximized;
+        d->Minimized = v->minimized;
+        d->ShowHorizontalScroll = v->showHorizontalScroll;
+        d->ShowVerticalScroll = v->showVerticalScroll;
+        d->ShowSheetTabs = v->showSheetTabs;
+        d->XWindow = v->xWindow;
+        d->YWindow = v->yWindow;
+        d->WindowWidth = v->windowWidth;
+        d->WindowHeight = v->windowHeight;
+        d->TabRatio = v->tabRatio;
+        d->ActiveSheetId = v->activeSheetId;
+        d->ShowFormulaBar = v->showFormulaBar;
+        d->ShowStatusbar = v->showStatusbar;
+        d->ShowComments = v->showComments;
+        d->ShowObjects = v->showObjects;
+    }
+    if (wb.smartTagPr->Available()) {
+        wbk.SmartTagPr.Embed = wb.smartTagPr->embed;
+        wbk.SmartTagPr.Show = wb.smartTagPr->show;
+    }
+    for (const auto& t : wb.smartTagTypes->smartTagType) {
+        TXc12SmartTagType* d = wbk.SmartTagTypes.Add();
+        d->NamespaceUri = t->namespaceUri;
+        d->Name = t->name;
+        d->Url = t->url;
+    }
+    if (wb.webPublishing->Available()) {
+        const TCT_WebPublishing& p = *wb.webPublishing;
+        TXc12WebPublishing& d = wbk.WebPublishing;
+        d.Css = p.css;
+        d.Thicket = p.thicket;
+        d.LongFileNames = p.longFileNames;
+        d.Vml = p.vml;
+        d.AllowPng = p.allowPng;
+        d.TargetScreenSize = p.targetScreenSize;
+        d.Dpi = p.dpi;
+        d.CodePage = p.codePage;
+    }
+    for (const auto& o : wb.webPublishObjects->webPublishObject) {
+        TXc12WebPublishObject* d = wbk.WebPublishObjects.Add();
+        d->Id = o->id;
+        d->DivId = o->divId;
+        d->SourceObject = o->sourceObject;
+        d->DestinationFile = o->destinationFile;
+        d->Title = o->title;
+        d->AutoRepublish = o->autoRepublish;
+    }
+}
+
+void TXLSReadXLSX::ReadExternalLink(const std::string& rId) {
+    TXc12ExternalLink& link = *manager_.XLinks().Add();
+    Optional(Format("External link %d", manager_.XLinks().Count()), [&] {
+        std::unique_ptr<TStream> s = opc_->OpenExternalLink(rId);
+        xlink::TXPGDocXLink doc;
+        doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+        doc.LoadFromStream(*s);
+        RequireComplete(doc);
+        if (!doc.GetExternalLink()->Available()) throw EFormatError("The part holds no external link");
+        const TOPCItem* part = opc_->Workbook()->FindById(rId);
+        TXLSReadXLinks reader(
+            [part](const std::string& id) {
+                const TOPCItem* target = part ? part->FindById(id) : nullptr;
+                return target ? target->GetPath() : std::string();
+            },
+            manager_.Errors());
+        reader.ReadExternalLink(*doc.GetExternalLink(), link);
+    });
 }
 
 void TXLSReadXLSX::ReadPivotCache(int cacheId, const std::string& rId) {
@@ -298,13 +439,18 @@ void TXLSReadXLSX::ReadSheets() {
         ws->SetRId(e.RId);
     }
     cells_.SetDate1904(wbk.WorkbookPr.Date1904);
+    direct_.SetDate1904(wbk.WorkbookPr.Date1904);
     for (int i = first; i < sheets.Count(); ++i) {
         TXc12DataWorksheet& ws = *sheets.GetItems(i);
         manager_.FileData().AddSheetId(ws.RId());
         TOPCItem* item = opc_->Workbook()->FindById(ws.RId());
         if (!item) throw EFormatError("Can not find worksheet in OPC");
         ws.SetIsChartSheet(opc_->IsChartsheet(ws.RId()));
-        if (ws.IsChartSheet()) continue;  // kept as a sheet without cells; its part stays unread
+        if (ws.IsChartSheet()) {
+            // A sheet without cells: what it keeps never fails the load.
+            Optional(Format("Chartsheet \"%s\"", ws.Name().c_str()), [&] { ReadChartsheet(ws); });
+            continue;
+        }
         if (item->Type() != OPCRelType::Worksheet) {
             // Dialog and macro sheets keep their place in the sheet list, without cells.
             if (manager_.Errors())
@@ -330,6 +476,11 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ws, int index) {
     TXc12DataStyleSheet& ss = manager_.StyleSheet();
     cells_.BeginSheet(ws.Cells(), index);
     cells_.Attach(doc);
+    if (manager_.DirectRead) {
+        // Cells go to the read-cell event; merged cells and hyperlinks are still stored.
+        direct_.BeginSheet(index, ws.Name());
+        direct_.Attach(doc);
+    }
     cells_.OnMergedCell = [&ws](const TXLSCellArea& a) { ws.MergedCells().Add(a); };
     cells_.OnHyperlink = [this, &ws](const TCT_Hyperlink& l, const TXLSCellArea& a) {
         TXc12Hyperlink* h = ws.Hyperlinks().Add();
@@ -340,7 +491,7 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ws, int index) {
         h->Display = l.display;
         h->Tooltip = l.tooltip;
     };
-    cells_.OnCol = [&ws, &ss](int c1, int c2, int xf, const TCT_Col& col) {
+    cells_.OnCol = [&ws, &ss](int c1, int c2, int xf, const TCT_Col& col) {  // stored mode only
         TXc12XF* x = ss.XFs().Items(xf);
         TXc12Column* c = ws.Columns().Add(x);
         ss.XFEditor().AddRefXF(x);
@@ -356,12 +507,104 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ws, int index) {
     TXLSReadAheadStream ahead(*s, kReadAheadChunk, kReadAheadDepth);
     doc.LoadFromStream(ahead);
     TCT_Worksheet& root = *doc.GetWorksheet();
-    if (root.Available() && root.dimension->Available()) {
+    if (!root.Available()) return;
+    if (root.dimension->Available()) {
         TXLSCellArea dim;
         if (RefStrToCellArea(root.dimension->ref, dim)) ws.SetDimension(dim);
     }
-    // Sheet views, page setup, validations, conditional formats, tables, drawings and pivot
-    // tables never reach a cell value; their parts stay unread and are kept.
+    Optional(Format("A setting of sheet \"%s\"", ws.Name().c_str()), [&] {
+        TXLSReadSheetParts(manager_.StyleSheet(), manager_.ClassFactory(), manager_.Errors()).ReadWorksheet(root, ws);
+    });
+    ReadSheetRelated(root, ws);
+}
+
+void TXLSReadXLSX::ReadSheetRelated(const TCT_Worksheet& root, TXc12DataWorksheet& ws) {
+    const std::string sheet = Format("sheet \"%s\"", ws.Name().c_str());
+    for (const auto& t : root.tableParts->tablePart)
+        Optional(Format("Table %s of %s", t->r_id.c_str(), sheet.c_str()), [&] { ReadTable(t->r_id, ws); });
+    // The drawing's contents are read with the drawing objects; here it must only exist.
+    const std::string& drawing = root.drawing->r_id;
+    if (!drawing.empty() && !opc_->CurrentSheet()->FindById(drawing))
+        Warn(Format("The drawing of %s: Can not find Drawing in OPC", sheet.c_str()));
+    if (!root.legacyDrawing->r_id.empty())
+        Optional(Format("The comment shapes of %s", sheet.c_str()), [&] {
+            std::unique_ptr<TStream> s = opc_->OpenVmlDrawing(root.legacyDrawing->r_id);
+            try {
+                // Legacy drawings are not always strict XML: unquoted attribute values occur.
+                ws.ExtraDocument().LoadFromStreamLenient(*s);
+            } catch (const Exception&) {
+                ws.ExtraDocument().Clear();
+                throw;
+            }
+        });
+    if (!root.pageSetup->r_id.empty())
+        Optional(Format("The printer settings of %s", sheet.c_str()), [&] {
+            ws.PageSetup().SetPrinterSettings(opc_->OpenPrinterSettings(root.pageSetup->r_id));
+        });
+    ReadPivotTables(ws);
+}
+
+void TXLSReadXLSX::ReadTable(const std::string& rId, TXc12DataWorksheet& ws) {
+    std::unique_ptr<TStream> s = opc_->OpenTable(rId);
+    struct TCloser {
+        TOPC_XLSX* opc;
+        ~TCloser() { opc->CloseTable(); }
+    } closer{opc_};
+    TXPGDocXLSX doc;
+    doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+    doc.LoadFromStream(*s);
+    RequireComplete(doc);
+    if (!doc.GetTable()->Available()) throw EFormatError("The part holds no table");
+    TXc12Table& table = *ws.Tables().Add();
+    TXLSReadTables(manager_.StyleSheet(), manager_.Errors()).ReadTable(*doc.GetTable(), table);
+    Optional(Format("The query table of table \"%s\"", table.Name.c_str()), [&] {
+        if (std::unique_ptr<TStream> q = opc_->OpenQueryTable()) table.QueryTable().LoadFromStream(*q);
+    });
+}
+
+void TXLSReadXLSX::ReadPivotTables(TXc12DataWorksheet& ws) {
+    std::vector<std::string> ids;
+    opc_->GetSheetPivotTableIds(ids);
+    for (const std::string& id : ids)
+        Optional(Format("Pivot table %s of sheet \"%s\"", id.c_str(), ws.Name().c_str()), [&] {
+            std::unique_ptr<TStream> s = opc_->OpenPivotTable(id);
+            TXLSPivotTable& pivot = *ws.PivotTables().Add();
+            try {
+                pivot.XML().LoadFromStream(*s);
+            } catch (const Exception&) {
+                pivot.XML().Clear();
+                throw;
+            }
+            TXpgDOMNode& root = pivot.XML().Root();
+            if (root.GetCount() == 0) return;
+            const int cacheId = root.GetItems(0).Attributes().GetIntValue("cacheId", -1);
+            if (TXLSPivotCacheDefinition* def = manager_.Workbook().PivotCaches().FindByCacheId(cacheId)) {
+                pivot.CacheDefinition = def;
+                def->IncRefCount();
+            }
+        });
+}
+
+void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ws) {
+    std::unique_ptr<TStream> s = opc_->OpenChartsheet(ws.RId());
+    struct TCloser {
+        TOPC_XLSX* opc;
+        ~TCloser() { opc->CloseSheet(); }
+    } closer{opc_};
+    TXPGDocXLSX doc;
+    doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+    doc.LoadFromStream(*s);
+    RequireComplete(doc);
+    const TCT_Chartsheet& root = *doc.GetChartsheet();
+    if (!root.Available()) throw EFormatError("The part holds no chartsheet");
+    TXLSReadSheetParts(manager_.StyleSheet(), manager_.ClassFactory(), manager_.Errors()).ReadChartsheet(root, ws);
+    const std::string& drawing = root.drawing->r_id;
+    if (!drawing.empty() && !opc_->CurrentSheet()->FindById(drawing))
+        Warn(Format("The drawing of chartsheet \"%s\": Can not find Drawing in OPC", ws.Name().c_str()));
+    if (!root.legacyDrawing->r_id.empty()) {
+        std::unique_ptr<TStream> v = opc_->OpenVmlDrawing(root.legacyDrawing->r_id);
+        ws.ExtraDocument().LoadFromStreamLenient(*v);
+    }
 }
 
 void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ws) {
@@ -385,6 +628,7 @@ void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ws) {
             cm->SetAuthorIndex(c.authorId);
         };
         doc.LoadFromStream(*s);
+        RequireComplete(doc);
         const TStringXpgList& authors = doc.GetComments()->authors->author;
         for (int i = 0; i < authors.GetCount(); ++i) comments.Authors().Add(authors.GetItems(i));
         for (int i = 0; i < comments.Count(); ++i) {
@@ -393,8 +637,76 @@ void TXLSReadXLSX::ReadComments(TXc12DataWorksheet& ws) {
             if (a >= 0 && a < comments.Authors().Count()) cm.SetAuthor(comments.Authors().Items(a));
         }
     } catch (const Exception& e) {
-        if (manager_.Errors())
-            manager_.Errors()->Warning(Format("Comments of sheet \"%s\" are left out: %s", ws.Name().c_str(), e.what()),
-                                       XLSWARN_PART_LEFT_OUT);
+        ws.Comments().Clear();  // the part is taken whole or not at all
+        Warn(Format("Comments of sheet \"%s\": %s", ws.Name().c_str(), e.what()));
+    }
+    Optional(Format("The comment boxes of sheet \"%s\"", ws.Name().c_str()), [&] { ReadCommentShapes(ws); });
+}
+
+namespace {
+
+constexpr std::string_view kVmlNamespace = "urn:schemas-microsoft-com:vml";
+constexpr std::string_view kExcelNamespace = "urn:schemas-microsoft-com:office:excel";
+
+// Whether `node` is the element `local` of the namespace `uri`. Legacy drawings are plain XML
+// to the node tree, so the prefix is resolved through the declarations of the node and its
+// ancestors; an undeclared prefix counts when it is the one such drawings usually carry.
+bool IsVml(const TXpgDOMNode& node, std::string_view uri, std::string_view usualPrefix, std::string_view local) {
+    const std::string& name = node.Name();
+    const size_t colon = name.find(':');
+    const std::string_view prefix = colon == std::string::npos ? std::string_view() : std::string_view(name).substr(0, colon);
+    if (std::string_view(name).substr(colon == std::string::npos ? 0 : colon + 1) != local) return false;
+    const std::string declaration = prefix.empty() ? "xmlns" : "xmlns:" + std::string(prefix);
+    for (const TXpgDOMNode* n = &node; n; n = n->Parent())
+        if (const TXpgDOMAttribute* a = n->Attributes().Find(declaration)) return a->Value == uri;
+    return prefix == usualPrefix;
+}
+
+// The first child of `node` that is the Excel-namespace element `local`, or null.
+const TXpgDOMNode* ExcelChild(const TXpgDOMNode& node, std::string_view local) {
+    for (int i = 0; i < node.GetCount(); ++i)
+        if (IsVml(node.GetItems(i), kExcelNamespace, "x", local)) return &node.GetItems(i);
+    return nullptr;
+}
+
+// The integer text of the client data's child `local`; -1 when it is missing or no integer.
+int ClientInt(const TXpgDOMNode* data, std::string_view local) {
+    const TXpgDOMNode* n = data ? ExcelChild(*data, local) : nullptr;
+    int v = -1;
+    return n && TryStrToInt(n->Text(), v) ? v : -1;
+}
+
+// The eight numbers of a box anchor (left column, offset, top row, offset, right column,
+// offset, bottom row, offset); a missing or bad one takes its place near the cell.
+void ReadAnchor(const std::string& text, int col, int row, int32_t anchor[8]) {
+    const int32_t defaults[8] = {col + 1, 15, row < 2 ? 0 : row - 1, 10, col + 3, 31, row + 3, 9};
+    const std::vector<std::string> pieces = SplitByChar(text, ',');
+    for (size_t i = 0; i < 8; ++i) {
+        int v = 0;
+        anchor[i] = i < pieces.size() && TryStrToInt(Trim(pieces[i]), v) ? v : defaults[i];
+    }
+}
+
+}  // namespace
+
+void TXLSReadXLSX::ReadCommentShapes(TXc12DataWorksheet& ws) {
+    TXpgDOMNode& root = ws.ExtraDocument().Root();
+    if (root.GetCount() == 0 || ws.Comments().Count() == 0) return;
+    TXpgDOMNode& shapes = root.GetItems(0);
+    for (int i = 0; i < shapes.GetCount();) {
+        TXpgDOMNode& shape = shapes.GetItems(i);
+        const TXpgDOMNode* data = IsVml(shape, kVmlNamespace, "v", "shape") ? ExcelChild(shape, "ClientData") : nullptr;
+        const int col = ClientInt(data, "Column"), row = ClientInt(data, "Row");
+        TXc12Comment* comment = col >= 0 && row >= 0 ? ws.Comments().Find(col, row) : nullptr;
+        if (!comment) {
+            ++i;
+            continue;
+        }
+        if (const TXpgDOMAttribute* fill = shape.Attributes().Find("fillcolor"))
+            comment->FillColor = uint32_t(XmlStrToIntDef(fill->Value, 0xFFFFE1));
+        const TXpgDOMNode* anchor = ExcelChild(*data, "Anchor");
+        ReadAnchor(anchor ? anchor->Text() : std::string(), col, row, comment->Anchor);
+        // The box moves to its comment; the next shape takes its place in the list.
+        comment->SetShape(shapes.Extract(i));
     }
 }

@@ -5,7 +5,9 @@
 
 #include "UCorvasse5.h"
 #include "UXc12DataSST.h"
+#include "UXc12DataWorkbook.h"
 #include "UXc12DataWorksheet.h"
+#include "UXc12DefinedNames.h"
 
 namespace {
 
@@ -68,6 +70,29 @@ std::string VariantText(const TXLSVariant& v) {
     }
 }
 
+// Defined names with their scope and definition.
+void DumpNames(TXc12Manager& m, std::string& out) {
+    TXLSNames& names = m.Workbook().DefinedNames();
+    for (int i = 0; i < names.Count(); ++i) {
+        TXLSName& n = names.GetItems(i);
+        const std::string label = n.Name.empty() && n.BuiltIn < BuiltInNames.size() ? BuiltInNames[n.BuiltIn] : n.Name;
+        const bool local = n.LocalSheetId >= 0 && n.LocalSheetId < m.Worksheets().Count();
+        std::string definition;
+        try {
+            definition = n.GetContent();
+        } catch (const Exception& e) {
+            definition = std::string("error: ") + e.what();
+        }
+        out += "# name ";
+        AppendEscaped(out, label);
+        out += "\t";
+        if (local) AppendEscaped(out, m.Worksheets().GetItems(n.LocalSheetId)->Name());
+        out += "\t";
+        AppendEscaped(out, definition);
+        out += "\n";
+    }
+}
+
 }  // namespace
 
 void DumpWorkbook(TCorvasse5& book, std::string& out) {
@@ -81,6 +106,7 @@ void DumpWorkbook(TCorvasse5& book, std::string& out) {
         AppendEscaped(out, d.Name());
         out += std::string("\" ") + (d.IsChartSheet() ? "chartsheet " : "") + states[d.State() % 3] + "\n";
     }
+    DumpNames(m, out);
     for (int i = 0; i < book.GetCount(); ++i) {
         TXLSWorksheet& ws = *book[i];
         TXLSCellMMU& cells = ws.Data()->Cells();
@@ -108,6 +134,17 @@ void DumpWorkbook(TCorvasse5& book, std::string& out) {
             out += "\t";
             AppendEscaped(out, ws.GetAsFmtString(col, row));
             out += "\n";
+            if (t >= xctFloatFormula && t <= xctErrorFormula) {
+                std::string text;
+                try {
+                    text = ws.GetAsFormula(col, row);
+                } catch (const Exception& e) {
+                    text = std::string("error: ") + e.what();
+                }
+                out += "# formula " + prefix + ColRowToRefStr(col, row) + "\t";
+                AppendEscaped(out, text);
+                out += "\n";
+            }
         }
     }
 }

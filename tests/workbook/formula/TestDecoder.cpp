@@ -133,7 +133,7 @@ TEST(Decoder, MalformedTokens) {
         {{0x87, 0, 0, 0, 0, 0, 0}, "#REF!"},
         {{0xB8, 0, 0, 0, 0, 0, 0}, "error: Decode formula with ACells = Nil"},
         {{0xB9, 0, 0, 0, 0, 0, 0}, "error: Decode formula with ACells = Nil"},
-        {{0xFF, 0x1E, 1, 0}, "error: Decoding formulas of .xls files is not supported yet"},
+        {{0xFF, 0x1E, 1, 0}, "1"},  // BIFF tokens behind their marker
         {{0xBA, 0x04, 1, 0, 2, 0, 0, 0, 3, 0, 4, 0, 0, 0}, "TABLE(B3,D5)"},
         {{0xBA, 0x00, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "TABLE(,B3)"},
     };

@@ -196,6 +196,8 @@ TEST(XLSCipher, UnsupportedEncryptionsAreNoPasswordErrors) {
          "E1002: Unknown type of encryption (RC4 CryptoAPI encryption is not supported)"},
         {"XOR", {0, 0, 0x34, 0x12, 0x78, 0x56}, xvExcel97, "E1002: Unknown type of encryption (XOR obfuscation is not supported)"},
         {"BIFF5", {0x34, 0x12, 0x78, 0x56}, xvExcel50, "E1002: Unknown type of encryption (XOR obfuscation is not supported)"},
+        {"RC4 5.1", {1, 0, 5, 0, 1, 0}, xvExcel97,
+         "E1002: Unknown type of encryption (RC4 encryption of version 5.1 is not supported)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

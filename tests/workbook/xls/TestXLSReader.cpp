@@ -1,7 +1,6 @@
 // Tests of the .xls record reader, its workbook container and the shared-formula fix-up:
 // synthetic BIFF8 workbooks for each behaviour, and the corpus against xlrd.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "UBIFFFormulaFixup.h"
 #include "UException.h"
@@ -176,6 +176,19 @@ TEST(XLSReader, FormulaResultsAndSharedFormulas) {
     EXPECT_FALSE(book.biff->Warnings.empty());
 }
 
+// A ptgExp token cut short names no cell: the cell keeps its cached value, and so do the cells
+// around it.
+TEST(XLSReader, ACutShortPtgExpKeepsTheCachedValue) {
+    Record cut{0x0006, CellHead(0, 0, 0)};
+    PutDouble(cut.data, 5.0);
+    Put16(cut.data, 0x08), Put32(cut.data, 0), Put16(cut.data, 3);
+    cut.data.insert(cut.data.end(), {0x01, 0x00, 0x00});
+    Book book;
+    book.LoadBytes(Workbook({}, {"F"}, {{cut, Number(1, 0, 6)}}));
+    EXPECT_EQ(book.Cell(0, 0, 0), "n:5");
+    EXPECT_EQ(book.Cell(0, 1, 0), "n:6");
+}
+
 TEST(XLSReader, GlobalRecordsReachTheModel) {
     std::vector<Record> globals;
     globals.push_back(Raw(0x0022, {1, 0}));  // DATEMODE 1904
@@ -257,6 +270,32 @@ TEST(XLSReader, SheetListChartsAndRawRecords) {
     ASSERT_GE(drawing, 0);
     ASSERT_GT(unknown, drawing);
     EXPECT_EQ(st.GetItems(unknown)->Data, (std::vector<uint8_t>{9, 9}));
+}
+
+// A sheet starts with a placeholder name "Sheet<n>"; a file's name that equals it in another
+// letter case is taken as the file writes it. A named sheet keeps its case.
+TEST(XLSReader, SheetNamesAreUniqueIgnoringCase) {
+    TSheets sheets(nullptr);
+    TSheet* sheet = sheets.Add(0);
+    const std::string placeholder = sheet->GetName();
+    ASSERT_EQ(placeholder.rfind("Sheet", 0), 0u);
+    sheet->SetName("sHEET" + placeholder.substr(5));
+    EXPECT_EQ(sheet->GetName(), "sHEET" + placeholder.substr(5));
+    sheet->SetName(placeholder);
+    EXPECT_EQ(sheet->GetName(), "sHEET" + placeholder.substr(5));
+    // Names stay unique ignoring case; a sheet's old name is free again once it is renamed.
+    TSheet* other = sheets.Add(0);
+    other->SetName("Data");
+    EXPECT_THROW(sheet->SetName("DATA"), Exception);
+    other->SetName("Facts");
+    sheet->SetName("DATA");
+    EXPECT_EQ(sheet->GetName(), "DATA");
+    try {
+        other->SetName("data");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Sheet name \"data\" allready exists");
+    }
 }
 
 TEST(XLSReader, FailuresAreClearErrors) {
@@ -373,11 +412,17 @@ TEST(XLSReader, BIFF5TextUsesTheCodePage) {
     EXPECT_EQ(book.Cell(0, 0, 0), "s:\u0414\u0430\u043d");
 }
 
-// Every corpus workbook loads or fails with a message; the cells of those that load are what
-// xlrd reads.
+// Every corpus workbook loads, except those listed here with the reason they are refused; the
+// cells of those that load are what xlrd reads.
 TEST(XLSReader, CorpusAgainstXlrd) {
     const fs::path dir = fs::path(QUILLMOOR_CORPUS_DIR) / "xls";
     if (!fs::exists(dir)) GTEST_SKIP() << "no corpus";
+    // None of them opens in xlrd either.
+    const std::map<std::string, std::string> refused = {
+        {"OOM_alloc3.xls", "damaged or unknown compound document: the directory refers to sector 4294967039"},
+        {"rc4cryptoapi_password.xls", "E1002: Unknown type of encryption (RC4 CryptoAPI encryption is not supported)"},
+        {"too_small.xls", "The file is not an Excel workbook: it does not start with a BOF record"},
+    };
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".xls") files.push_back(e.path());
@@ -386,29 +431,29 @@ TEST(XLSReader, CorpusAgainstXlrd) {
     const char* keep = std::getenv("QUILLMOOR_XLS_DUMP_DIR");
     const fs::path out = keep ? fs::path(keep) : fs::temp_directory_path() / Format("quillmoor_xls_oracle_%d", int(getpid()));
     fs::create_directories(out);
-    std::string args;
-    int loaded = 0;
+    std::vector<std::pair<std::string, std::string>> pairs;
     for (const auto& f : files) {
+        const std::string name = f.filename().string();
+        const auto reason = refused.find(name);
         Book book;
         try {
             book.LoadFile(f.string());
         } catch (const Exception& e) {
-            EXPECT_STRNE(e.what(), "") << f;
-            std::printf("%s: %s\n", f.filename().c_str(), e.what());
+            if (reason == refused.end())
+                ADD_FAILURE() << name << " is refused: " << e.what();
+            else
+                EXPECT_NE(std::string(e.what()).find(reason->second), std::string::npos) << name << ": " << e.what();
             continue;
         }
-        ++loaded;
-        for (const auto& w : book.biff->Warnings) std::printf("%s: warning: %s\n", f.filename().c_str(), w.c_str());
-        const fs::path dump = out / (f.filename().string() + ".txt");
+        EXPECT_EQ(reason, refused.end()) << name << " loads although it is listed as refused";
+        for (const auto& w : book.biff->Warnings) std::printf("%s: warning: %s\n", name.c_str(), w.c_str());
+        const fs::path dump = out / (name + ".txt");
         DumpCells(book, dump.string());
-        args += " '" + f.string() + "' '" + dump.string() + "'";
+        pairs.emplace_back(f.string(), dump.string());
     }
-    EXPECT_GT(loaded, int(files.size()) / 2);
-    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3 for the xlrd oracle";
-    const std::string script = std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/xls_cells_oracle.py";
-    const int rc = std::system(("/usr/bin/python3 '" + script + "'" + args).c_str());
+    const int rc = RunXlrdOracle(pairs);
     if (!keep) fs::remove_all(out);
-    if (WIFEXITED(rc) && WEXITSTATUS(rc) == 3) GTEST_SKIP() << "python3-xlrd is not installed";
+    if (rc == kOracleMissing) GTEST_SKIP() << "python3-xlrd is not installed";
     EXPECT_EQ(rc, 0) << "cells differ from xlrd (see the output above)";
 }
 

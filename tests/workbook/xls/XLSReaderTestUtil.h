@@ -1,8 +1,11 @@
 // XLSReaderTestUtil.h — a loaded workbook for reader tests (model manager, error manager and
 // container), record builders for synthetic BIFF8 workbooks, and a dump of the model's cells
-// in the form the xlrd oracle script compares.
+// in the form the xlrd oracle script compares, with the script's runner.
 #pragma once
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -103,6 +106,20 @@ inline void DumpCells(Book& book, const std::string& path) {
         } while (cells.IterateNextRow());
     }
     std::fclose(f);
+}
+
+// Exit code of RunXlrdOracle when python3-xlrd is missing.
+constexpr int kOracleMissing = 3;
+
+// Runs xls_cells_oracle.py over pairs of workbook and DumpCells file; returns its exit code (0
+// when the cells agree; differences are printed).
+inline int RunXlrdOracle(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    if (pairs.empty()) return 0;
+    if (std::system("test -x /usr/bin/python3") != 0) return kOracleMissing;
+    std::string command = std::string("/usr/bin/python3 '") + QUILLMOOR_TEST_SOURCE_DIR + "/xls_cells_oracle.py'";
+    for (const auto& [book, dump] : pairs) command += " '" + book + "' '" + dump + "'";
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 // ---- record builders (BIFF8) ----

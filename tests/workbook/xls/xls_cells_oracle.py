@@ -4,7 +4,10 @@ Usage: xls_cells_oracle.py WORKBOOK OURS [WORKBOOK OURS ...]
 OURS has one record per line, fields separated by tabs, "\\" "\\t" "\\n" "\\r" escaped:
   S sheet name                 a worksheet of the model, by its index
   C sheet row col type value   a cell (type: n number, s text, b boolean 0/1, e error text)
-Blank cells are not listed. Sheets are matched by name; xlrd reads worksheets only.
+Blank cells are not listed. Sheets are matched by name, or by the name our reader gives a
+sheet whose name repeats an earlier one in another letter case ("DATA" read as "DATA_2");
+xlrd reads worksheets only. The one sheet of a BIFF2 to BIFF4 file is ours whatever its name.
+Error codes without a name are expected as #N/A.
 Prints each difference under the workbook's name, and "SKIP" for a workbook that xlrd cannot
 read; exit 0 when there is no difference, 1 otherwise, 3 without xlrd."""
 import re
@@ -24,6 +27,24 @@ def number(v):
     return "%.17g" % float(v)
 
 
+def error_text(code):
+    """The text of a BIFF error code: xlrd's names, #GETTING_DATA, and #N/A for the rest."""
+    if code == 0x2B:
+        return "#GETTING_DATA"
+    return xlrd.error_text_from_code.get(code, "#N/A")
+
+
+def our_sheet(name, names, used):
+    """Our index of xlrd's sheet `name`: the same name, else its renamed form name_N."""
+    if name in names and names[name] not in used:
+        return names[name]
+    for ours, index in sorted(names.items(), key=lambda item: item[1]):
+        suffix = ours[len(name) + 1:]
+        if index not in used and ours.startswith(name + "_") and suffix.isdigit():
+            return index
+    return None
+
+
 def compare(path, ours_path):
     try:
         book = xlrd.open_workbook(path, on_demand=False)
@@ -41,11 +62,14 @@ def compare(path, ours_path):
                 cells[(int(fields[1]), int(fields[2]), int(fields[3]))] = (fields[4], fields[5])
     problems = []
     seen = set()
+    used = set()
     for sheet in book.sheets():
-        if sheet.name not in names:
+        # A BIFF2 to BIFF4 worksheet file has no sheet names: its one sheet is "Sheet1" to us.
+        index = 0 if book.biff_version < 50 and len(names) == 1 else our_sheet(sheet.name, names, used)
+        if index is None:
             problems.append("sheet %r missing" % sheet.name)
             continue
-        index = names[sheet.name]
+        used.add(index)
         for r in range(sheet.nrows):
             for c in range(sheet.ncols):
                 cell = sheet.cell(r, c)
@@ -59,7 +83,7 @@ def compare(path, ours_path):
                 elif t == xlrd.XL_CELL_BOOLEAN:
                     want = ("b", str(int(cell.value)))
                 else:
-                    want = ("e", xlrd.error_text_from_code.get(cell.value, "#???"))
+                    want = ("e", error_text(cell.value))
                 key = (index, r, c)
                 seen.add(key)
                 got = cells.get(key)
@@ -67,9 +91,8 @@ def compare(path, ours_path):
                     problems.append("%s!R%dC%d: missing, xlrd has %r" % (sheet.name, r, c, want))
                 elif got != want:
                     problems.append("%s!R%dC%d: ours %r, xlrd %r" % (sheet.name, r, c, got, want))
-    xlrd_sheets = {names[s.name] for s in book.sheets() if s.name in names}
     for key, got in cells.items():
-        if key[0] in xlrd_sheets and key not in seen and not (got[0] == "s" and got[1] == ""):
+        if key[0] in used and key not in seen and not (got[0] == "s" and got[1] == ""):
             problems.append("sheet %d R%dC%d: ours %r, xlrd has nothing" % (key[0], key[1], key[2], got))
     if problems:
         print("%s:" % path)

@@ -14,7 +14,9 @@
 #include "UException.h"
 #include "UStreams.h"
 #include "UXLSZipArchive.h"
+#include "UXPGDocDocPropsApp.h"
 #include "UXPGDocXLSX.h"
+#include "UXPGDocXLink.h"
 #include "UXpgReadXML.h"
 
 namespace fs = std::filesystem;
@@ -173,7 +175,15 @@ struct TWorkbookResult {
     int cells = 0;
     int comments = 0;
     std::string records;  // lines for the oracle
+    // Reports of the worksheet, chartsheet, table, external-link and application properties
+    // parts, each behind its part's name.
+    std::vector<std::string> reports;
 };
+
+// Keeps the reports of a document, each behind the name of the part it came from.
+void CollectReports(TXPGDocBase& doc, const std::string& part, std::vector<std::string>& reports) {
+    doc.OnWarning = [&reports, part](const std::string& m) { reports.push_back(part + ": " + m); };
+}
 
 // Parses the workbook, styles, shared strings and every worksheet of one package.
 TWorkbookResult ReadWorkbook(const std::string& path) {
@@ -269,6 +279,7 @@ TWorkbookResult ReadWorkbook(const std::string& path) {
             out.records += "L\t" + name + "\t" + std::to_string(c.min) + "\t" + std::to_string(c.max) + "\t" +
                            std::to_string(c.width) + "\n";
         };
+        CollectReports(doc, part, out.reports);
         doc.LoadFromBytes(pkg.Read(part));
         EXPECT_TRUE(ws.Available()) << part;
 
@@ -290,8 +301,32 @@ TWorkbookResult ReadWorkbook(const std::string& path) {
                 EXPECT_FALSE(c.ref.empty()) << cpart;
                 EXPECT_LT(c.authorId, root.authors->author.GetCount()) << cpart;
             };
+            // Comments of later producers carry a shapeId, which the first edition's classes
+            // report: their reports are not counted here.
             cdoc.LoadFromBytes(pkg.Read(cpart));
             EXPECT_TRUE(root.Available()) << cpart;
+        }
+    }
+    // The other parts of these kinds, by where producers put them.
+    for (const std::string& part : pkg.Names()) {
+        std::string lower = part;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        if (!EndsWith(lower, ".xml")) continue;
+        if (lower.find("/tables/") != std::string::npos || lower.find("/chartsheets/") != std::string::npos) {
+            TXPGDocXLSX doc;
+            CollectReports(doc, part, out.reports);
+            doc.LoadFromBytes(pkg.Read(part));
+            EXPECT_NE(doc.FilledRoot(), nullptr) << part;
+        } else if (lower.find("/externallinks/") != std::string::npos && lower.find("_rels") == std::string::npos) {
+            xlink::TXPGDocXLink doc;
+            CollectReports(doc, part, out.reports);
+            doc.LoadFromBytes(pkg.Read(part));
+            EXPECT_TRUE(doc.GetExternalLink()->Available()) << part;
+        } else if (lower == "docprops/app.xml") {
+            docprops::TXPGDocDocPropsApp doc;
+            CollectReports(doc, part, out.reports);
+            doc.LoadFromBytes(pkg.Read(part));
+            EXPECT_TRUE(doc.GetProperties()->Available()) << part;
         }
     }
     return out;
@@ -308,6 +343,10 @@ std::vector<fs::path> CorpusWorkbooks() {
             files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
+    // and the workbooks of the sheet-level reading tests, written by openpyxl and LibreOffice
+    const fs::path parts = fs::path(QUILLMOOR_TEST_SOURCE_DIR).parent_path() / "xlsxreader" / "data" / "parts";
+    for (const char* name : {"sheet_parts_openpyxl.xlsx", "sheet_parts_libreoffice.xlsx"})
+        if (fs::exists(parts / name)) files.push_back(parts / name);
     return files;
 }
 
@@ -346,6 +385,8 @@ TEST(XPGCorpus, CellsEqualOpenpyxl) {
         }
         ++read;
         comments += r.comments;
+        // Valid parts of these kinds read without a report.
+        for (const std::string& report : r.reports) ADD_FAILURE() << report;
         const fs::path ours = tmp / (file.filename().string() + ".txt");
         std::ofstream(ours) << r.records;
         args += " '" + file.string() + "' '" + ours.string() + "'";

@@ -410,24 +410,38 @@ TEST(XPGElements, CommentsAndAuthors) {
     EXPECT_EQ(d.warnings, std::vector<std::string>{"Row 0: Unknown Attribute \"shapeId\""});
 }
 
-TEST(XPGElements, WrappersAndUnknownElementsAreTransparent) {
+// Markup compatibility as a consumer that knows only SpreadsheetML: of an AlternateContent the
+// first Choice whose namespaces are understood is read, else the Fallback; elements and
+// attributes of ignorable namespaces and the content of extensions are skipped silently. An
+// unknown element of the vocabulary's own namespace is reported and stays transparent.
+TEST(XPGElements, MarkupCompatibilityAndUnknownElements) {
     TDoc d;
-    d.Load(std::string("<worksheet xmlns=\"") + kMain + "\" xmlns:mc=\"http://schemas.openxmlformats.org/"
-           "markup-compatibility/2006\"><mc:AlternateContent><mc:Choice Requires=\"x14\">"
-           "<mergeCells><mergeCell ref=\"A1:B1\"/></mergeCells></mc:Choice><mc:Fallback>"
-           "<mergeCells><mergeCell ref=\"A2:B2\"/></mergeCells></mc:Fallback></mc:AlternateContent>"
-           "<sheetViews><sheetView><selection activeCell=\"A1\"/></sheetView></sheetViews>"
-           "<extLst><ext uri=\"u1\" xmlns:x14=\"n1\"><x14:sparklineGroups/></ext></extLst></worksheet>");
+    d.Load(std::string("<worksheet xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
+           "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" xmlns:x14ac=\"urn:x14ac\" "
+           "xmlns:x15=\"urn:x15\" mc:Ignorable=\"x14ac\">"
+           "<mc:AlternateContent><mc:Choice Requires=\"x14\"><mergeCells><mergeCell ref=\"A1:B1\"/></mergeCells>"
+           "</mc:Choice><mc:Fallback><mergeCells><mergeCell ref=\"A2:B2\"/></mergeCells></mc:Fallback>"
+           "</mc:AlternateContent>"
+           "<mc:AlternateContent><mc:Choice Requires=\"r\"><drawing r:id=\"rId1\"/></mc:Choice>"
+           "<mc:Fallback><drawing r:id=\"rId2\"/></mc:Fallback></mc:AlternateContent>"
+           "<sheetFormatPr defaultRowHeight=\"15\" x14ac:dyDescent=\"0.25\" x15:later=\"1\"/>"
+           "<x14ac:newThing><sheetCalcPr fullCalcOnLoad=\"1\"/></x14ac:newThing>"
+           "<sheetViews><sheetView><selection activeCell=\"B2\"/></sheetView></sheetViews>"
+           "<oddThing><printOptions gridLines=\"1\"/></oddThing>"
+           "<extLst><ext uri=\"u1\" xmlns:x14=\"n1\"><x14:sparklineGroups count=\"1\"><x14:sparklineGroup/>"
+           "</x14:sparklineGroups></ext></extLst></worksheet>");
     TCT_Worksheet& ws = *d.doc.GetWorksheet();
-    EXPECT_EQ(ws.mergeCells->mergeCell->ref, "A2:B2");
+    EXPECT_EQ(ws.mergeCells->mergeCell->ref, "A2:B2");  // x14 is not understood: the fallback
+    EXPECT_EQ(ws.drawing->r_id, "rId1");                // r is: the choice, and only it
+    EXPECT_DOUBLE_EQ(ws.sheetFormatPr->defaultRowHeight, 15);
+    EXPECT_FALSE(ws.sheetCalcPr->Available());  // inside an ignorable element
+    ASSERT_EQ(ws.sheetViews->sheetView.Count(), 1);
+    EXPECT_EQ(ws.sheetViews->sheetView[0].selection[0].activeCell, "B2");
+    EXPECT_TRUE(ws.printOptions->gridLines);  // inside an unknown element: transparent
     ASSERT_EQ(ws.extLst->ext.Count(), 1);
     EXPECT_EQ(ws.extLst->ext[0].uri, "u1");
-    // AlternateContent, Choice, Fallback, and the three elements of the sheet view group whose
-    // classes this build lacks; their attributes reach the worksheet, which takes none
-    const std::vector<std::string> want = {
-        "Row 0: Unknown Element \"mc:AlternateContent\"", "Row 0: Unknown Element \"mc:Choice\"",
-        "Row 0: Unknown Element \"mc:Fallback\"",         "Row 0: Unknown Element \"sheetViews\"",
-        "Row 0: Unknown Element \"sheetView\"",           "Row 0: Unknown Element \"selection\""};
+    const std::vector<std::string> want = {"Row 0: Unknown Attribute \"x15:later\"",
+                                           "Row 0: Unknown Element \"oddThing\""};
     EXPECT_EQ(d.warnings, want);
 }
 

@@ -77,6 +77,8 @@ class CT_F
             ("class CT_A\n  attr x text\n  list x CT_A\n", "field x twice"),
             ("class CT_A\n  attr x number\n", "unknown attribute kind"),
             ("class CT_A\n  attr u enum ST_UnderlineValues wavy\n", "'wavy' is no value"),
+            ("class CT_A opaque\n  elem a CT_A\n", "opaque class CT_A has children"),
+            ("class CT_A\n  textlist a int\n", "no value list of kind 'int'"),
         ]
         for table, message in cases:
             with self.subTest(message):
@@ -90,6 +92,32 @@ class CT_F
         self.assertIn("namespace drw {", files["UXPGT.h"])
         self.assertIn("}  // namespace drw", files["UXPGT.h"])
         self.assertIn("namespace drw {", files["UXPGT.cpp"])
+
+    def test_typed_texts_lazy_members_and_opaque_classes(self):
+        rc, err, files = run(HEAD + """class CT_X opaque
+  attr uri text
+class CT_V
+  elem v CT_V lazy
+  text i int
+  text big int64
+  text d date
+  text s
+  textlist n real
+  textlist t
+""")
+        self.assertEqual(rc, 0, err)
+        h, cpp = files["UXPGT.h"], files["UXPGT.cpp"]
+        self.assertIn("std::unique_ptr<TCT_V> v;  // <v>, null until it is met", h)
+        self.assertIn("int32_t i = 0;", h)
+        self.assertIn("int64_t big = 0;", h)
+        self.assertIn("TDateTime d = 0;", h)
+        self.assertIn("TExtendedXpgList n;", h)
+        self.assertIn("TStringXpgList t;", h)
+        self.assertIn("big = XPGStrToInt64(rd_.Content());", cpp)
+        self.assertIn("n.Add(XPGStrToReal(rd_.Content()));", cpp)
+        self.assertIn("v = std::make_unique<TCT_V>(FDoc);", cpp)
+        self.assertNotIn("v(std::make_unique<TCT_V>(doc))", cpp)  # not made with its owner
+        self.assertIn("rd_.SkipContent();", cpp)
 
     def test_pending_classes_are_left_out_and_includes_read(self):
         rc, err, files = run(HEAD + "pending CT_Later\ninclude more.xpg\nclass CT_A\n  elem later CT_Later\n  elem b CT_B\n",
@@ -107,6 +135,8 @@ class SpreadsheetTableTest(unittest.TestCase):
         xpggen.check_unit(unit)
         self.assertEqual(len(unit.enums), 53)
         self.assertEqual(sum(len(e.values) for e in unit.enums), 414)
+        # Every class the roots name has its table: nothing is left pending.
+        self.assertEqual(unit.skipped, [])
         cell_type = [e for e in unit.enums if e.st == "ST_CellType"][0]
         self.assertEqual(cell_type.values, ["b", "n", "d", "e", "s", "str", "inlineStr"])
 

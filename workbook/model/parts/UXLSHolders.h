@@ -1,7 +1,7 @@
 // UXLSHolders.h — empty holders for the subsystems that fill them later: the drawing
 // document of a sheet, the picture store, the .xls container's drawing objects, the sheet API's
-// rows, columns, drawing and wrappers, and the application-properties document. The model
-// creates, owns and clears them; nothing in the model reads them.
+// rows, columns, drawing and wrappers. The model creates, owns and clears them; nothing in the
+// model reads them.
 #pragma once
 #include <memory>
 #include <string>
@@ -31,17 +31,6 @@ public:
 
 private:
     TXLSErrorManager* errors_;
-};
-
-// The extended (application) properties of a package.
-class TXc12AppProps {
-public:
-    void Clear() {
-        Namespace.clear();
-        VTypesPrefix.clear();
-        VTypesNamespace.clear();
-    }
-    std::string Namespace, VTypesPrefix, VTypesNamespace;
 };
 
 // Sheet API objects of a worksheet wrapper.

@@ -74,6 +74,8 @@ void TXc12Comment::MakeDefaultShape() {
     if (dom.Root().GetCount() > 0) shape_ = dom.Root().Extract(0);
 }
 
+void TXc12Comment::SetShape(std::unique_ptr<TXpgDOMNode> shape) { shape_ = std::move(shape); }
+
 TXc12Comments::~TXc12Comments() { items_.clear(); }
 
 TXc12Comment* TXc12Comments::Add() {

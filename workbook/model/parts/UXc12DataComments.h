@@ -68,6 +68,8 @@ public:
     // Replaces the shape by a new numbered default comment box.
     void MakeDefaultShape();
     TXpgDOMNode* Shape() const { return shape_.get(); }
+    // Takes the comment's box as read from a legacy drawing.
+    void SetShape(std::unique_ptr<TXpgDOMNode> shape);
 
     std::string Text;
     TXc12DynFontRunArray FontRuns;

@@ -28,7 +28,7 @@ TXc12TableColumn* TXc12TableColumns::Add() {
 }
 
 TXc12Table::TXc12Table(TXLSClassFactory* factory)
-    : autoFilter_(factory), extLst_(std::make_unique<TXpgSimpleDOM>()) {
+    : autoFilter_(factory), extLst_(std::make_unique<TXpgSimpleDOM>()), queryTable_(std::make_unique<TXpgSimpleDOM>()) {
     Clear();
 }
 
@@ -46,6 +46,7 @@ void TXc12Table::Clear() {
     columns_.Clear();
     styleInfo_.Clear();
     extLst_->Clear();
+    queryTable_->Clear();
 }
 
 bool TXc12Table::Contains(int col, int row) const {

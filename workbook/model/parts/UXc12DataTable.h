@@ -62,7 +62,8 @@ public:
     explicit TXc12Table(TXLSClassFactory* factory);
     ~TXc12Table() override;
     // Resets the settings, the autofilter, the sort state, the columns, the style info and the
-    // extension DOM; identity fields (id, names, ref, dxf ids, styles, connection) stay.
+    // extension and query-table DOMs; identity fields (id, names, ref, dxf ids, styles,
+    // connection) stay.
     void Clear();
     // The ref holds the cell (borders included).
     bool Contains(int col, int row) const;
@@ -85,6 +86,8 @@ public:
     const TXc12TableColumns& Columns() const { return columns_; }
     TXc12TableStyleInfo& StyleInfo() { return styleInfo_; }
     TXpgSimpleDOM& ExtLst() { return *extLst_; }
+    // The query-table part of a table fed by an external query, as XML.
+    TXpgSimpleDOM& QueryTable() { return *queryTable_; }
 
 private:
     TXc12AutoFilter autoFilter_;
@@ -92,6 +95,7 @@ private:
     TXc12TableColumns columns_;
     TXc12TableStyleInfo styleInfo_;
     std::unique_ptr<TXpgSimpleDOM> extLst_;
+    std::unique_ptr<TXpgSimpleDOM> queryTable_;
 };
 
 class TXc12Tables {

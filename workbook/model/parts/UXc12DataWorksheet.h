@@ -20,6 +20,7 @@
 #include "UXc12Lists.h"
 
 class TXpgSimpleDOM;
+class TXc12Manager;
 class TXLSPivotTables;
 class TXPGDocXLSXDrawing;
 #include "UStreams.h"
@@ -301,6 +302,7 @@ struct TXc12SheetView {
     TXc12Pane Pane;
     TXc12Selections Selection;
     TXc12PivotSelections PivotSelection;
+    bool ZoomToFit = false;  // chartsheet views only
 };
 using TXc12SheetViews = TXc12OwnList<TXc12SheetView>;
 
@@ -501,15 +503,18 @@ public:
 private:
     void* owner_;
 };
-// Keeps the address as given; classifying it belongs to the hyperlink API.
+// Classifies and encodes every address it is given (UXLSHyperlinkAddress.h); a place in the
+// workbook is recognised through the manager's formula compiler (none: no such places).
 class TXLSHyperlink : public TXc12Hyperlink {
 public:
-    explicit TXLSHyperlink(void* owner) : owner_(owner) {}
+    explicit TXLSHyperlink(void* owner, TXc12Manager* manager = nullptr) : owner_(owner), manager_(manager) {}
     void* Owner() const { return owner_; }
+    void AddressChanged() override;
     uint8_t HyperlinkType2 = 0;
 
 private:
     void* owner_;
+    TXc12Manager* manager_;
 };
 class TXLSDataValidation : public TXc12DataValidation {};
 class TXLSDataValidations : public TXc12DataValidations {

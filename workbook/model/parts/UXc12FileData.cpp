@@ -4,6 +4,7 @@
 #include "UOPCContainer.h"
 #include "UStreams.h"
 #include "UXLSErrorManager.h"
+#include "UXPGDocDocPropsApp.h"
 #include "UXpgSimpleDOM.h"
 
 namespace {
@@ -57,6 +58,7 @@ TXLSPivotTable* TXLSPivotTables::Add() {
 
 TXc12FileData::TXc12FileData()
     : contentTypes_(std::make_unique<TOPC_ContentTypes>(false)),
+      appProps_(std::make_unique<docprops::TXPGDocDocPropsApp>()),
       coreProps_(std::make_unique<TXpgSimpleDOM>()),
       package_(std::make_unique<TOPC_XLSX>()) {
     SetDefaults();
@@ -65,7 +67,6 @@ TXc12FileData::TXc12FileData()
 TXc12FileData::~TXc12FileData() = default;
 
 void TXc12FileData::Clear() {
-    appProps_.Clear();
     coreProps_->Clear();
     packageParts_.Clear();
     workbookParts_.Clear();
@@ -77,9 +78,7 @@ void TXc12FileData::Clear() {
 }
 
 void TXc12FileData::SetDefaults() {
-    appProps_.Namespace = "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
-    appProps_.VTypesPrefix = "vt";
-    appProps_.VTypesNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+    appProps_->Clear();
     coreProps_->Clear();
     coreProps_->LoadFromString(kCoreTemplate);
 }

@@ -14,6 +14,9 @@
 class TOPC_XLSX;
 class TOPC_ContentTypes;
 class TXpgSimpleDOM;
+namespace docprops {
+class TXPGDocDocPropsApp;
+}
 #include "UStreams.h"
 class TXLSErrorManager;
 
@@ -67,6 +70,9 @@ public:
     TXLSPivotTable();
     ~TXLSPivotTable();
     TXpgSimpleDOM& XML() { return *xml_; }
+    // The workbook's cache the table is built from (its use counted); null when the workbook
+    // lists none with the table's cacheId.
+    TXLSPivotCacheDefinition* CacheDefinition = nullptr;
 
 private:
     std::unique_ptr<TXpgSimpleDOM> xml_;
@@ -105,7 +111,8 @@ public:
     void CollectUnreadParts(TXLSErrorManager* errors);
 
     TOPC_ContentTypes& ContentTypes() { return *contentTypes_; }
-    TXc12AppProps& AppProps() { return appProps_; }
+    // The application properties: their two namespace declarations until a load reads the part.
+    docprops::TXPGDocDocPropsApp& AppProps() { return *appProps_; }
     TXpgSimpleDOM& CoreProps() { return *coreProps_; }
     TOPC_XLSX& Package() { return *package_; }
     TXLSSavedFileDataList& PackageParts() { return packageParts_; }
@@ -118,7 +125,7 @@ public:
 private:
     uint8_t openOption_ = 0;
     std::unique_ptr<TOPC_ContentTypes> contentTypes_;
-    TXc12AppProps appProps_;
+    std::unique_ptr<docprops::TXPGDocDocPropsApp> appProps_;
     std::unique_ptr<TXpgSimpleDOM> coreProps_;
     std::unique_ptr<TOPC_XLSX> package_;
     TXLSSavedFileDataList packageParts_;

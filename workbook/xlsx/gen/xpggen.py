@@ -25,13 +25,26 @@ ATTR_KINDS = {
     # kind: (C++ type, default when none is given, converter expression with {v})
     "text": ("std::string", '""', "{v}"),
     "int": ("int32_t", "0", "XPGStrToInt({v})"),
+    "int64": ("int64_t", "0", "XPGStrToInt64({v})"),
     "hex": ("int32_t", "0", "XPGHexToInt({v})"),
     "color": ("int32_t", "0", "XPGStrToColor({v})"),
     "real": ("double", "0", "XPGStrToReal({v})"),
+    "date": ("TDateTime", "0", "XmlStrToDateTime({v})"),
     "bool": ("bool", "false", "XPGStrToBool({v})"),
     "boolprop": ("bool", "false", "XPGStrToBoolProp({v})"),
     "strlist": ("TStringXpgList", None, None),
     "enum": ("uint8_t", "0", None),
+}
+
+# The kinds a text-only child may be read as (`text NAME KIND`), and the value list that keeps
+# a repeating one (`textlist NAME KIND`).
+CONTENT_KINDS = ("text", "int", "int64", "real", "bool", "date")
+CONTENT_LISTS = {
+    "text": "TStringXpgList",
+    "int64": "TInt64XpgList",
+    "real": "TExtendedXpgList",
+    "bool": "TBooleanXpgList",
+    "date": "TTDateTimeXpgList",
 }
 
 
@@ -88,6 +101,15 @@ class Child:
         self.kind, self.name, self.cls, self.opts, self.line = kind, name, cls, opts, line
         self.field = field_name(name)
 
+    @property
+    def value_kind(self):
+        return self.opts.get("kind", "text")
+
+    @property
+    def lazy(self):
+        # made when its element is first met: a member of a type that holds itself
+        return self.kind == "elem" and bool(self.opts.get("lazy"))
+
 
 class Class:
     def __init__(self, name, flags, line):
@@ -102,6 +124,11 @@ class Class:
     @property
     def is_root(self):
         return "root" in self.flags
+
+    @property
+    def opaque(self):
+        # content of another vocabulary (an extension): child elements are skipped unread
+        return "opaque" in self.flags
 
 
 class Unit:
@@ -201,7 +228,11 @@ def parse_table(path, unit=None):
                         rest = rest[1:]
                     opts = {}
                     for w in rest:
-                        if w.startswith("#"):
+                        if head in ("text", "textlist") and w in CONTENT_KINDS:
+                            if head == "textlist" and w not in CONTENT_LISTS:
+                                raise TableError("no value list of kind %r" % w)
+                            opts["kind"] = w
+                        elif w.startswith("#"):
                             opts["hash"] = int(w[1:])
                         elif w.startswith("set:"):
                             k, v = w[4:].split("=", 1)
@@ -245,6 +276,8 @@ def check_unit(unit):
     for c in unit.classes:
         if c.name in classes:
             raise TableError("%s: class %s twice" % (c.line, c.name))
+        if c.opaque and c.children:
+            raise TableError("%s: opaque class %s has children" % (c.line, c.name))
         classes[c.name] = c
     for c in unit.classes:
         fields = {}
@@ -394,7 +427,7 @@ def gen_header(unit):
         w("    // texts and lists emptied, member objects cleared.")
         w("    void Clear();")
         w("    int CheckAssigned() override;")
-        if c.children or c.is_root:
+        if c.children or c.is_root or c.opaque:
             w("    TXPGBase* HandleElement(TXPGReader& rd_) override;")
         if c.attrs:
             w("    void HandleAttributes(TXPGReader& rd_) override;")
@@ -415,7 +448,8 @@ def gen_header(unit):
             if ch.alias:
                 continue
             if ch.kind == "elem":
-                w("    std::unique_ptr<%s> %s;  // <%s>" % (ch.cls_obj.cname, ch.field, ch.name))
+                w("    std::unique_ptr<%s> %s;  // <%s>%s" % (ch.cls_obj.cname, ch.field, ch.name,
+                                                         ", null until it is met" if ch.lazy else ""))
                 if ch.opts.get("event"):
                     w("    std::function<void(%s&)> %s;  // called once, when <%s> closes" % (
                         ch.cls_obj.cname, ch.opts["event"], ch.name))
@@ -429,10 +463,15 @@ def gen_header(unit):
                     w("    std::function<void(%s&)> %s;  // called as each <%s> closes" % (
                         ch.cls_obj.cname, ev, ch.name))
             elif ch.kind == "text":
-                w("    std::string %s;  // text of <%s>" % (ch.field, ch.name))
+                if ch.value_kind == "text":
+                    w("    std::string %s;  // text of <%s>" % (ch.field, ch.name))
+                else:
+                    ctype, dflt, _ = ATTR_KINDS[ch.value_kind]
+                    w("    %s %s = %s;  // text of <%s> as %s" % (ctype, ch.field, dflt, ch.name,
+                                                             ch.value_kind))
             elif ch.kind == "textlist":
-                w("    TStringXpgList %s;  // texts of the <%s> children in order" % (
-                    ch.field, ch.name))
+                w("    %s %s;  // texts of the <%s> children in order" % (
+                    CONTENT_LISTS[ch.value_kind], ch.field, ch.name))
         if c.own_text:
             w("    std::string Text;  // the element's own text")
         if c.is_root:
@@ -524,7 +563,7 @@ def gen_class_cpp(unit, c, w):
     for ch in c.children:
         if ch.alias:
             continue
-        if ch.kind in ("elem", "item"):
+        if ch.kind in ("elem", "item") and not ch.lazy:
             inits.append("%s(std::make_unique<%s>(doc))" % (ch.field, ch.cls_obj.cname))
         elif ch.kind == "list":
             inits.append("%s(doc)" % ch.field)
@@ -550,12 +589,17 @@ def gen_class_cpp(unit, c, w):
     for ch in c.children:
         if ch.alias:
             continue
-        if ch.kind in ("elem", "item"):
+        if ch.lazy:
+            w("    if (%s)" % ch.field)
+            w("        %s->Clear();" % ch.field)
+        elif ch.kind in ("elem", "item"):
             w("    %s->Clear();" % ch.field)
         elif ch.kind in ("list", "textlist"):
             w("    %s.Clear();" % ch.field)
-        elif ch.kind == "text":
+        elif ch.kind == "text" and ch.value_kind == "text":
             w("    %s.clear();" % ch.field)
+        elif ch.kind == "text":
+            w("    %s = %s;" % (ch.field, ATTR_KINDS[ch.value_kind][1]))
     if c.own_text:
         w("    Text.clear();")
     if c.is_root:
@@ -580,14 +624,19 @@ def gen_class_cpp(unit, c, w):
     for ch in c.children:
         if ch.alias:
             continue
-        if ch.kind in ("elem", "item"):
+        if ch.lazy:
+            w("    if (const int k_ = %s ? %s->CheckAssigned() : 0) { n_ += k_; members_ = true; }" % (
+                ch.field, ch.field))
+        elif ch.kind in ("elem", "item"):
             w("    if (const int k_ = %s->CheckAssigned()) { n_ += k_; members_ = true; }" % ch.field)
         elif ch.kind == "list":
             w("    if (const int k_ = %s.CheckAssigned()) { n_ += k_; members_ = true; }" % ch.field)
         elif ch.kind == "textlist":
             w("    if (%s.GetCount() != 0) { ++n_; members_ = true; }" % ch.field)
-        else:
+        elif ch.value_kind == "text":
             w("    if (!%s.empty()) { ++n_; members_ = true; }" % ch.field)
+        else:
+            w("    if (%s != %s) { ++n_; members_ = true; }" % (ch.field, ATTR_KINDS[ch.value_kind][1]))
     w("    if (attrs_) FAssigned |= 2;")
     w("    if (members_) FAssigned |= 1;")
     if c.own_text:
@@ -595,7 +644,13 @@ def gen_class_cpp(unit, c, w):
     w("    return n_;")
     w("}")
     w("")
-    if c.children or c.is_root:
+    if c.opaque:
+        w("TXPGBase* %s::HandleElement(TXPGReader& rd_) {" % c.cname)
+        w("    rd_.SkipContent();")
+        w("    return this;")
+        w("}")
+        w("")
+    elif c.children or c.is_root:
         gen_handle_element(unit, c, w)
     if c.attrs:
         gen_handle_attributes(unit, c, w)
@@ -632,18 +687,23 @@ def gen_class_cpp(unit, c, w):
 
 def child_action(unit, ch, w, indent):
     pad = " " * indent
-    if ch.kind == "text":
-        w(pad + "%s = rd_.Content();" % ch.field)
-        w(pad + "return this;")
-        return
-    if ch.kind == "textlist":
-        w(pad + "%s.Add(rd_.Content());" % ch.field)
+    if ch.kind in ("text", "textlist"):
+        value = "rd_.Content()"
+        if ch.value_kind != "text":
+            value = ATTR_KINDS[ch.value_kind][2].format(v=value)
+        if ch.kind == "text":
+            w(pad + "%s = %s;" % (ch.field, value))
+        else:
+            w(pad + "%s.Add(%s);" % (ch.field, value))
         w(pad + "return this;")
         return
     if ch.kind == "list":
         w(pad + "TXPGBase* x_ = %s.Add();" % ch.field)
         target = "static_cast<%s*>(x_)" % ch.cls_obj.cname
     else:
+        if ch.lazy:
+            w(pad + "if (!%s)" % ch.field)
+            w(pad + "    %s = std::make_unique<%s>(FDoc);" % (ch.field, ch.cls_obj.cname))
         w(pad + "%s* x_ = %s.get();" % (ch.cls_obj.cname, ch.field))
         if ch.kind == "item" and not ch.opts.get("noclear"):
             w(pad + "x_->Clear();")

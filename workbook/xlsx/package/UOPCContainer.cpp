@@ -11,6 +11,7 @@ namespace OPCRelType {
 #define QM_REL "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
 const char* const OfficeDocument = QM_REL "officeDocument";
 const char* const CoreProperties = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+const char* const ExtendedProperties = QM_REL "extended-properties";
 const char* const Styles = QM_REL "styles";
 const char* const SharedStrings = QM_REL "sharedStrings";
 const char* const Connections = QM_REL "connections";
@@ -41,8 +42,11 @@ namespace {
 const std::string kStrictRelPrefix = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
 
 std::string NormalizeType(const std::string& type) {
-    if (type.compare(0, kStrictRelPrefix.size(), kStrictRelPrefix) == 0)
-        return QM_REL + type.substr(kStrictRelPrefix.size());
+    if (type.compare(0, kStrictRelPrefix.size(), kStrictRelPrefix) == 0) {
+        const std::string name = type.substr(kStrictRelPrefix.size());
+        // The one strict name that is not spelled as its transitional twin.
+        return QM_REL + (name == "extendedProperties" ? std::string("extended-properties") : name);
+    }
     return type;
 }
 
@@ -520,6 +524,10 @@ std::unique_ptr<TStream> TOPC_XLSX::OpenConnections() {
 
 std::unique_ptr<TStream> TOPC_XLSX::OpenCoreProperties() {
     return StreamOf(OpenItemOfType(Root(), OPCRelType::CoreProperties), false);
+}
+
+std::unique_ptr<TStream> TOPC_XLSX::OpenAppProperties() {
+    return StreamOf(OpenItemOfType(Root(), OPCRelType::ExtendedProperties), false);
 }
 
 std::unique_ptr<TStream> TOPC_XLSX::OpenWorksheet(std::string_view id) {

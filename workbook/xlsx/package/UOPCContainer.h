@@ -18,6 +18,7 @@
 namespace OPCRelType {
 extern const char* const OfficeDocument;
 extern const char* const CoreProperties;
+extern const char* const ExtendedProperties;
 extern const char* const Styles;
 extern const char* const SharedStrings;
 extern const char* const Connections;
@@ -250,6 +251,8 @@ public:
     std::unique_ptr<TStream> OpenSharedStrings();
     std::unique_ptr<TStream> OpenConnections();
     std::unique_ptr<TStream> OpenCoreProperties();
+    // The application properties (docProps/app.xml).
+    std::unique_ptr<TStream> OpenAppProperties();
     // The sheet stays open as the current sheet until CloseSheet.
     std::unique_ptr<TStream> OpenWorksheet(std::string_view id);
     std::unique_ptr<TStream> OpenChartsheet(std::string_view id);

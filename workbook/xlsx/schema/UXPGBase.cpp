@@ -3,6 +3,7 @@
 
 #include "UException.h"
 #include "UFormat.h"
+#include "UStrUtils.h"
 #include "UXPGReader.h"
 
 TXPGBase* TXPGBase::HandleElement(TXPGReader&) { return this; }
@@ -87,6 +88,11 @@ int32_t XPGStrToInt(std::string_view text) {
     if (!ParseHex(rest, h))
         return 0;
     return negative ? int32_t(0u - h) : int32_t(h);
+}
+
+int64_t XPGStrToInt64(std::string_view text) {
+    int64_t v = 0;
+    return TryStrToInt64(text, v) ? v : 0;
 }
 
 int32_t XPGHexToInt(std::string_view text) {

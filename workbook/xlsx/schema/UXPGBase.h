@@ -115,6 +115,9 @@ private:
 // Leading blanks, optional sign, decimal digits, or hexadecimal after "$", "x" or "0x";
 // anything else (a trailing blank too) or a value outside 32 bits gives 0.
 int32_t XPGStrToInt(std::string_view text);
+// Optional sign and decimal digits within 64 bits (the variant types' 8-byte integers),
+// blanks around them allowed; anything else gives 0.
+int64_t XPGStrToInt64(std::string_view text);
 // The text read as hexadecimal digits (at most 8, the bit pattern kept): "CC1A", "FF000000".
 int32_t XPGHexToInt(std::string_view text);
 // An ARGB colour written as up to 8 hexadecimal digits; same as XPGHexToInt.

@@ -15,6 +15,8 @@ void TXPGDocXLSX::LoadFromStream(TStream& stream) {
     reader_->LoadFromStream(stream);
 }
 
+bool TXPGDocXLSX::Complete() const { return reader_->Depth() == 0; }
+
 void TXPGDocXLSX::LoadFromBytes(std::string_view bytes) {
     reader_->Clear();
     reader_->LoadFromBytes(bytes);
@@ -22,8 +24,8 @@ void TXPGDocXLSX::LoadFromBytes(std::string_view bytes) {
 
 TXPGBase* TXPGDocXLSX::FilledRoot() {
     TXPGBase* const roots[] = {root_->styleSheet.get(), root_->sst.get(),        root_->workbook.get(),
-                               root_->comments.get(),   root_->chartsheet.get(), root_->dialogsheet.get(),
-                               root_->worksheet.get()};
+                               root_->comments.get(),   root_->table.get(),      root_->chartsheet.get(),
+                               root_->dialogsheet.get(), root_->worksheet.get()};
     for (TXPGBase* r : roots)
         if (r->Available())
             return r;

@@ -1,6 +1,6 @@
 // UXPGDocXLSX.h — one parsed SpreadsheetML part (workbook, worksheet, chartsheet, dialogsheet,
-// style sheet, shared strings, comments): the root holder with one object per root element,
-// the tag reader, and the events through which bulk items leave the parse one at a time.
+// style sheet, shared strings, comments, table): the root holder with one object per root
+// element, the tag reader, and the events through which bulk items leave the parse one at a time.
 // Create one document per part, set the events, call LoadFromStream, then read the roots.
 #pragma once
 #include <functional>
@@ -23,6 +23,8 @@ public:
     void LoadFromStream(TStream& stream);
     // The same for a part held in memory.
     void LoadFromBytes(std::string_view bytes);
+    // False when the last part read ended inside an element (a part cut short).
+    bool Complete() const;
 
     // The root holder; a root whose element the part did not have is not Available.
     T__ROOT__& Root() { return *root_; }
@@ -30,6 +32,7 @@ public:
     TCT_Sst* GetSst() { return root_->sst.get(); }
     TCT_Workbook* GetWorkbook() { return root_->workbook.get(); }
     TCT_Comments* GetComments() { return root_->comments.get(); }
+    TCT_Table* GetTable() { return root_->table.get(); }
     TCT_Chartsheet* GetChartsheet() { return root_->chartsheet.get(); }
     TCT_Dialogsheet* GetDialogsheet() { return root_->dialogsheet.get(); }
     TCT_Worksheet* GetWorksheet() { return root_->worksheet.get(); }

@@ -2,6 +2,10 @@
 // current element object and a stack of the open ones, and hands each tag to the current
 // object. Names are matched by namespace: each prefix a file binds is replaced by the prefix
 // that the vocabulary's table uses for that namespace before the name is hashed and compared.
+// Markup compatibility is applied as a consumer that knows only the vocabulary's namespaces:
+// elements and attributes of namespaces a file declares ignorable are skipped silently, and of
+// the branches of an AlternateContent the first understood Choice, else the Fallback, is read
+// as if it stood in the wrapper's place.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -54,6 +58,9 @@ public:
     // Appends name="value" of every attribute of the current tag, declarations included.
     void AppendAttributesAsText(TStringXpgList& out) const;
 
+    // Skips the element whose start tag was just read, with its content: no element sees it.
+    void SkipContent() { skipFrom_ = depth_; }
+
     // Reports through the document; the parse goes on.
     void UnknownElement();
     void UnknownAttribute(const TXPGAttr& attr);
@@ -72,11 +79,33 @@ private:
         std::string Prefix;     // as declared in the file ("" for the default namespace)
         std::string Canonical;  // the table's prefix, or "?" + Prefix for a foreign namespace
         size_t Depth;           // element depth of the declaring element
+        bool Compatibility;     // the markup-compatibility namespace
+    };
+    // A foreign namespace that an element declared ignorable, in scope below that element.
+    struct TIgnorable {
+        std::string Canonical;
+        size_t Depth;
+    };
+    // An open AlternateContent: whether one of its branches has been taken.
+    struct TAlternate {
+        size_t Depth;
+        bool Taken;
     };
 
     void ReadDeclarations();
     std::string_view Resolve(std::string_view prefix) const;
     std::string Canonical(std::string_view uri, std::string_view prefix) const;
+    bool IsCompatibility(std::string_view prefix) const;
+    bool IsIgnorable(std::string_view canonical) const;
+    // Takes the Ignorable list of a tag's compatibility attributes; true when it has any.
+    bool ReadCompatibilityAttributes();
+    // For an element of the compatibility namespace: true when the element itself is to be
+    // passed over (its content read in its place), false when it and its content are skipped.
+    bool EnterCompatibilityElement();
+    // True when all the blank-separated prefixes name namespaces of the vocabulary.
+    bool Understood(std::string_view prefixes) const;
+    // Leaves the current tag transparent: its children go to the current element.
+    void PassOver() { stack_.push_back(current_); }
 
     TXPGDocBase& doc_;
     TXPGBase* root_;
@@ -84,7 +113,11 @@ private:
     std::vector<TXPGBase*> stack_;
     std::span<const TXPGNamespace> namespaces_;
     std::vector<TBinding> bindings_;
+    std::vector<TIgnorable> ignorable_;
+    std::vector<TAlternate> alternates_;
     size_t depth_ = 0;
+    size_t skipFrom_ = 0;
+    int compatibilityBindings_ = 0;  // bindings of the compatibility namespace in scope  // depth of an element skipped with its content; 0 when none
 
     uint32_t hashA_ = 0;
     std::string_view elementPrefix_;

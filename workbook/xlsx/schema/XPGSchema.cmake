@@ -9,7 +9,7 @@ set(XPG_GENERATOR ${CMAKE_CURRENT_SOURCE_DIR}/gen/xpggen.py)
 file(GLOB XPG_TABLES CONFIGURE_DEPENDS ${XPG_SCHEMA_DIR}/*.xpg)
 
 # Top-level tables (NAME.xpg) and the unit each one writes; included files are dependencies.
-set(XPG_UNITS sml:XPGSml)
+set(XPG_UNITS sml:XPGSml xlink:XPGXLink docpropsapp:XPGDocPropsApp)
 
 foreach(entry IN LISTS XPG_UNITS)
     string(REPLACE ":" ";" parts ${entry})
@@ -27,5 +27,7 @@ endforeach()
 target_sources(workbook_xlsx PRIVATE
     schema/UXPGBase.cpp
     schema/UXPGReader.cpp
-    schema/UXPGDocXLSX.cpp)
+    schema/UXPGDocXLSX.cpp
+    schema/UXPGDocXLink.cpp
+    schema/UXPGDocDocPropsApp.cpp)
 target_include_directories(workbook_xlsx PUBLIC ${XPG_SCHEMA_DIR} ${XPG_GEN_DIR})

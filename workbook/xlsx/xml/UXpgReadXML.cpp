@@ -166,7 +166,7 @@ std::string TXpgXMLAttributeList::GetAsText(int index) const {
 
 // ---- TXpgReadXML ----
 
-TXpgReadXML::TXpgReadXML() : raw_(255) {}
+TXpgReadXML::TXpgReadXML() = default;
 TXpgReadXML::~TXpgReadXML() = default;
 
 void TXpgReadXML::Clear() { stopped_ = false; }

@@ -156,6 +156,8 @@ private:
     const char* comment_ = nullptr;
     size_t commentLen_ = 0;
 
+    // Grows by 255 entries when an element needs more: an XML reader that is never run (the
+    // DOM of every worksheet) costs no attribute slots.
     TXpgXmlAttributeArray raw_;
     int rawCount_ = 0;
     TXpgXMLAttributeList attributes_;

@@ -41,6 +41,7 @@ std::string TItemXpgList<T>::GetDelimitedText() const {
 template class TItemXpgList<bool>;
 template class TItemXpgList<uint32_t>;
 template class TItemXpgList<double>;
+template class TItemXpgList<int64_t>;
 
 bool TBooleanXpgList::FromText(std::string_view text) const { return XmlStrToBool(text); }
 bool TBooleanXpgList::TryToken(std::string_view token, bool& value) const { return TryXmlStrToBool(token, value); }
@@ -58,6 +59,15 @@ bool TLongwordXpgList::TryToken(std::string_view token, uint32_t& value) const {
     value = uint32_t(v);
     return true;
 }
+
+int64_t TInt64XpgList::FromText(std::string_view text) const {
+    int64_t v;
+    if (!TryStrToInt64(text, v))
+        throw EConvertError(Format("'%s' is not a valid integer value", std::string(text).c_str()));
+    return v;
+}
+
+bool TInt64XpgList::TryToken(std::string_view token, int64_t& value) const { return TryStrToInt64(token, value); }
 
 std::string TExtendedXpgList::GetAsString(int index) const { return XmlFloatToStr(GetItems(index)); }
 double TExtendedXpgList::FromText(std::string_view text) const { return XmlStrToFloat(text); }

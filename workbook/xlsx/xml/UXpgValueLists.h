@@ -95,6 +95,18 @@ protected:
     std::string DelimitedItem(uint32_t value) const override { return std::to_string(value); }
 };
 
+// Signed 64-bit integers (the 8-byte integers of the document-property variant types).
+class TInt64XpgList : public TItemXpgList<int64_t> {
+public:
+    std::string GetAsString(int index) const override { return std::to_string(GetItems(index)); }
+
+protected:
+    // Raises EConvertError "'%s' is not a valid integer value" for bad text.
+    int64_t FromText(std::string_view text) const override;
+    bool TryToken(std::string_view token, int64_t& value) const override;
+    std::string DelimitedItem(int64_t value) const override { return std::to_string(value); }
+};
+
 class TExtendedXpgList : public TItemXpgList<double> {
 public:
     std::string GetAsString(int index) const override;

@@ -1,0 +1,184 @@
+// renderwindows — developer tool: renders every window, dialog and wizard page of the program
+// with sample data into PNG files, offscreen, so that the whole interface can be looked at
+// without a display. Usage: renderwindows OUTPUT_FOLDER
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "UAboutBox.h"
+#include "UAppWiring.h"
+#include "UBatchFileWindow.h"
+#include "UConvertWizard.h"
+#include "UDBObjectFactory.h"
+#include "UFileEdit.h"
+#include "ULogonBatchFileCreator.h"
+#include "ULogonWindow.h"
+#include "UMainDialogs.h"
+#include "UMainForm.h"
+#include "UQtForm.h"
+#include "UQtProgram.h"
+#include "UQuillmoor.h"
+#include "USessionSaveDlg.h"
+#include "USessionSaveWindow.h"
+#include "UStartTaskDlg.h"
+
+namespace {
+
+std::string gFolder;
+
+void Save(QWidget& widget, const std::string& name) {
+    widget.show();
+    QApplication::processEvents();
+    const std::string file = gFolder + "/" + name + ".png";
+    if (!widget.grab().save(QString::fromStdString(file))) std::fprintf(stderr, "renderwindows: cannot write %s\n", file.c_str());
+    std::printf("%s\n", file.c_str());
+    widget.hide();
+}
+
+template <class T>
+T* Find(QWidget* parent, const char* name) {
+    return parent->findChild<T*>(name);
+}
+
+void SetText(QWidget* parent, const char* name, const char* text) {
+    if (auto* edit = Find<TFileEdit>(parent, name)) edit->Edit()->setText(text);
+    else if (auto* line = Find<QLineEdit>(parent, name)) line->setText(text);
+    else if (auto* label = Find<QLabel>(parent, name)) label->setText(text);
+    else if (auto* memo = Find<QPlainTextEdit>(parent, name)) memo->setPlainText(text);
+}
+
+void FillTable(QTableWidget* table, const QStringList& header, const QList<QStringList>& rows) {
+    if (!table) return;
+    table->setColumnCount(int(header.size()));
+    table->setHorizontalHeaderLabels(header);
+    table->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) table->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    table->resizeColumnsToContents();
+}
+
+void RenderMainWindow() {
+    TMainForm main(nullptr);
+    main.EnableDBActions();
+    Save(main, "main_window");
+}
+
+void RenderLogon() {
+    auto form = NewQtLogonWindow("TDBFLogonForm");
+    auto* window = dynamic_cast<TQtForm&>(*form).Root();
+    auto* formats = Find<QComboBox>(window, "cbbDBFFormat");
+    formats->addItems({"Auto", "dBaseIII", "dBaseIV", "dBaseV", "dBaseVII", "FoxPro2", "VisualFoxPro"});
+    formats->setCurrentText("VisualFoxPro");
+    Find<QComboBox>(window, "cbbRecentDatabases")->addItem("/home/user/tables");
+    SetText(window, "edtDbfPath", "/home/user/tables");
+    SetText(window, "edtUsername", "clerk");
+    window->setWindowTitle("Logon - Quillmoor");
+    Save(*window, "logon_form");
+}
+
+void RenderDialogs() {
+    TMainForm main(nullptr);
+    TStartTaskDlg start(main);
+    Save(start, "start_dialog");
+    TAboutBoxDialog about;
+    about.ProductName = "Quillmoor";
+    about.Copyright = CopyrightNotice(std::time(nullptr));
+    TAboutBox box;
+    about.Fill(box);
+    Save(box, "about_box");
+    TLoadOptionDlg options;
+    Save(options, "options_dialog");
+    TSelectSourceFileTypeDlg select;
+    select.HideFormat();
+    Save(select, "select_convert_type");
+    TDBInfoDlg info;
+    Save(info, "database_information");
+    TSessionSaveDlg saveState;
+    saveState.FileNameEdit = "/home/user/Documents/Quillmoor/orders.xlf";
+    saveState.Description = "Save Session (From File: orders.xlsx Sheet Orders,  To Table: [orders])";
+    TSessionSaveWindow save(saveState);
+    Save(save, "save_session");
+    TLogonBatchFileCreateDlg batchState;
+    batchState.SetSessionFile("/home/user/Documents/Quillmoor/orders.xlf");
+    batchState.DestDBTypeLabel = "DBF (Target DB)";
+    batchState.DestDBOptionLabel = " dbf_username=\"\" dbf_password=\"******\" dbf_database=\"/home/user/tables\"";
+    TBatchFileWindow batch(batchState);
+    Save(batch, "create_batch_file");
+}
+
+// Every page of both wizards, filled with sample data.
+void RenderWizard(const char* convertType, const char* store, const char* prefix) {
+    auto options = TConvertTypeOptions::CreateFromConvertType(convertType);
+    options->SourceStoreType = store;
+    std::unique_ptr<TConvertWizard> wizard;
+    if (options->Is1To1())
+        wizard = TConvertWizard::Create<T1To1Wizard>(*options);
+    else
+        wizard = TConvertWizard::Create<TNTo1Wizard>(*options);
+    for (const auto& page : wizard->Pages()) {
+        QWidget* w = page->Window();
+        SetText(w, "edtDataFile", "/home/user/books/orders.xlsx");
+        SetText(w, "edtDataFolder", "/home/user/books");
+        SetText(w, "lblFileCount", "Files: 12");
+        SetText(w, "lblFirstFile", "First File: /home/user/books/2024-01.xlsx");
+        SetText(w, "edtUrl", "https://example.org/reports/orders.xlsx");
+        SetText(w, "edtSaveTo", "/home/user/Downloads/orders.xlsx");
+        SetText(w, "lblRows", "Rows: 1,204");
+        if (auto* sheet = Find<QComboBox>(w, "cbbSheet")) sheet->addItems({"Orders", "Customers"});
+        if (auto* table = Find<QComboBox>(w, "cbbDestTable")) table->addItems({"orders", "customers"});
+        FillTable(Find<QTableWidget>(w, "grdSheet"), {"Order ID", "Customer", "Amount", "Date"},
+                  {{"1001", "Ames", "120.50", "2024-01-03"}, {"1002", "Brook", "98.00", "2024-01-04"}});
+        FillTable(Find<QTableWidget>(w, "grdFields"), {"Include", "File Column", "Table Field", "Date/Number Format", "NULLIF"},
+                  {{"Yes", "Order ID", "ORDER_ID", "", ""}, {"Yes", "Customer", "CUSTOMER", "", ""},
+                   {"Yes", "Date", "ODATE", "yyyy-mm-dd", ""}});
+        FillTable(Find<QTableWidget>(w, "grdPreview"), {"ORDER_ID", "CUSTOMER", "ODATE"},
+                  {{"1001", "Ames", "2024-01-03"}, {"1002", "Brook", "2024-01-04"}});
+        SetText(w, "memSummary", "From File: /home/user/books/orders.xlsx Sheet Orders\nTo Table: [orders]\nLoad Type: Append");
+        SetText(w, "edtLogFile", "/home/user/Documents/Quillmoor/orders.log");
+        if (auto* bar = Find<QProgressBar>(w, "pbConvert")) bar->setValue(62);
+        if (auto* bar = Find<QProgressBar>(w, "pbBatch")) bar->setValue(40);
+        SetText(w, "lblPercent", "62%");
+        SetText(w, "lblBatchPercent", "5 / 12");
+        SetText(w, "lblMessage", "746 records,    Elapsed: 00:00:01.250,    Remaining: 00:00:00.760");
+        SetText(w, "lblBatchMessage", "2024-05.xlsx");
+        SetText(w, "memOutput", "Start Convert\n746 records converted");
+        Save(*w, std::string(prefix) + "_" + page->Name());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: renderwindows OUTPUT_FOLDER\n");
+        return 2;
+    }
+    gFolder = argv[1];
+    std::filesystem::create_directories(gFolder);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* program[] = {argv[0]};
+    StartProgram(1, program);
+    TQuillmoor::GetInstance();
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    InstallQtForms();
+    RenderMainWindow();
+    RenderLogon();
+    RenderDialogs();
+    RenderWizard("ExcelToTable", "File", "wizard_1to1");
+    RenderWizard("ExcelToTable", "Url", "wizard_url");
+    RenderWizard("ExcelSetToTable", "", "wizard_nto1");
+    UninstallQtForms();
+    StopProgram();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "UConvertSessionExecuteController.h"
+
+#include "UConvertUIPackages.h"
+
+TConvertSessionExecuteController::TConvertSessionExecuteController()
+    : outputer_(std::make_unique<TProgressConvertOutputer>()) {}
+
+TConvertSessionExecuteController::~TConvertSessionExecuteController() = default;
+
+TConvertExecuteUIPackage* TConvertSessionExecuteController::ExecutePackage() const {
+    return PackageAs<TConvertExecuteUIPackage>();
+}
+
+void TConvertSessionExecuteController::InitUI() {
+    TConvertExecuteUIPackage* package = ExecutePackage();
+    if (package == nullptr) return;
+    TOutputUIPackage& output = package->Output();
+    outputer_->Bind(output.pbConvert, output.lblMessage, output.memOutput, output.lblPercent, output.lblNotify);
+    TDataConvertController::InitUI();
+}
+
+bool TConvertSessionExecuteController::Execute() {
+    if (session_ == nullptr) throw Exception("TConvertSessionExecuteController.Execute: no session");
+    executor_ = std::make_unique<TConvertSessionExecutor>();
+    outputer_->SetLogFile(session_->MiscOptions().LogFile);
+    executor_->SetSession(session_);
+    executor_->SetOutputer(outputer_.get());
+    PrepareExecutor(*executor_);
+    running_ = true;
+    struct TRunningFlag {
+        bool& flag;
+        ~TRunningFlag() { flag = false; }
+    } clear{running_};
+    return executor_->Execute();
+}
+
+void TConvertSessionExecuteController::Stop() {
+    if (running_ && executor_) executor_->Stop();
+}
