@@ -110,6 +110,10 @@ void TDBFConnection::Connect(const std::string& connectString) {
     ListFolder();
     TDrvVirtualConnection::Connect(std::string());
     RegisterDBFFunctions(FunctionManager());
+    // Attached now: SQLite refuses to attach inside a transaction, and a script's BEGIN may
+    // come before the first table is set up.
+    const std::string schema = NormalizeSchema(FolderSchema());
+    AttachSchema(schema, schema);
 }
 
 bool TDBFConnection::InSQLTransaction() const {
@@ -144,7 +148,7 @@ void TDBFConnection::CloseTables() {
         try {
             // A failure a statement's cursor kept, then the table's own last writes.
             if (registered)
-                if (TSQLiteVirtualTable* v = registered->Find("", QuoteNameIfNeeded(t.TableName))) v->Sync();
+                if (TSQLiteVirtualTable* v = registered->Find(NormalizeSchema(FolderSchema()), QuoteNameIfNeeded(t.TableName))) v->Sync();
             t.Data->Close();
         } catch (...) {
             if (!failure) failure = std::current_exception();
@@ -169,6 +173,11 @@ void TDBFConnection::ListFolder() {
         t.TableName = UpperCase(n.substr(0, n.size() - 4));
         tables_.push_back(t);
     }
+}
+
+std::string TDBFConnection::FolderSchema() const {
+    // The names SQLite keeps for its own databases stay with it.
+    return SameText(path_, "main") || SameText(path_, "temp") ? std::string() : path_;
 }
 
 std::string TDBFConnection::WithoutFolder(const std::string& name) const {
@@ -237,14 +246,14 @@ void TDBFConnection::InitTable(TDBFTable& table) {
     if (table.Created) return;
     auto data = std::make_unique<TDBFData>(path_, table.FileName, options_);
     TDBFData* raw = data.get();
-    RegisterVirtualTable("", table.TableName, std::move(data));
+    RegisterVirtualTable(FolderSchema(), table.TableName, std::move(data));
     const int before = CreatedCount();
     try {
-        CreateVirtualTable("", table.TableName);
+        CreateVirtualTable(FolderSchema(), table.TableName);
     } catch (...) {
         // Undo the registration without touching the count of created tables.
         if (TSQLiteVirtualTables* vt = GetVirtualTables())
-            if (TSQLiteVirtualTable* v = vt->Find("", QuoteNameIfNeeded(table.TableName))) vt->Remove(v);
+            if (TSQLiteVirtualTable* v = vt->Find(NormalizeSchema(FolderSchema()), QuoteNameIfNeeded(table.TableName))) vt->Remove(v);
         (void)before;
         throw;
     }
@@ -263,7 +272,7 @@ void TDBFConnection::SetNullAsBlank(bool on) {
 void TDBFConnection::DeleteTable(const std::string& bare) {
     TDBFTable* t = FindTable(bare);
     if (!t) return;
-    if (t->Created) DropVirtualTable("", t->TableName);
+    if (t->Created) DropVirtualTable(FolderSchema(), t->TableName);
     const std::string tn = t->TableName;
     tables_.erase(std::remove_if(tables_.begin(), tables_.end(), [&](const TDBFTable& x) { return x.TableName == tn; }),
                   tables_.end());

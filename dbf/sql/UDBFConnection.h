@@ -107,6 +107,9 @@ public:
 
 private:
     void ListFolder();
+    // The schema the tables are set up in: the folder, so that a statement may name a table
+    // as "[folder].[name]"; SQLite finds a bare name in it as well.
+    std::string FolderSchema() const;
     // The file of the folder that holds the table ("NAME.DBF" or "NAME.dbf"); empty when none.
     std::string FileOfTable(const std::string& bare) const;
 

@@ -137,3 +137,32 @@ TEST_F(DBFFolderTest, XBaseFunctionsWorkUnquoted) {
     // A join word stays one.
     EXPECT_EQ(Scalar("SELECT count(*) FROM t a LEFT JOIN t b ON a.NAME = b.NAME"), "1");
 }
+
+// A table named with its folder in front, as a schema, is the same table as the bare name, in
+// every statement.
+TEST_F(DBFFolderTest, TheFolderInFrontOfATableNameIsTheFolderItself) {
+    Open("dfdBaseIII");
+    const std::string folder = dir_.string();
+    const std::string names[] = {"[" + folder + "].[t]", "\"" + folder + "\".\"T\"", "[" + folder + "].t"};
+    Exec("CREATE TABLE [" + folder + "].[t] (A CHAR(3))");
+    ASSERT_FALSE(TableFile("t").empty());
+    for (const auto& n : names) {
+        SCOPED_TRACE(n);
+        try {
+            Exec("INSERT INTO " + n + " VALUES ('x')");
+            EXPECT_EQ(Exec("UPDATE " + n + " SET A = 'y' WHERE A = 'x'"), 1);
+            EXPECT_EQ(Scalar("SELECT count(*) FROM " + n + " JOIN t USING (A)"), "1");
+            EXPECT_EQ(Exec("DELETE FROM " + n), 1);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    // A table first named with its folder, in a fresh connection.
+    Exec("INSERT INTO t VALUES ('z')");
+    conn_->Disconnect();
+    Open("dfdBaseIII");
+    EXPECT_EQ(Scalar("SELECT A FROM [" + folder + "].[t]"), "z");
+    EXPECT_EQ(Scalar("SELECT A FROM t"), "z");
+    Exec("DROP TABLE \"" + folder + "\".t");
+    EXPECT_TRUE(TableFile("t").empty());
+}
