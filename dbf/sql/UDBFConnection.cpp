@@ -263,6 +263,19 @@ void TDBFConnection::InitTable(TDBFTable& table) {
     if (inFileTransaction_) raw->StartTransactionNoSQLite();
 }
 
+void TDBFConnection::SetUpEveryTable() {
+    std::vector<std::string> names;
+    for (const auto& t : tables_)
+        if (!t.Created) names.push_back(t.TableName);
+    for (const auto& n : names) {
+        try {
+            AcquireTable(n);
+        } catch (const std::exception&) {
+            // Reported by the statement that uses the table.
+        }
+    }
+}
+
 void TDBFConnection::SetNullAsBlank(bool on) {
     nullAsBlank_ = on;
     for (auto& t : tables_)
@@ -276,6 +289,13 @@ void TDBFConnection::DeleteTable(const std::string& bare) {
     const std::string tn = t->TableName;
     tables_.erase(std::remove_if(tables_.begin(), tables_.end(), [&](const TDBFTable& x) { return x.TableName == tn; }),
                   tables_.end());
+}
+
+void TDBFConnection::ForgetTableSetUp(TDBFTable& table) {
+    if (!table.Created) return;
+    DropVirtualTable(FolderSchema(), table.TableName);
+    table.Created = false;
+    table.Data = nullptr;
 }
 
 void TDBFConnection::StartFileTransaction() {
@@ -469,8 +489,8 @@ template <class F> void TDBFDirectCommand::WithRetry(F step) {
             for (const auto& t : tried)
                 if (SameText(t, name)) throw;
             tried.push_back(name);
-            TDBFTable* t = c->FindTable(name);
-            if (t && t->Created) throw;
+            // A table set up before is one the engine lost when a transaction rolled back.
+            if (TDBFTable* t = c->FindTable(name)) c->ForgetTableSetUp(*t);
             if (!c->AcquireTable(name)) throw;
             if (TSQLiteCommand::IsPrepared()) TSQLiteCommand::Unprepare();
         }
@@ -499,6 +519,8 @@ void TDBFDirectCommand::ExecuteStatements() {
         PerformDDL();
         return;
     }
+    if (TDBFConnection* c = DBFConnection(); c && statement_.OpensTransaction && !c->InSQLTransaction())
+        c->SetUpEveryTable();
     WithRetry([this] { TDrvVirtualCommand::ExecuteStatements(); });
 }
 

@@ -83,8 +83,15 @@ public:
     bool TableExists(const std::string& bare);
     // Sets a table up unless it is.
     void InitTable(TDBFTable& table);
+    // Sets up every listed table that can be (one that cannot fails where a statement uses
+    // it). An SQL transaction starts with them set up: SQLite undoes on ROLLBACK the setting
+    // up of a table done inside the transaction.
+    void SetUpEveryTable();
     // Drops the engine's table and the listing entry; an unknown name does nothing.
     void DeleteTable(const std::string& bare);
+    // Takes back the setting up of a table the engine lost (to a ROLLBACK of the transaction
+    // in which it was set up); the table stays listed.
+    void ForgetTableSetUp(TDBFTable& table);
     // A table name as a statement writes it, made bare: the folder in front ("folder.name"
     // or "folder/name", the folder quoted or not) dropped, then one pair of enclosing quotes.
     std::string BareTableName(const std::string& name) const;

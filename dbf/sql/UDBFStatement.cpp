@@ -140,6 +140,9 @@ TDBFStatement ReadDBFStatement(const std::string& sql) {
     }
     if (statements.back().empty() && statements.size() > 1) statements.pop_back();
     TDBFStatement first = ReadOne(statements.front());
+    for (const auto& st : statements)
+        if (!st.empty() && (SameText(st.front().Text, "BEGIN") || SameText(st.front().Text, "SAVEPOINT")))
+            first.OpensTransaction = true;
     for (size_t i = 1; i < statements.size(); ++i)
         if (first.Action != taNone || ReadOne(statements[i]).Action != taNone)
             throw Exception("A statement that changes table files must be sent alone, not with others in one text");

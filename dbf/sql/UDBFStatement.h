@@ -23,6 +23,8 @@ struct TDBFStatement {
     bool IfExists = false;   // DROP ... IF EXISTS
     bool IfNotExists = false;  // CREATE ... IF NOT EXISTS
     bool PackMemo = false, PackDbf = false;
+    // A statement of the text is BEGIN or SAVEPOINT: it may open a transaction of the engine.
+    bool OpensTransaction = false;
     // The tokens of the statement (comments and blanks left out), for readers of its body.
     std::vector<TDBFToken> Tokens;
 };

@@ -96,7 +96,12 @@ TSQLiteVirtualTable* OwnerOrError(sqlite3_vtab* vtab) {
 
 int xCreate(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** vtab, char** err) {
     (void)db;
-    return static_cast<TSQLiteModule*>(aux)->ConnectTable(argc, argv, vtab, err);
+    return static_cast<TSQLiteModule*>(aux)->ConnectTable(argc, argv, vtab, err, true);
+}
+
+int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** vtab, char** err) {
+    (void)db;
+    return static_cast<TSQLiteModule*>(aux)->ConnectTable(argc, argv, vtab, err, false);
 }
 
 int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
@@ -564,7 +569,7 @@ TSQLiteModule::TSQLiteModule(TSQLiteConnection* connection, std::string moduleNa
     // statement inside a transaction) undoes what they changed since.
     record_.iVersion = 2;
     record_.xCreate = xCreate;
-    record_.xConnect = xCreate;
+    record_.xConnect = xConnect;
     record_.xBestIndex = xBestIndex;
     record_.xDisconnect = xDisconnect;
     record_.xDestroy = xDestroy;
@@ -600,7 +605,8 @@ void TSQLiteModule::RegisterModule() {
         api.sqlite3_create_module(connection_->Handle(), connection_->EncodeText(moduleName_).c_str(), &record_, this));
 }
 
-int TSQLiteModule::ConnectTable(int argc, const char* const* argv, sqlite3_vtab** vtab, char** errMsg) {
+int TSQLiteModule::ConnectTable(int argc, const char* const* argv, sqlite3_vtab** vtab, char** errMsg,
+                                bool created) {
     *vtab = nullptr;
     *errMsg = nullptr;
     TSQLiteVirtualTable* table = nullptr;
@@ -615,6 +621,8 @@ int TSQLiteModule::ConnectTable(int argc, const char* const* argv, sqlite3_vtab*
         if (!table) return SQLITE_ERROR;
         record = table->NewRecord();
         table->DeclareTable(connection_->Handle());
+        if (created && connection_->API().sqlite3_get_autocommit(connection_->Handle()) == 0)
+            table->Data().StartTransaction();
         *vtab = record;
         return SQLITE_OK;
     } catch (const ESQLiteError& e) {

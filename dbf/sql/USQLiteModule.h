@@ -132,8 +132,10 @@ public:
     const std::string& ModuleName() const { return moduleName_; }
     const std::vector<std::string>& CustomTypes() const;
 
-    // xCreate and xConnect: finds the registered table and declares it.
-    int ConnectTable(int argc, const char* const* argv, sqlite3_vtab** vtab, char** errMsg);
+    // xCreate (`created`) and xConnect: finds the registered table and declares it. A table
+    // created inside a transaction joins it: SQLite counts it in without calling xBegin, yet
+    // ends it with xCommit or xRollback.
+    int ConnectTable(int argc, const char* const* argv, sqlite3_vtab** vtab, char** errMsg, bool created);
 
 private:
     TSQLiteConnection* connection_;

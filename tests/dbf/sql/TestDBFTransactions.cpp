@@ -139,3 +139,45 @@ TEST_F(DBFTransactions, FileTransactionsSpanTheStatementsInThem) {
     tr->Rollback();
     EXPECT_EQ(Rows(), "1onefirst,2two-,5five-");
 }
+
+// A table first used inside a transaction, named with its folder in front, joins it.
+TEST_F(DBFTransactions, ATableFirstUsedInsideATransactionJoinsIt) {
+    conn_->Disconnect();
+    Open("dfdBaseIII");
+    Exec("BEGIN");
+    Exec("INSERT INTO [" + dir_.string() + "].[t] VALUES (3, 'three', NULL)");
+    EXPECT_EQ(Rows(), "1onefirst,2two-,3three-");
+    Exec("ROLLBACK");
+    EXPECT_EQ(Rows(), "1onefirst,2two-");
+}
+
+TEST_F(DBFTransactions, ATableSetUpAfterASavepointOutlivesItsRollback) {
+    conn_->Disconnect();
+    Open("dfdBaseIII");
+    Exec("BEGIN");
+    Exec("SAVEPOINT a");
+    Exec("UPDATE t SET NAME = 'changed' WHERE ID = 1");
+    Exec("ROLLBACK TO a");
+    Exec("INSERT INTO t VALUES (3, 'three', NULL)");
+    Exec("COMMIT");
+    EXPECT_EQ(Rows(), "1onefirst,2two-,3three-");
+    conn_->Disconnect();
+    Open("dfdBaseIII");
+    EXPECT_EQ(Rows(), "1onefirst,2two-,3three-");
+}
+
+// A table file that another program puts in the folder during a transaction joins it when a
+// statement names it, and stays usable after the ROLLBACK.
+TEST_F(DBFTransactions, ATableFileThatAppearsDuringATransactionJoinsIt) {
+    conn_->CloseTables();
+    Exec("BEGIN");
+    EXPECT_EQ(Rows(), "1onefirst,2two-");
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        std::filesystem::copy_file(e.path(), dir_ / ("u" + LowerCase(e.path().extension().string())));
+    Exec("INSERT INTO u VALUES (3, 'three', NULL)");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM u"), "3");
+    Exec("ROLLBACK");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM u"), "2");
+    Exec("INSERT INTO u VALUES (4, 'four', NULL)");
+    EXPECT_EQ(Scalar("SELECT group_concat(ID) FROM u"), "1,2,4");
+}
