@@ -8,6 +8,7 @@
 #include "UDBFSQLInfo.h"
 #include "UDataTypeInfos.h"
 #include "UDrvLoader.h"
+#include "UDrvMetaData.h"
 
 TEST(DBFConnectionString, KeysSynonymsAndValueNames) {
     TDBFConnection c;
@@ -117,4 +118,50 @@ TEST_F(DBFFolderTest, LoaderSetsUpItsTableOnFirstUse) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Table \"nowhere\" not found");
     }
+}
+
+// Options that change how the tables read end the connection when they change, so that no
+// table stays open under the old ones; the code page and AllFieldsAsNullable apply to tables
+// opened later and leave the connection alone.
+TEST_F(DBFFolderTest, OptionsThatChangeHowTablesReadDisconnectWhenTheyChange) {
+    const struct {
+        const char* option;
+        const char* same;
+        const char* other;
+        bool disconnects;
+    } cases[] = {
+        {"DBFFormat", "dfdBaseIII", "dfdBaseIV", true},
+        {"ConnectMode", "cmShared", "cmExclusive", true},
+        {"IndexOnReading", "ikNative", "ikLocal", true},
+        {"IgnoreDataErrors", "True", "False", true},
+        {"IgnoreMetadataErrors", "True", "False", true},
+        {"IdentifierCase", "icOriginal", "icUpper", true},
+        {"CodePage", "0", "1252", false},
+        {"AllFieldsAsNullable", "False", "True", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        Open("dfdBaseIII");
+        conn_->SetSpecificOption(c.option, c.same);
+        EXPECT_TRUE(conn_->IsConnected()) << "the same value";
+        conn_->SetSpecificOption(c.option, c.other);
+        EXPECT_EQ(conn_->IsConnected(), !c.disconnects);
+    }
+}
+
+// A connection string given to Connect sets the options before the folder is opened.
+TEST_F(DBFFolderTest, ConnectTakesAConnectionString) {
+    Open("dfdBaseIII");
+    Exec("CREATE TABLE t (A CHAR(3))");
+    conn_->Disconnect();
+    TDBFConnection c;
+    c.Connect("Database=\"" + dir_.string() + "/\";Direct=Yes;DBF Format=dBaseIII;Identifier Case=Lower");
+    ASSERT_TRUE(c.IsConnected());
+    TDacValue v;
+    ASSERT_TRUE(c.GetProp(prDatabase, v));
+    EXPECT_EQ(v.AsString(), dir_.string());
+    auto meta = c.CreateMetaData();
+    const TMemData tables = meta->GetMetaData("Tables");
+    ASSERT_EQ(tables.Rows.size(), 1u);
+    EXPECT_EQ(tables.Value(0, "TABLE_NAME").AsString(), "t");
 }
