@@ -64,6 +64,20 @@ TEST(DBFFunctions, NumbersBooleansAndNulls) {
     EXPECT_EQ(Call("ROUND", {F(2.5)}).AsInt64(), 2);
 }
 
+// Whole numbers are integers up to the edge of the 64-bit range (beyond it, errors below).
+TEST(DBFFunctions, WholeNumbersAreIntegersUpToTheEdgeOfTheirRange) {
+    const struct { const char* name; double arg; int64_t expected; } cases[] = {
+        {"CEIL", 2.5, 3}, {"FLOOR", -2.5, -3}, {"INT", 9.2e18, 9200000000000000000},
+        {"ROUND", -9.2e18, -9200000000000000000}, {"FLOOR", -9223372036854775808.0, INT64_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << "(" << c.arg << ")");
+        const TDacValue v = Call(c.name, {F(c.arg)});
+        EXPECT_EQ(v.Kind(), TDacValueKind::Integer);
+        EXPECT_EQ(v.AsInt64(), c.expected);
+    }
+}
+
 TEST(DBFFunctions, FailuresAreClearErrors) {
     const std::pair<const char*, std::vector<TDacValue>> failing[] = {
         {"MOD", {I(1), I(0)}}, {"SQRT", {F(-1)}}, {"LOG", {I(0)}}, {"LOG10", {F(-2)}}, {"CHR", {I(-5)}},
