@@ -166,3 +166,27 @@ TEST_F(DBFFolderTest, TheFolderInFrontOfATableNameIsTheFolderItself) {
     Exec("DROP TABLE \"" + folder + "\".t");
     EXPECT_TRUE(TableFile("t").empty());
 }
+
+// The folder's name may hold what SQL quotes: blanks, apostrophes, brackets, double quotes.
+TEST_F(DBFFolderTest, AFolderWhoseNameNeedsQuotesHoldsTables) {
+    const std::filesystem::path odd = dir_ / "it's [a] \"b\" folder";
+    std::filesystem::create_directories(odd);
+    TDBFConnection c;
+    c.Connect("Database=\"" + ReplaceAll(odd.string(), "\"", "\"\"") + "\";Direct=True;DBFFormat=dfdBaseIII");
+    auto run = [&](const std::string& sql) {
+        auto cmd = c.CreateCommand();
+        cmd->SetSQL(sql);
+        cmd->Execute();
+    };
+    run("CREATE TABLE t (A CHAR(3))");
+    run("BEGIN");
+    run("INSERT INTO t VALUES ('x')");
+    run("COMMIT");
+    auto rs = c.CreateRecordSet();
+    rs->SetSQL("SELECT A FROM t");
+    rs->Open();
+    TMemData data;
+    rs->ReadAll(data);
+    ASSERT_EQ(data.Rows.size(), 1u);
+    EXPECT_EQ(data.Rows[0][0].AsString(), "x");
+}
