@@ -68,7 +68,8 @@ void TAutoFilter::ReadRecord(const TBIFFRecordView& record) {
 }
 
 void TAutoFilters::Read(uint16_t currentId, const TBIFFRecordView& current, const TBIFFNextRecord& next) {
-    if (!filterDatabase_ && names_ && sheet_) filterDatabase_ = names_->FindBuiltIn(kFilterDatabase, sheet_->SheetIndex());
+    if (!filterDatabase_ && names_ && sheet_)
+        filterDatabase_ = names_->FindBuiltIn(kFilterDatabase, sheet_->SheetIndex());
     struct TReading {
         bool& flag;
         explicit TReading(bool& f) : flag(f) { flag = true; }

@@ -181,14 +181,15 @@ void TXLSSheetRecords::Margin(uint16_t id, const TBIFFRecordView& r) {
 }
 
 // A break is kept as the model has it: the first row (or column) after the break, and the
-// columns (or rows) it spans.
+// columns (or rows) it spans; a BIFF5 break spans the whole sheet.
 void TXLSSheetRecords::PageBreaks(uint16_t id, const TBIFFRecordView& r) {
-    TXc12PageBreaks& breaks = id == 0x001A ? worksheet_.ColBreaks() : worksheet_.RowBreaks();
+    const bool columns = id == 0x001A;
+    TXc12PageBreaks& breaks = columns ? worksheet_.ColBreaks() : worksheet_.RowBreaks();
     const size_t count = r.U16(0);
     r.Need(2, count * (biff8_ ? 6 : 2));
     for (size_t i = 0; i < count; ++i) {
         TXc12Break* b = biff8_ ? breaks.Add(r.U16(2 + 6 * i), r.U16(4 + 6 * i), r.U16(6 + 6 * i))
-                               : breaks.Add(r.U16(2 + 2 * i), 0, 65535);
+                               : breaks.Add(r.U16(2 + 2 * i), 0, columns ? 65535 : 255);
         b->Man = true;
     }
 }
