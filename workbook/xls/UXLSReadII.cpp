@@ -256,9 +256,11 @@ void TXLSReadII::Read(std::istream* source) {
             RecordLoop();
     } catch (...) {
         stream_->Close();
+        SetHyperlinkAddresses();
         throw;
     }
     stream_->Close();
+    SetHyperlinkAddresses();
 }
 
 void TXLSReadII::ReadData() {
@@ -912,7 +914,8 @@ void TXLSReadII::StartWorksheet(const std::string& name, int visibility) {
     cells_ = &worksheet_->Cells();
     sheet_ = sheet;
     sheetRecords_ = std::make_unique<TXLSSheetRecords>(
-        *worksheet_, *sheet, version_, [this](const uint8_t* p, size_t n) { return Text8(p, n); });
+        *worksheet_, *sheet, version_, [this](const uint8_t* p, size_t n) { return Text8(p, n); },
+        hyperlinkAddresses_);
 }
 
 void TXLSReadII::RecSST() {
@@ -1759,6 +1762,19 @@ void TXLSReadII::RecSheetRecord() {
         }
     });
     if (handled && !keep) keepRaw_ = false;
+}
+
+void TXLSReadII::SetHyperlinkAddresses() {
+    for (auto& [link, address] : hyperlinkAddresses_) {
+        try {
+            link->SetAddress(address);
+        } catch (const Exception& e) {
+            link->Address = address;
+            Warn(Format("hyperlink of %s: ", ColRowToRefStr(link->GetCol1(), link->GetRow1()).c_str()) + e.what(),
+                 XLSWARN_SHEET_SETTING);
+        }
+    }
+    hyperlinkAddresses_.clear();
 }
 
 // A DV record that no DVAL announced is read too, as a validation of the sheet.

@@ -17,6 +17,7 @@
 
 #include "UBIFFRecordView.h"
 #include "UXLSErrorManager.h"
+#include "UXLSSheetRecords.h"
 #include "UXLSStream.h"
 #include "UXc12Utils.h"
 
@@ -26,7 +27,6 @@ class TXc12DataWorksheet;
 class TXLSCellMMU;
 class TRecordStorage;
 class TSheet;
-class TXLSSheetRecords;
 
 class TXLSReadII {
 public:
@@ -153,6 +153,8 @@ private:
     void RecDataValidation();
     void RecConditionalFormat();
     void RecAutoFilter();
+    // Gives the hyperlinks read their addresses; one that cannot take it is a warning.
+    void SetHyperlinkAddresses();
 
     void Warn(const std::string& text, int code = XLSWARN_KEPT_PART);
     // "cell B4 of sheet "Name"", for warnings.
@@ -185,6 +187,7 @@ private:
     TXLSCellMMU* cells_ = nullptr;
     TSheet* sheet_ = nullptr;  // the BIFF sheet of worksheet_
     std::unique_ptr<TXLSSheetRecords> sheetRecords_;  // the handlers of worksheet_'s other records
+    THyperlinkAddresses hyperlinkAddresses_;
     TExcelVersion version_ = xvNone;
     int codePage_ = 0;
     // BIFF2 to BIFF4 files.

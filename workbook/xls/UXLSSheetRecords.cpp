@@ -90,8 +90,12 @@ std::string FilePath(const TBIFFRecordView& r, size_t& at) {
 }  // namespace
 
 TXLSSheetRecords::TXLSSheetRecords(TXc12DataWorksheet& worksheet, TSheet& sheet, TExcelVersion version,
-                                   TBIFFText8 text8)
-    : worksheet_(worksheet), sheet_(sheet), biff8_(version >= xvExcel97), text8_(std::move(text8)) {}
+                                   TBIFFText8 text8, THyperlinkAddresses& addresses)
+    : worksheet_(worksheet),
+      sheet_(sheet),
+      biff8_(version >= xvExcel97),
+      text8_(std::move(text8)),
+      addresses_(addresses) {}
 
 // ---- view ----
 
@@ -289,7 +293,7 @@ void TXLSSheetRecords::Hyperlink(const TBIFFRecordView& r, const TBIFFNextRecord
     h->TargetFrame = link.Frame;
     h->Location = link.Location;
     h->Tooltip = link.Tooltip;
-    if (link.Kind) h->SetAddress(link.Address);
+    if (link.Kind) addresses_.emplace_back(h, link.Address);
 }
 
 // ---- ranges, protection, tab colour ----

@@ -10,20 +10,28 @@
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "UBIFFRecordView.h"
 #include "UXc12Utils.h"
 
 class TSheet;
 class TXc12DataWorksheet;
+class TXc12Hyperlink;
 
 // The text of 8-bit characters of a BIFF5 record, in the workbook's code page.
 using TBIFFText8 = std::function<std::string(const uint8_t* bytes, size_t count)>;
+// Hyperlinks with the addresses they are to be given (TXc12Hyperlink::SetAddress) once every
+// sheet of the workbook exists: the model tells a place in the workbook by its sheet's name.
+using THyperlinkAddresses = std::vector<std::pair<TXc12Hyperlink*, std::string>>;
 
 class TXLSSheetRecords {
 public:
-    // One per worksheet substream; neither the worksheet nor the sheet is owned.
-    TXLSSheetRecords(TXc12DataWorksheet& worksheet, TSheet& sheet, TExcelVersion version, TBIFFText8 text8);
+    // One per worksheet substream; neither the worksheet, the sheet nor the list of addresses is
+    // owned.
+    TXLSSheetRecords(TXc12DataWorksheet& worksheet, TSheet& sheet, TExcelVersion version, TBIFFText8 text8,
+                     THyperlinkAddresses& addresses);
     TXLSSheetRecords(const TXLSSheetRecords&) = delete;
     TXLSSheetRecords& operator=(const TXLSSheetRecords&) = delete;
 
@@ -40,7 +48,8 @@ public:
     // PRINTHEADERS, PRINTGRIDLINES, GRIDSET, HCENTER, VCENTER.
     void PrintOption(uint16_t id, const TBIFFRecordView& r);
     void WSBool(const TBIFFRecordView& r);
-    // HLINK; the HLINKTOOLTIP record that follows it is taken from `next`.
+    // HLINK; the HLINKTOOLTIP record that follows it is taken from `next`. The link's address is
+    // added to the list of addresses.
     void Hyperlink(const TBIFFRecordView& r, const TBIFFNextRecord& next);
     // Areas that the sheet has merged already are not added again.
     void MergedCells(const TBIFFRecordView& r);
@@ -53,5 +62,6 @@ private:
     TSheet& sheet_;
     bool biff8_;
     TBIFFText8 text8_;
+    THyperlinkAddresses& addresses_;
     std::unordered_set<uint64_t> merged_;  // the merged areas so far, by their corners
 };
