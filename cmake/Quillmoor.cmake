@@ -40,14 +40,16 @@ endfunction()
 
 # quillmoor_test(NAME SOURCES files... DEPS libs...)
 # One GoogleTest executable per library, its cases discovered by CTest. Tests run with the
-# test folder as working directory and find the corpus through QUILLMOOR_CORPUS_DIR.
+# test folder as working directory and find the corpus through QUILLMOOR_CORPUS_DIR; locales
+# they make with localedef go to QUILLMOOR_TEST_LOCALE_DIR.
 function(quillmoor_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         QUILLMOOR_CORPUS_DIR="${QUILLMOOR_CORPUS_DIR}"
-        QUILLMOOR_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+        QUILLMOOR_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+        QUILLMOOR_TEST_LOCALE_DIR="${CMAKE_BINARY_DIR}/test-locales")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES ENVIRONMENT "QUILLMOOR_ANSI_CODEPAGE=1252;LC_ALL=C.UTF-8")

@@ -40,6 +40,14 @@ std::string TPartColumnDataReader::FilteredValue(int index) {
     return j < 0 ? std::string() : inner_->FilteredValue(j);
 }
 
+void TPartColumnDataReader::FilteredCell(int index, TCellValue& cell) {
+    const int j = InnerColumn(index);
+    if (j < 0)
+        cell.SetShown(std::string_view());
+    else
+        inner_->FilteredCell(j, cell);
+}
+
 int TPartRowDataReader::GetRecordCount() {
     const int total = inner_->GetRecordCount();
     if (total < 0) return std::max(limit_, 0);

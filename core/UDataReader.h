@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "UCellValue.h"
 #include "UObject.h"
 #include "UStringList.h"
 
@@ -29,6 +30,12 @@ public:
     virtual std::string GetValue(int index) = 0;
     // The value handed to the writer.
     virtual std::string FilteredValue(int index) { return GetValue(index); }
+    // The same with what the cell stores, where the reader knows it; `cell` is reused from
+    // call to call. Base: the filtered text alone.
+    virtual void FilteredCell(int index, TCellValue& cell) {
+        cell.Kind = ckShown;
+        cell.Text = FilteredValue(index);
+    }
     // The number of records, -1 when not known.
     virtual int GetRecordCount() = 0;
     virtual int GetFieldCount() = 0;
@@ -65,6 +72,7 @@ public:
     std::string GetFieldName(int index) override { return inner_->GetFieldName(index); }
     std::string GetValue(int index) override { return inner_->GetValue(index); }
     std::string FilteredValue(int index) override { return inner_->FilteredValue(index); }
+    void FilteredCell(int index, TCellValue& cell) override { inner_->FilteredCell(index, cell); }
     int GetRecordCount() override { return inner_->GetRecordCount(); }
     int GetFieldCount() override { return inner_->GetFieldCount(); }
     bool IsTotalUnknown() override { return false; }
@@ -84,6 +92,7 @@ public:
     std::string GetFieldName(int index) override;
     std::string GetValue(int index) override;
     std::string FilteredValue(int index) override;
+    void FilteredCell(int index, TCellValue& cell) override;
     int GetFieldCount() override { return map_->Count(); }
 
 private:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "UCellValue.h"
 #include "UDataConvertModel.h"
 #include "UStringList.h"
 
@@ -23,6 +24,9 @@ public:
     virtual void AfterWork() {}
     virtual void NewRecord() {}
     virtual void SetValue(int index, const std::string& text) { (void)index, (void)text; }
+    // Sets output column i from a cell: writers of typed fields take what the cell stores;
+    // the base takes the text the cell shows (SetValue).
+    virtual void SetCell(int index, const TCellValue& cell) { SetValue(index, cell.Text); }
     // Writes the current record; raises on failure.
     virtual void Write() {}
     virtual bool IsBatchMode() { return false; }

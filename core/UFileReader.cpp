@@ -29,6 +29,13 @@ std::string TFileReader::GetValue(int index) {
     return GetFieldText(index);
 }
 
+void TFileReader::FilteredCell(int index, TCellValue& cell) {
+    if (FileNameAsColumn && index == FieldNames.Count())
+        cell.SetShown(GetValue(index));
+    else
+        GetFieldCell(index, cell);
+}
+
 std::string TFileReader::GetBadFileName() {
     const std::string ext = ExtractFileExt(fileName_);
     const bool csv = ext == ".txt" || ext == ".xls" || ext == ".xlsx";

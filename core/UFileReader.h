@@ -27,10 +27,16 @@ public:
     virtual bool CanCountLines() { return true; }
     // The text of the file's own column i.
     virtual std::string GetFieldText(int index) = 0;
+    // The same cell with what it stores, where the file says; base: its text alone.
+    virtual void GetFieldCell(int index, TCellValue& cell) {
+        cell.Kind = ckShown;
+        cell.Text = GetFieldText(index);
+    }
 
     int GetFieldCount() override { return FieldNames.Count() + (FileNameAsColumn ? 1 : 0); }
     std::string GetFieldName(int index) override;
     std::string GetValue(int index) override;
+    void FilteredCell(int index, TCellValue& cell) override;
     // "From File: " + file.
     std::string GetSourceDescription() override { return "From File: " + fileName_; }
     // The path without extension + "_bad" + ".csv" for ".txt", ".xls" and ".xlsx" (exact

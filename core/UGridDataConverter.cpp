@@ -85,17 +85,17 @@ void TGridDataConverter::ConvertOneRecord() {
     writer_->NewRecord();
     for (int i = 0; i < fieldCount_; ++i) {
         try {
-            value_ = reader_->FilteredValue(i);
+            reader_->FilteredCell(i, cell_);
         } catch (const std::exception& e) {
             LogDebug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
             ReadError(e);
             return;
         }
         try {
-            writer_->SetValue(i, value_);
+            writer_->SetCell(i, cell_);
         } catch (const std::exception& e) {
             LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
-            SetValueError(e, i, value_);
+            SetValueError(e, i, cell_.Text);
             return;
         }
     }

@@ -52,6 +52,6 @@ private:
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFileCreator_ = nullptr;
     TDataWriter* startedWriter_ = nullptr;
-    // The value of the current column, reused so that records cost no allocation here.
-    std::string value_;
+    // The cell of the current column, reused so that records cost no allocation here.
+    TCellValue cell_;
 };

@@ -93,7 +93,9 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 
 TDateParts DecodeDateTime(TDateTime value) {
     TDateParts p;
-    if (!std::isfinite(value)) return p;
+    // Beyond the calendar's days (about 2.96 million either way) there is no date, and the
+    // millisecond count below would not fit its integer.
+    if (!(std::fabs(value) < 4e6)) return p;
     // Negative values keep their fraction as a positive time of day: -1.25 is 1899-12-29 06:00.
     int64_t ms = std::llround(std::fabs(value) * double(kMSecsPerDay));
     int64_t days = ms / kMSecsPerDay;
@@ -112,6 +114,8 @@ TDateParts DecodeDateTime(TDateTime value) {
 }
 
 int DayOfWeek(TDateTime value) {
+    // Outside the calendar there is no weekday to name (and no integer to hold the day).
+    if (!(std::fabs(value) < 4e6)) return 7;
     const int64_t days = int64_t(std::floor(value + 0.5 / double(kMSecsPerDay)));
     // 1899-12-30 was a Saturday (7).
     return int(((days + 6) % 7 + 7) % 7) + 1;
@@ -162,6 +166,7 @@ std::string FormatDateTime(const std::string& pattern, TDateTime value, const TF
             case 'd':
                 if (run == 1) out += std::to_string(p.Day);
                 else if (run == 2) out += Pad(p.Day, 2);
+                else if (p.Month == 0) break;  // outside the calendar: no names
                 else if (run == 3) out += fs.ShortDayNames[DayOfWeek(value) - 1];
                 else out += fs.LongDayNames[DayOfWeek(value) - 1];
                 break;
@@ -170,6 +175,7 @@ std::string FormatDateTime(const std::string& pattern, TDateTime value, const TF
                     out += run == 1 ? std::to_string(p.Minute) : Pad(p.Minute, 2);
                 } else if (run == 1) out += std::to_string(p.Month);
                 else if (run == 2) out += Pad(p.Month, 2);
+                else if (p.Month == 0) break;
                 else if (run == 3) out += fs.ShortMonthNames[p.Month - 1];
                 else out += fs.LongMonthNames[p.Month - 1];
                 break;

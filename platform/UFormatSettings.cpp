@@ -7,6 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+// glibc keeps the list of folders it builds from LOCPATH on every newlocale (tests name their
+// own locales that way); the leak checker of the sanitized builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_create_sep\nleak:__argz_add_sep\n"; }
+#endif
+
 namespace {
 
 const char* const kLongMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
@@ -110,6 +116,16 @@ TFormatSettings TFormatSettings::FromLocale(const std::string& localeName) {
         s.ShortDayNames[i] = nl_langinfo_l(nl_item(ABDAY_1 + i), loc);
     }
     if (const char* cur = nl_langinfo_l(CRNCYSTR, loc); cur && cur[0] && cur[1]) s.CurrencyString = cur + 1;
+    const bool before = *nl_langinfo_l(P_CS_PRECEDES, loc) == 1;
+    const bool space = *nl_langinfo_l(P_SEP_BY_SPACE, loc) != 0;
+    s.CurrencyFormat = uint8_t(before ? (space ? 2 : 0) : (space ? 3 : 1));
+    // Sign position 0 puts negative amounts in parentheses; every other puts a minus in front.
+    const bool negBefore = *nl_langinfo_l(N_CS_PRECEDES, loc) == 1;
+    const bool negSpace = *nl_langinfo_l(N_SEP_BY_SPACE, loc) != 0;
+    if (*nl_langinfo_l(N_SIGN_POSN, loc) == 0)
+        s.NegCurrFormat = uint8_t(negBefore ? (negSpace ? 14 : 0) : (negSpace ? 15 : 4));
+    else
+        s.NegCurrFormat = uint8_t(negBefore ? (negSpace ? 9 : 1) : (negSpace ? 8 : 5));
     freelocale(loc);
     return s;
 }

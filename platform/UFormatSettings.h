@@ -3,6 +3,7 @@
 // formatter takes one explicitly; tests build theirs with UsEnglish() and adjust fields.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 
 struct TFormatSettings {
@@ -12,6 +13,12 @@ struct TFormatSettings {
     char TimeSeparator = ':';
     char ListSeparator = ',';
     std::string CurrencyString = "$";
+    // Where the currency symbol stands (the run-time library's codes): 0 "$1", 1 "1$", 2 "$ 1",
+    // 3 "1 $".
+    uint8_t CurrencyFormat = 0;
+    // How negative amounts show, of the run-time library's codes those a POSIX locale can
+    // describe: 0 "($1)", 1 "-$1", 4 "(1$)", 5 "-1$", 8 "-1 $", 9 "-$ 1", 14 "($ 1)", 15 "(1 $)".
+    uint8_t NegCurrFormat = 0;
     // Date and time patterns in the run-time library's notation: d dd ddd dddd (day), m mm mmm
     // mmmm (month; letters of either case), yy yyyy, h hh, n nn (minutes; "mm" right after an
     // hour also means minutes), s ss, z zzz, AMPM. US English: "M/d/yyyy" and "h:mm:ss AMPM".

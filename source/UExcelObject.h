@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "UCellValue.h"
 #include "UObject.h"
 #include "UStringList.h"
 #include "UXLSSheetData.h"
@@ -54,6 +55,9 @@ public:
     virtual std::string GetCellText(int row, int col) = 0;
     // The cell as the user sees it, number format applied where possible.
     virtual std::string GetCellDisplayText(int row, int col) = 0;
+    // The cell's display text and, where the implementation knows it, what the cell stores;
+    // base: the display text alone.
+    virtual void GetCell(int row, int col, TCellValue& cell) { cell.SetShown(GetCellDisplayText(row, col)); }
 
 protected:
     void Load();

@@ -125,6 +125,10 @@ std::string TExcelReader::GetFieldText(int index) {
     return excelObject_->GetCellDisplayText(GetRowInSheet(), index + 1);
 }
 
+void TExcelReader::GetFieldCell(int index, TCellValue& cell) {
+    excelObject_->GetCell(GetRowInSheet(), index + 1, cell);
+}
+
 std::string TExcelReader::GetPositionText() {
     std::string sheet = excelObject_ ? excelObject_->GetCurrentSheetName() : std::string();
     const size_t dollar = sheet.find('$');

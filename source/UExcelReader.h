@@ -54,6 +54,7 @@ public:
     bool CanPreviewText() override { return false; }
     bool CanCountLines() override { return false; }
     std::string GetFieldText(int index) override;
+    void GetFieldCell(int index, TCellValue& cell) override;
 
 protected:
     TExcelObject* excelObject_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "UCorvasse5.h"
 #include "UException.h"
+#include "UFileUtils.h"
 #include "ULog.h"
 #include "UStrUtils.h"
 
@@ -51,6 +52,20 @@ void TNativeExcelObject::OpenFile() {
     }
     loaded_ = stamp;
     ReportLoadWarnings(fileName_, workbook_->Errors().LoadWarnings());
+    LogFormulasWithoutResult();
+}
+
+void TNativeExcelObject::LogFormulasWithoutResult() {
+    for (int i = 0; i < workbook_->GetCount(); ++i) {
+        TXLSWorksheet* sheet = workbook_->GetItems(i);
+        const int count = sheet->CountFormulasWithoutResult();
+        if (count == 0) continue;
+        const std::string text = "Sheet \"" + sheet->GetName() + "\" of " + ExtractFileName(fileName_) + ": " +
+                                 std::to_string(count) +
+                                 " formula cell(s) hold no calculated value (the workbook was saved without "
+                                 "calculating them); they are read as empty";
+        for (TLogger* log : {&TLog::GetLogger("cmdline"), &TLog::GlobalLogger()}) log->Warn(text);
+    }
 }
 
 std::optional<TNativeExcelObject::TFileStamp> TNativeExcelObject::StampOf(const std::string& path) {
@@ -127,4 +142,23 @@ std::string TNativeExcelObject::GetCellDisplayText(int row, int col) {
     TXLSWorksheet* sheet = Current();
     if (!sheet || row < 1 || col < 1) return std::string();
     return sheet->GetAsFmtString(col - 1, row - 1);
+}
+
+void TNativeExcelObject::GetCell(int row, int col, TCellValue& cell) {
+    TXLSWorksheet* sheet = Current();
+    cell.Kind = ckEmpty;
+    cell.Text.clear();
+    if (!sheet || row < 1 || col < 1) return;
+    const TXLSCellValue v = sheet->GetValue(col - 1, row - 1, cell.Text);
+    cell.Number = v.Number;
+    cell.Boolean = v.Boolean;
+    cell.Date1904 = v.Date1904;
+    switch (v.Kind) {
+        case xvkNumber: cell.Kind = ckNumber; break;
+        case xvkDate: cell.Kind = ckDate; break;
+        case xvkBoolean: cell.Kind = ckBoolean; break;
+        case xvkText: cell.Kind = ckText; break;
+        case xvkError: cell.Kind = ckError; break;
+        default: cell.Kind = ckEmpty; break;
+    }
 }

@@ -23,7 +23,8 @@ public:
     // Throws "Can not read file \"file\" as Excel file: " + the reason. A file this object has
     // read, with the same size and modification time, is not read again: one conversion opens
     // its workbook several times (the session's load, the item's preparation, the run). The
-    // warnings of a read are logged at level warn on "cmdline" (the run log) and "Global".
+    // warnings of a read are logged at level warn on "cmdline" (the run log) and "Global", and
+    // so is, for each sheet that has them, how many formulas held no result.
     void OpenFile() override;
     // How many times a file was read into the model.
     int ReadCount() const { return readCount_; }
@@ -39,8 +40,11 @@ public:
     TXLSVariant GetCellValue(int row, int col) override;
     std::string GetCellText(int row, int col) override;
     std::string GetCellDisplayText(int row, int col) override;
+    // The stored value of the workbook's cell beside its display text.
+    void GetCell(int row, int col, TCellValue& cell) override;
 
 private:
+    void LogFormulasWithoutResult();
     // The workbook sheet named by SheetNames[index]; null when there is none.
     TXLSWorksheet* SheetOf(int index) const;
     TXLSWorksheet* Current();

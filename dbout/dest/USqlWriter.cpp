@@ -32,15 +32,21 @@ void TSqlWriter::BeforeWork() {
     }
     OpenFile();
     if (LowerCase(tableStruct_->ImportMode) == "replace") WriteText(creator_.GetDeleteSql() + kStatementEnd);
-    row_.assign(size_t(fieldNames_.Count()), std::string());
+    row_.assign(size_t(fieldNames_.Count()), TCellValue());
 }
 
-void TSqlWriter::NewRecord() { row_.assign(size_t(fieldNames_.Count()), std::string()); }
+void TSqlWriter::NewRecord() { row_.assign(size_t(fieldNames_.Count()), TCellValue()); }
 
 void TSqlWriter::SetValue(int index, const std::string& text) {
+    TCellValue cell;
+    cell.SetShown(text);
+    SetCell(index, cell);
+}
+
+void TSqlWriter::SetCell(int index, const TCellValue& cell) {
     if (index < 0) throw Exception(Format("TSqlWriter.SetValue: no column %d", index));
     if (size_t(index) >= row_.size()) row_.resize(size_t(index) + 1);
-    row_[size_t(index)] = text;
+    row_[size_t(index)] = cell;
 }
 
 std::string TSqlWriter::CurrentStatement() { return creator_.LiteralStatement(template_, row_); }

@@ -28,6 +28,8 @@ public:
     // Starts a row of empty values.
     void NewRecord() override;
     void SetValue(int index, const std::string& text) override;
+    // Number, date and logical columns take what the cell stores; the others its text.
+    void SetCell(int index, const TCellValue& cell) override;
     // The row's statement; a value that cannot be read raises and nothing is written.
     void Write() override;
     // The statement of the current row, its values filled in.
@@ -36,5 +38,5 @@ public:
 private:
     TSqlCreator creator_;
     TSqlTemplate template_;
-    std::vector<std::string> row_;
+    std::vector<TCellValue> row_;
 };

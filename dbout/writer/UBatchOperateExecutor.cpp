@@ -68,9 +68,10 @@ void TBatchOperateExecutor::WriteRow(int row) {
     try {
         for (int c = 0; c < int(params_.size()); ++c) {
             if (!params_[size_t(c)]) continue;
-            static const std::string kNoText, kWho = "TBatchOperateExecutor.SetValue";
-            const std::string& text = size_t(c) < values_.size() ? values_[size_t(c)] : kNoText;
-            params_[size_t(c)]->SetValue(slot, ParamValue(kWho, c, text));
+            static const TCellValue kNoCell;
+            static const std::string kWho = "TBatchOperateExecutor.SetValue";
+            const TCellValue& cell = size_t(c) < values_.size() ? values_[size_t(c)] : kNoCell;
+            params_[size_t(c)]->SetValue(slot, ParamValue(kWho, c, cell));
         }
     } catch (const Exception& e) {
         // A value that cannot be converted fails its row alone; the row is reported as the

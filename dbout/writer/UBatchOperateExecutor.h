@@ -39,6 +39,6 @@ private:
     TSqlTemplate insert_;
     // The queued rows: their values and their 0-based index in the run (a failed row is named
     // by its position in the run, also after rows that never reached the queue).
-    std::vector<std::vector<std::string>> queue_;
+    std::vector<std::vector<TCellValue>> queue_;
     std::vector<int> queuedRows_;
 };

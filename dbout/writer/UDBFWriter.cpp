@@ -91,6 +91,8 @@ void TDacDBWriter::NewRecord() { Executor().NewRow(); }
 
 void TDacDBWriter::SetValue(int index, const std::string& text) { Executor().SetValue(row_, index, text); }
 
+void TDacDBWriter::SetCell(int index, const TCellValue& cell) { Executor().SetCell(row_, index, cell); }
+
 void TDacDBWriter::Write() {
     TDBWriteExecutor& executor = Executor();
     const int row = row_++;

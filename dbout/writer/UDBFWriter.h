@@ -30,6 +30,7 @@ public:
     void AfterWork() override;
     void NewRecord() override;
     void SetValue(int index, const std::string& text) override;
+    void SetCell(int index, const TCellValue& cell) override;
     void Write() override;
     bool IsBatchMode() override;
     // The source rows of the last failed batch, each preceded by CR LF.

@@ -1,6 +1,7 @@
 #include "UDBWriteExecutor.h"
 
 #include <cerrno>
+#include <cmath>
 
 #include "UDacError.h"
 #include "UDrvCommand.h"
@@ -10,12 +11,18 @@
 #include "USqlCreator.h"
 #include "UStrUtils.h"
 
-void TDBWriteExecutor::NewRow() { values_.assign(size_t(creator_ ? creator_->ColumnCount() : 0), std::string()); }
+void TDBWriteExecutor::NewRow() { values_.assign(size_t(creator_ ? creator_->ColumnCount() : 0), TCellValue()); }
 
 void TDBWriteExecutor::SetValue(int, int column, const std::string& text) {
     if (column < 0) return;
     if (size_t(column) >= values_.size()) values_.resize(size_t(column) + 1);
-    values_[size_t(column)] = text;
+    values_[size_t(column)].SetShown(text);
+}
+
+void TDBWriteExecutor::SetCell(int, int column, const TCellValue& cell) {
+    if (column < 0) return;
+    if (size_t(column) >= values_.size()) values_.resize(size_t(column) + 1);
+    values_[size_t(column)] = cell;
 }
 
 bool TDBWriteExecutor::IsValueTooLargeError(const std::string& message) {
@@ -61,9 +68,12 @@ void TDBWriteExecutor::ResetFailures() {
     errors_.Clear();
 }
 
-void TDBWriteExecutor::AddFailedRow(const std::vector<std::string>& row) {
+void TDBWriteExecutor::AddFailedRow(const std::vector<TCellValue>& row) {
     ++failedRows_;
-    failedRowValues_.push_back(row);
+    std::vector<std::string> texts;
+    texts.reserve(row.size());
+    for (const TCellValue& cell : row) texts.push_back(cell.Text);
+    failedRowValues_.push_back(std::move(texts));
 }
 
 std::string TDBWriteExecutor::FailedValues() const {
@@ -84,13 +94,24 @@ long long TDBWriteExecutor::ExecuteSql(const std::string& sql) {
     return command->RowsAffected();
 }
 
-TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const std::string& text) {
+namespace {
+
+// A stored number as it is; a whole one that fits as an integer, so that integer fields take it.
+TDacValue StoredNumber(double d) {
+    if (d == std::trunc(d) && std::fabs(d) < 9.2e18) return TDacValue::FromInt(static_cast<int64_t>(d));
+    return TDacValue::FromFloat(d);
+}
+
+}  // namespace
+
+TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const TCellValue& cell) {
     static const TFormatSettings kUsEnglish = TFormatSettings::UsEnglish();
     try {
-        const TSqlValue v = creator_->ClassifyValue(column, text, "SQL");
+        const TSqlValue v = creator_->ClassifyCell(column, cell, "SQL");
         switch (v.Kind) {
         case TSqlValue::Null: return TDacValue::Null();
         case TSqlValue::Number: {
+            if (v.Stored) return StoredNumber(v.StoredNumber);
             int64_t n;
             double d;
             if (v.Value.size() <= 9 && TryStrToInt64(v.Value, n)) return TDacValue::FromInt(n);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "UCellValue.h"
 #include "UDacValue.h"
 #include "UObject.h"
 #include "UStringList.h"
@@ -26,6 +27,8 @@ public:
     // Starts a row: every value of the previous row is forgotten.
     virtual void NewRow();
     virtual void SetValue(int row, int column, const std::string& text);
+    // Sets a column from a cell: numeric, date and logical columns take what it stores.
+    virtual void SetCell(int row, int column, const TCellValue& cell);
     virtual void WriteRow(int row) = 0;
     virtual void Flush() {}
     virtual void Finish() {}
@@ -59,18 +62,19 @@ protected:
     // Starts the report of a failed batch: no failed rows, no error lines, no failed values.
     // The count of error lines of the run stays.
     void ResetFailures();
-    void AddFailedRow(const std::vector<std::string>& row);
+    // Keeps the texts of a failed row's cells, as the cells showed them.
+    void AddFailedRow(const std::vector<TCellValue>& row);
     void SetBatchSize(int size) { batchSize_ = size; }
     void SetCurrentRow(int row) { currentRow_ = row; }
     void CountWritten(int rows) { rowsWritten_ += rows; }
     // StopOnRefusedWrite, telling how many rows of this run reached the table before.
     void StopRunOnRefusedWrite(const std::exception& e);
 
-    // The current row's cell texts by column; empty for a column not set.
-    std::vector<std::string> values_;
+    // The current row's cells by column; empty for a column not set.
+    std::vector<TCellValue> values_;
     // The parameter value of a cell, classified by the SQL creator's one rule; raises
     // `who` + " " + field name, CR LF and the message for a value that cannot be converted.
-    TDacValue ParamValue(const std::string& who, int column, const std::string& text);
+    TDacValue ParamValue(const std::string& who, int column, const TCellValue& cell);
     // Runs one statement on the connection; the rows it affected.
     long long ExecuteSql(const std::string& sql);
 

@@ -57,18 +57,19 @@ void TOneByOneExecutor::Prepare() {
     NewRow();
 }
 
-void TOneByOneExecutor::SetParam(int column, const std::string& text) {
+void TOneByOneExecutor::SetParam(int column, const TCellValue& cell) {
     if (IsDateGroup(SqlCreator()->GetColumnFieldType(column)))
-        dateLog_ += SqlCreator()->TableStruct()->FieldNames[column] + "=>\"" + text + "\"    ";
+        dateLog_ += SqlCreator()->TableStruct()->FieldNames[column] + "=>\"" + cell.Text + "\"    ";
     TParamDesc* param = params_[size_t(column)];
     if (!param) return;  // the column's parameter is not in the statement
-    param->SetValue(ParamValue("TOneByOneExecutor.SetValue", column, text));
+    param->SetValue(ParamValue("TOneByOneExecutor.SetValue", column, cell));
 }
 
 void TOneByOneExecutor::WriteRow(int row) {
     SetCurrentRow(row);
     try {
-        for (int c = 0; c < int(params_.size()); ++c) SetParam(c, size_t(c) < values_.size() ? values_[size_t(c)] : "");
+        static const TCellValue kNoCell;
+        for (int c = 0; c < int(params_.size()); ++c) SetParam(c, size_t(c) < values_.size() ? values_[size_t(c)] : kNoCell);
         try {
             command_->Execute();
             CountWritten(1);

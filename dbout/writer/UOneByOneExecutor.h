@@ -37,7 +37,7 @@ public:
     bool UseTransaction() const { return useTransaction_; }
 
 private:
-    void SetParam(int column, const std::string& text);
+    void SetParam(int column, const TCellValue& cell);
 
     std::unique_ptr<TDBHelper> helper_;
     std::unique_ptr<TDrvCommand> command_;

@@ -1,6 +1,8 @@
 #include "USqlCreator.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "UDBFDateFormatParser.h"
@@ -21,6 +23,10 @@ bool IsDateType(TFieldType t) {
 bool IsNumericType(TFieldType t) {
     return t == ftSmallint || t == ftInteger || t == ftWord || t == ftFloat || t == ftCurrency || t == ftBCD ||
            t == ftAutoInc || t == ftLargeint || t == ftShortint;
+}
+
+bool IsIntegerType(TFieldType t) {
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint || t == ftShortint;
 }
 
 bool IsLobType(TFieldType t) {
@@ -422,20 +428,71 @@ bool TSqlCreator::NeedsExactText(const std::string& number) {
     return digits > 15;
 }
 
-std::string TSqlCreator::LiteralValue(int column, const std::string& text) {
-    const TSqlValue v = ClassifyValue(column, text, "SQL");
+TSqlValue TSqlCreator::ClassifyCell(int column, const TCellValue& cell, const std::string& target) {
+    if (!cell.HasNumber()) return ClassifyValue(column, cell.Text, target);
+    const TColumnClass columnClass = ColumnClass(column);
+    if (columnClass == ccText || (columnClass == ccDate && cell.Kind != ckDate))
+        return ClassifyValue(column, cell.Text, target);
+    if (IsNullIfValue(tableStruct_->FieldNames[column], cell.Text)) return {TSqlValue::Null, {}};
+    if (columnClass == ccDate) return DateCellValue(column, cell);
+    if (!std::isfinite(cell.Number)) throw EConvertError("'" + cell.Text + "' is not a valid number");
+    if (columnClass == ccBoolean) {
+        if (Contains(LowerCase(tableStruct_->DBType()), "postgres"))
+            return {TSqlValue::Boolean, cell.Number != 0 ? "True" : "False"};
+        return {TSqlValue::Boolean, cell.Number != 0 ? "1" : "0"};
+    }
+    // Every digit the double holds, rounded only by the field: an integer field has no
+    // decimals, so half away from zero.
+    TSqlValue v{TSqlValue::Number, {}};
+    v.Stored = true;
+    v.StoredNumber = IsIntegerType(GetColumnFieldType(column)) ? std::round(cell.Number) : cell.Number;
+    return v;
+}
+
+TSqlValue TSqlCreator::DateCellValue(int column, const TCellValue& cell) const {
+    TDateTime dt;
+    if (!CellDateTime(cell, dt)) {
+        if (!cell.Date1904 && cell.Number >= 60 && cell.Number < 61)
+            throw EConvertError("'" + cell.Text + "' is 29 February 1900, a day that exists only in spreadsheets");
+        throw EConvertError("'" + cell.Text + "' is not a valid date: its serial number lies outside the calendar");
+    }
+    // The time of day to the second, as the fields keep it.
+    if (dt >= 0) dt = std::round(dt * 86400.0) / 86400.0;
+    static const TFormatSettings kUsEnglish = TFormatSettings::UsEnglish();
+    std::string day = FormatDateTime("yyyy-mm-dd", dt, kUsEnglish);
+    if (IsNullDateText(day)) return {TSqlValue::Null, {}};
+    if (GetColumnFieldType(column) == ftDate) return {TSqlValue::Date, std::move(day)};
+    return {TSqlValue::Date, FormatDateTime("yyyy-mm-dd hh:nn:ss", dt, kUsEnglish)};
+}
+
+std::string TSqlCreator::Literal(const TSqlValue& v) const {
     switch (v.Kind) {
     case TSqlValue::Null: return "null";
-    case TSqlValue::Number: return NeedsExactText(v.Value) ? "'" + v.Value + "'" : v.Value;
+    case TSqlValue::Number: {
+        if (!v.Stored) return NeedsExactText(v.Value) ? "'" + v.Value + "'" : v.Value;
+        // The shortest text that reads back as the same double.
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.StoredNumber);
+        return std::string(buf, r.ptr);
+    }
     case TSqlValue::Date: return "'" + v.Value + "'";
     case TSqlValue::Text: return "'" + helper_->QuoteString(v.Value) + "'";
     default: return v.Value;
     }
 }
 
-std::string TSqlCreator::LiteralStatement(const TSqlTemplate& statement, const std::vector<std::string>& row) {
+std::string TSqlCreator::LiteralValue(int column, const std::string& text) {
+    return Literal(ClassifyValue(column, text, "SQL"));
+}
+
+std::string TSqlCreator::LiteralCell(int column, const TCellValue& cell) {
+    return Literal(ClassifyCell(column, cell, "SQL"));
+}
+
+std::string TSqlCreator::LiteralStatement(const TSqlTemplate& statement, const std::vector<TCellValue>& row) {
+    static const TCellValue kNoCell;
     return statement.Fill([&](int column) {
-        return LiteralValue(column, size_t(column) < row.size() ? row[size_t(column)] : std::string());
+        return LiteralCell(column, size_t(column) < row.size() ? row[size_t(column)] : kNoCell);
     });
 }
 

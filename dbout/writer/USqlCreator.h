@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "UCellValue.h"
 #include "UDBHelper.h"
 #include "UNumberFormatParser.h"
 #include "UTableStruct.h"
@@ -40,6 +41,9 @@ struct TSqlValue {
     TKind Kind = Null;
     // The text, the normalised number, the converted date text or the boolean's digits.
     std::string Value;
+    // A number a cell stored: StoredNumber holds it (Value stays empty).
+    bool Stored = false;
+    double StoredNumber = 0;
 };
 
 class TSqlCreator : public TObject {
@@ -92,13 +96,21 @@ public:
     // How a cell value goes to its column; numbers normalised for `target`. Raises
     // EConvertError for a number or date that cannot be read.
     TSqlValue ClassifyValue(int column, const std::string& text, const std::string& target);
+    // The same for a cell: a numeric or logical column takes a number or date cell's stored
+    // value and a date column a date cell's date (to the second; a date column without time
+    // the day); the null-if text is tested against the cell's text and the null dates
+    // ("1900-01-01", …) against its day. Every other cell goes by its text (ClassifyValue).
+    // Raises EConvertError for a date serial that is no day of the calendar (the 1900-02-29
+    // of serial 60 among them).
+    TSqlValue ClassifyCell(int column, const TCellValue& cell, const std::string& target);
     // Whether a normalised number has more significant digits than a double keeps (15): such
     // a number is handed over as text on both roads, so that the table stores every digit.
     static bool NeedsExactText(const std::string& number);
     // The SQL literal of a cell value.
     virtual std::string LiteralValue(int column, const std::string& text);
+    std::string LiteralCell(int column, const TCellValue& cell);
     // The literal statement of one row: the template's slots filled with the row's literals.
-    std::string LiteralStatement(const TSqlTemplate& statement, const std::vector<std::string>& row);
+    std::string LiteralStatement(const TSqlTemplate& statement, const std::vector<TCellValue>& row);
 
     // SQL-file output: date masks and numeric columns from sample rows.
     void ReadSourceSample(const TSampleRows& rows);
@@ -117,6 +129,9 @@ private:
 
     std::string FieldName(int column) const;
     TColumnClass ColumnClass(int column);
+    // A date cell into a date column.
+    TSqlValue DateCellValue(int column, const TCellValue& cell) const;
+    std::string Literal(const TSqlValue& v) const;
     // ConvertDateValue of the column's field, remembered per column for the values it repeats.
     std::string ConvertColumnDate(int column, const std::string& text);
     // Forgets the column classes and converted dates, after a change to what decides them.

@@ -9,6 +9,7 @@
 #include <future>
 #include <vector>
 
+#include "../platform/TestLocale.h"
 #include "../platform/TestTempDir.h"
 #include "UBatchFileCreator.h"
 #include "UFileUtils.h"
@@ -24,10 +25,14 @@ const char* const kPython = "/usr/bin/python3";
 // Exit code of the comparison script when one of its readers is missing.
 constexpr int kReaderMissing = 77;
 
-// A private per-user folder and the code page new tables get (no locale may decide it).
-std::string Env(const TTestUserHome& home) {
-    return "XDG_CONFIG_HOME=" + ShellQuote(home.Dir().File("config")) + " HOME=" + ShellQuote(home.Dir().File("home")) +
-           " QUILLMOOR_ANSI_CODEPAGE=1252 ";
+// A private per-user folder and the code page new tables get (no locale may decide it); with
+// `locale` ("de_DE.UTF-8") the program runs under that locale, made for the test.
+std::string Env(const TTestUserHome& home, const std::string& locale = "") {
+    std::string env = "XDG_CONFIG_HOME=" + ShellQuote(home.Dir().File("config")) +
+                      " HOME=" + ShellQuote(home.Dir().File("home")) + " QUILLMOOR_ANSI_CODEPAGE=1252 ";
+    if (!locale.empty())
+        env += "LOCPATH=" + ShellQuote(TestLocaleFolder(locale)) + " LC_ALL=" + locale + " LANG=" + locale + " ";
+    return env;
 }
 
 struct TRun {
@@ -35,8 +40,9 @@ struct TRun {
     std::string Output;  // what the program printed, then its run log
 };
 
-TRun RunProgram(const TTestUserHome& home, const std::string& arguments, const std::string& logFile) {
-    const auto r = RunShellCapture(Env(home) + ShellQuote(QUILLMOOR_EXE) + " " + arguments +
+TRun RunProgram(const TTestUserHome& home, const std::string& arguments, const std::string& logFile,
+               const std::string& locale = "") {
+    const auto r = RunShellCapture(Env(home, locale) + ShellQuote(QUILLMOOR_EXE) + " " + arguments +
                                        " logfile=" + ShellQuote(logFile),
                                    home.Dir().Path());
     const std::string log = FileExists(logFile) ? ReadFileBytes(logFile) : std::string("(no log)");
@@ -73,7 +79,7 @@ std::string TableFile(const std::string& folder, const std::string& table) {
 }
 
 // One conversion into a new folder `home`/`format`: the table made from `columns`, the sheet
-// loaded through a session, then the comparison (the sheet rows in `withoutRows` left out).
+// loaded through a session, then the comparison (with `compareOptions` such as --without-row=R).
 struct TConversion {
     TRun Create, Run;
     TCaptureResult Compare;
@@ -82,9 +88,10 @@ struct TConversion {
 TConversion ConvertAndCompare(const TTestUserHome& home, const std::string& book, const char* sheet,
                               const std::vector<std::string>& columns, const std::vector<std::string>& fields,
                               const char* format, const char* table, const std::string& tableColumns,
-                              int errorsToAllow, const std::string& withoutRows = "") {
+                              int errorsToAllow, const std::string& compareOptions = "",
+                              const std::string& locale = "") {
     TConversion c;
-    const std::string folder = home.Dir().File(format);
+    const std::string folder = home.Dir().File(std::string(format) + "_" + table);
     ForceDirectories(folder);
     WriteFileBytes(folder + ".sql", "CREATE TABLE " + std::string(table) + " (" + tableColumns + ");\n");
     c.Create = RunProgram(home,
@@ -93,8 +100,8 @@ TConversion ConvertAndCompare(const TTestUserHome& home, const std::string& book
                           folder + "-create.log");
     if (c.Create.ExitCode != 0) return c;
     WriteFileBytes(folder + ".xlf", Session(book, sheet, columns, fields, folder, format, table, errorsToAllow));
-    c.Run = RunProgram(home, "session=" + ShellQuote(folder + ".xlf"), folder + "-run.log");
-    std::string arguments = withoutRows + " " + ShellQuote(book) + " " + sheet + " " +
+    c.Run = RunProgram(home, "session=" + ShellQuote(folder + ".xlf"), folder + "-run.log", locale);
+    std::string arguments = compareOptions + " " + ShellQuote(book) + " " + sheet + " " +
                             ShellQuote(TableFile(folder, table)) + " cp1252";
     for (const auto& f : fields) arguments += " " + f;
     c.Compare = RunShellCapture(std::string(kPython) + " " + ShellQuote(kCompare) + " " + arguments, home.Dir().Path());
@@ -178,6 +185,92 @@ TEST(ConvertEndToEnd, ARejectedRowGoesToTheBadFileAndTheOthersToTheTable) {
               "\xEF\xBB\xBF\"Name\",\"Count\",\"Ratio\",\"Price\",\"Day\"\r\n"
               "\"\xC3\x91" "and\xC3\xBA\",\"not a number\",\"3.1416\",\"-45.1\",\"2026-07-04\"\r\n");
 
+    if (c.Compare.ExitCode == kReaderMissing) GTEST_SKIP() << c.Compare.Output;
+    EXPECT_EQ(c.Compare.ExitCode, 0) << c.Compare.Output;
+}
+
+namespace {
+
+// The fixture of stored values (data/make_stored_values.py): sheet "dBase" for a dBase III
+// table, "FoxPro" for a Visual FoxPro one; data row 11 (sheet row 12) holds the serial 60.
+const std::vector<std::string> kDBaseColumns = {"Label", "Amount", "Day", "Flag", "Shown", "Formula"};
+const std::vector<std::string> kDBaseFields = {"LABEL", "AMOUNT", "DAY", "FLAG", "SHOWN", "FORMULA"};
+const char* const kDBaseTable =
+    "LABEL CHAR(20), AMOUNT NUMERIC(20, 6), DAY DATE, FLAG LOGICAL, SHOWN CHAR(30), FORMULA NUMERIC(12, 2)";
+const std::vector<std::string> kFoxProColumns = {"Label",   "Amount", "AmountF", "AmountB", "AmountY", "AmountI",
+                                                 "Day",     "Moment", "Flag",    "Shown",   "Formula"};
+const std::vector<std::string> kFoxProFields = {"LABEL", "AMOUNT", "AMOUNTF", "AMOUNTB", "AMOUNTY", "AMOUNTI",
+                                                "DAY",   "MOMENT", "FLAG",    "SHOWN",   "FORMULA"};
+const char* const kFoxProTable =
+    "LABEL CHAR(20), AMOUNT NUMERIC(20, 6), AMOUNTF FLOAT(20, 6), AMOUNTB DOUBLE, AMOUNTY CURRENCY, "
+    "AMOUNTI INTEGER, DAY DATE, MOMENT DATETIME, FLAG LOGICAL, SHOWN CHAR(30), FORMULA NUMERIC(12, 2)";
+const char* const kSerial60Row = "12";
+
+// The rejected row of serial 60 in the bad file, its cells as they show.
+void ExpectSerial60InBadFile(const std::string& badFile, const std::string& run) {
+    ASSERT_TRUE(FileExists(badFile)) << run;
+    const std::string bad = ReadFileBytes(badFile);
+    EXPECT_NE(bad.find("\"row 11\""), std::string::npos) << bad;
+    EXPECT_NE(bad.find("\"29.02.1900\""), std::string::npos) << bad;
+    EXPECT_EQ(bad.find("\"row 10\""), std::string::npos) << bad;
+}
+
+}  // namespace
+
+// Under a German locale, numbers that show fewer digits than they hold, dates shown without
+// their time, formulas saved without a value and error cells go into the numeric, date,
+// logical and character fields of dBase III and Visual FoxPro: every typed field holds the
+// cell's stored value as python3-openpyxl reads it, every character field the text the cell
+// shows; the serial 60 (1900-02-29) is a bad row.
+TEST(ConvertEndToEnd, StoredValuesOfAnXlsxFixtureArriveFieldForField) {
+    if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
+    TTestUserHome home;
+    const std::string book = home.Dir().File("stored_values.xlsx");
+    std::filesystem::copy_file(kData + "stored_values.xlsx", book);
+    const std::string options =
+        std::string("--without-row=") + kSerial60Row + " --texts=Shown:" + ShellQuote(kData + "stored_values_texts.tsv");
+    const struct {
+        const char* format;
+        const char* sheet;
+        const std::vector<std::string>& columns;
+        const std::vector<std::string>& fields;
+        const char* table;
+    } variants[] = {
+        {"dfdBaseIII", "dBase", kDBaseColumns, kDBaseFields, kDBaseTable},
+        {"dfVisualFoxPro", "FoxPro", kFoxProColumns, kFoxProFields, kFoxProTable},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.format);
+        const TConversion c = ConvertAndCompare(home, book, v.sheet, v.columns, v.fields, v.format, "stored", v.table,
+                                                10, options, "de_DE.UTF-8");
+        ASSERT_EQ(c.Create.ExitCode, 0) << c.Create.Output;
+        EXPECT_EQ(c.Run.ExitCode, 2) << c.Run.Output;  // the row of serial 60
+        EXPECT_NE(c.Run.Output.find("29 February 1900, a day that exists only in spreadsheets"), std::string::npos)
+            << c.Run.Output;
+        EXPECT_NE(c.Run.Output.find("formula cell(s) hold no calculated value"), std::string::npos) << c.Run.Output;
+        ExpectSerial60InBadFile(home.Dir().File("stored_values_bad.csv"), c.Run.Output);
+        if (c.Compare.ExitCode == kReaderMissing) GTEST_SKIP() << c.Compare.Output;
+        EXPECT_EQ(c.Compare.ExitCode, 0) << c.Compare.Output;
+    }
+}
+
+// The same cells saved as .xls by LibreOffice (formulas calculated, no #SPILL!), compared with
+// python3-xlrd; the character fields take the cells' texts as LibreOffice saved their formats,
+// so only the typed fields and the labels are compared.
+TEST(ConvertEndToEnd, StoredValuesOfAnXlsFixtureArriveFieldForField) {
+    if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
+    TTestUserHome home;
+    const std::string book = home.Dir().File("stored_values.xls");
+    std::filesystem::copy_file(kData + "stored_values.xls", book);
+    const std::vector<std::string> columns(kFoxProColumns.begin(), kFoxProColumns.begin() + 9);
+    const std::vector<std::string> fields(kFoxProFields.begin(), kFoxProFields.begin() + 9);
+    const std::string table = "LABEL CHAR(20), AMOUNT NUMERIC(20, 6), AMOUNTF FLOAT(20, 6), AMOUNTB DOUBLE, "
+                              "AMOUNTY CURRENCY, AMOUNTI INTEGER, DAY DATE, MOMENT DATETIME, FLAG LOGICAL";
+    const TConversion c = ConvertAndCompare(home, book, "FoxPro", columns, fields, "dfVisualFoxPro", "stored", table, 10,
+                                            std::string("--without-row=") + kSerial60Row, "de_DE.UTF-8");
+    ASSERT_EQ(c.Create.ExitCode, 0) << c.Create.Output;
+    EXPECT_EQ(c.Run.ExitCode, 2) << c.Run.Output;
+    ExpectSerial60InBadFile(home.Dir().File("stored_values_bad.csv"), c.Run.Output);
     if (c.Compare.ExitCode == kReaderMissing) GTEST_SKIP() << c.Compare.Output;
     EXPECT_EQ(c.Compare.ExitCode, 0) << c.Compare.Output;
 }

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Compares every value of a converted DBF table with the workbook it came from, each side read
-by a reader independent of Quillmoor: python3-openpyxl for the workbook; python3-dbf for the
-table where it knows the table's layout (dBase III and Visual FoxPro), else pgdbf for the fields and this script's own reading of the memo and
-logical fields (pgdbf reads no dBase IV memo and reads a blank logical as false).
+by a reader independent of Quillmoor: python3-openpyxl (or python3-xlrd) for the workbook;
+python3-dbf for the table where it knows the table's layout (dBase III and Visual FoxPro), else
+pgdbf for the fields and this script's own reading of the memo and logical fields (pgdbf reads
+no dBase IV memo and reads a blank logical as false).
 
-Usage: compare_dbf_with_book.py [--without-row=R ...] BOOK SHEET TABLE CODEPAGE FIELD...
+Usage: compare_dbf_with_book.py [--without-row=R ...] [--texts=COLUMN:TSV] BOOK SHEET TABLE CODEPAGE FIELD...
   The sheet's data rows (after its header row, less the sheet rows R, 1-based, that the
   conversion rejected) are compared in order with the table's records; the sheet's column i
   goes to FIELD i (a table field name). CODEPAGE is the table's text encoding as Python names
-  it (for example cp1252).
+  it (for example cp1252). A BOOK ending in .xls is read by python3-xlrd. Numeric, date and
+  logical fields hold the cells' stored values (I fields rounded half away from zero, T fields
+  to the second); character fields the cells' values as text, or for the sheet column named
+  COLUMN the texts of TSV (lines "data row<TAB>text"), the texts the cells show.
 Prints one line per mismatch ("row R, column C (FIELD): workbook X, table Y") and a last line
 naming the readers used. Exit code 0: all equal; 1: mismatches; 77: a reader is missing."""
 import datetime
@@ -21,11 +25,6 @@ import sys
 
 SKIP = 77
 
-try:
-    import openpyxl
-except ImportError:
-    print("python3-openpyxl is missing")
-    sys.exit(SKIP)
 
 
 class Field:
@@ -144,6 +143,11 @@ def records_by_dbf(table, fields, codepage):
         t.close()
 
 
+def to_second(moment):
+    """A date-time rounded to the nearest second."""
+    return (moment + datetime.timedelta(microseconds=500000)).replace(microsecond=0)
+
+
 def expected_and_actual(field, value, got):
     """Both sides as comparable values of the field's type."""
     k = field.kind
@@ -153,38 +157,101 @@ def expected_and_actual(field, value, got):
         return (want.rstrip(), have.rstrip()) if k == "C" else (want, have)
     if k == "L":
         have = got if got is None or isinstance(got, bool) else {"t": True, "f": False}.get(str(got).strip().lower())
-        return value, have
+        want = value if value is None or isinstance(value, bool) else value != 0
+        return want, have
     if k == "D":
         want = value.date() if isinstance(value, datetime.datetime) else value
         if isinstance(got, str):
             got = datetime.date.fromisoformat(got)
         if got is not None and not isinstance(got, datetime.date):
             got = None  # python3-dbf's blank date
+        if isinstance(got, datetime.datetime):
+            got = got.date()
         return want, got
+    if k == "T":
+        want = to_second(value) if isinstance(value, datetime.datetime) else value
+        if got is not None and not isinstance(got, datetime.datetime):
+            got = None  # python3-dbf's blank date-time
+        return want, got if got is None else to_second(got)
     if k in "NFIYB":
-        places = 4 if k == "Y" else (field.decimals if k in "NF" else None)
+        places = 4 if k == "Y" else (field.decimals if k in "NF" else 0 if k == "I" else None)
         if got is not None and isinstance(got, str) and not got.strip():
             got = None
         if value is None or got is None:
             return value, got
-        if places is None:  # I and B hold the number itself
-            return value, type(value)(got) if k == "I" else float(got)
+        if places is None:  # B holds the double itself
+            return float(value), float(got)
         step = decimal.Decimal(1).scaleb(-places)
-        want = decimal.Decimal(repr(value)).quantize(step, decimal.ROUND_HALF_UP)
+        # ROUND_HALF_UP rounds ties away from zero, as the fields do.
+        want = decimal.Decimal(repr(float(value))).quantize(step, decimal.ROUND_HALF_UP)
         return want, decimal.Decimal(str(got)).quantize(step, decimal.ROUND_HALF_UP)
     return value, got
+
+
+def rows_by_openpyxl(book_path, sheet_name):
+    try:
+        import openpyxl
+    except ImportError:
+        print("python3-openpyxl is missing")
+        sys.exit(SKIP)
+    sheet = openpyxl.load_workbook(book_path, data_only=True)[sheet_name]
+    return list(sheet.iter_rows(values_only=True)), "python3-openpyxl"
+
+
+def rows_by_xlrd(book_path, sheet_name):
+    """The cells' values as xlrd reads them; dates as date-times. xlrd refuses the serials
+    below 61 of the 1900 system, whose dates are worked out here: serial n is 1899-12-31 plus
+    n days (serial 60 stands for 1900-02-29 and has none)."""
+    try:
+        import xlrd
+    except ImportError:
+        print("python3-xlrd is missing")
+        sys.exit(SKIP)
+    book = xlrd.open_workbook(book_path)
+    sheet = book.sheet_by_name(sheet_name)
+
+    def value(cell):
+        if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+            return None
+        if cell.ctype == xlrd.XL_CELL_BOOLEAN:
+            return bool(cell.value)
+        if cell.ctype == xlrd.XL_CELL_ERROR:
+            return xlrd.error_text_from_code.get(cell.value, "#???")
+        if cell.ctype == xlrd.XL_CELL_DATE:
+            if book.datemode == 0 and 1 <= cell.value < 61 and cell.value != 60:
+                return datetime.datetime(1899, 12, 31) + datetime.timedelta(days=cell.value)
+            return xlrd.xldate.xldate_as_datetime(cell.value, book.datemode)
+        return cell.value
+
+    return [tuple(value(c) for c in sheet.row(r)) for r in range(sheet.nrows)], "python3-xlrd"
+
+
+def read_texts(option):
+    """COLUMN:TSV as (column name, {data row: text})."""
+    column, path = option.split(":", 1)
+    texts = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            row, text = line.rstrip("\n").split("\t", 1)
+            texts[int(row)] = text
+    return column, texts
 
 
 def main():
     args = sys.argv[1:]
     without = {int(a.split("=", 1)[1]) for a in args if a.startswith("--without-row=")}
-    args = [a for a in args if not a.startswith("--without-row=")]
+    texts = [read_texts(a.split("=", 1)[1]) for a in args if a.startswith("--texts=")]
+    args = [a for a in args if not a.startswith("--")]
     if len(args) < 5:
-        sys.exit("usage: compare_dbf_with_book.py [--without-row=R ...] BOOK SHEET TABLE CODEPAGE FIELD...")
+        sys.exit("usage: compare_dbf_with_book.py [--without-row=R ...] [--texts=COLUMN:TSV] "
+                 "BOOK SHEET TABLE CODEPAGE FIELD...")
     book_path, sheet_name, table, codepage = args[:4]
     names = [n.upper() for n in args[4:]]
-    sheet = openpyxl.load_workbook(book_path, data_only=True)[sheet_name]
-    numbered = list(enumerate(sheet.iter_rows(values_only=True), start=1))
+    read = rows_by_xlrd if book_path.lower().endswith(".xls") else rows_by_openpyxl
+    sheet_rows, oracle = read(book_path, sheet_name)
+    numbered = list(enumerate(sheet_rows, start=1))
     header = numbered[0][1]
     rows = [(n, row) for n, row in numbered[1:] if n not in without]
 
@@ -207,6 +274,8 @@ def main():
                 problems.append("the table has no field %s" % name)
                 continue
             value = row[c] if c < len(row) else None
+            if texts and texts[0][0] == header[c] and field.kind in "CM":
+                value = texts[0][1].get(r - 1, "")  # the text the cell shows
             want, have = expected_and_actual(field, value, record[name])
             if want != have:
                 problems.append("row %d, column %s (%s %s): workbook %r, table %r"
@@ -215,7 +284,7 @@ def main():
         print(p)
     if len(problems) > 40:
         print("... %d more" % (len(problems) - 40))
-    print("compared %d rows x %d columns; table read by %s" % (len(rows), len(names), reader))
+    print("compared %d rows x %d columns; workbook read by %s, table by %s" % (len(rows), len(names), oracle, reader))
     return 1 if problems else 0
 
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "UDataReader.h"
 #include "UDataWriter.h"
 
@@ -172,4 +174,88 @@ TEST(DataWriter, HexWithLetters) {
     EXPECT_FALSE(IsHexWithLetters("19"));
     EXPECT_FALSE(IsHexWithLetters("1f"));
     EXPECT_FALSE(IsHexWithLetters(""));
+}
+
+namespace {
+
+// A reader whose column 1 holds a stored number beside its text.
+class TTypedReader : public TCountingReader {
+public:
+    TTypedReader() : TCountingReader(3, 3) {}
+    void FilteredCell(int index, TCellValue& cell) override {
+        if (index != 1) return TCountingReader::FilteredCell(index, cell);
+        cell.Kind = ckNumber;
+        cell.Number = 2.6;
+        cell.Text = "3";
+    }
+};
+
+// The text and what the cell stores reach the writer; a writer of texts gets the text.
+class TTextWriter : public TDataWriter {
+public:
+    const TStringList& GetFieldNames() override { return names_; }
+    void SetValue(int index, const std::string& text) override { texts.push_back(std::to_string(index) + "=" + text); }
+    std::vector<std::string> texts;
+
+private:
+    TStringList names_;
+};
+
+}  // namespace
+
+TEST(DataReader, CellsPassTheWrappersWithWhatTheyStore) {
+    TTypedReader inner;
+    inner.Open();
+    const TStringList map{"1", "-1", "0"};
+    TPartColumnDataReader columns(&inner, &map);
+    TPartRowDataReader rows(&columns, 1, 10);
+    TCellValue cell;
+    rows.FilteredCell(0, cell);
+    EXPECT_EQ(cell.Kind, ckNumber);
+    EXPECT_EQ(cell.Number, 2.6);
+    EXPECT_EQ(cell.Text, "3");
+    rows.FilteredCell(1, cell);  // a column the source no longer has
+    EXPECT_EQ(cell.Kind, ckShown);
+    EXPECT_EQ(cell.Text, "");
+    rows.FilteredCell(2, cell);  // a reader of texts hands over the text alone
+    EXPECT_EQ(cell.Kind, ckShown);
+    EXPECT_EQ(cell.Text, "1:0");
+    TTextWriter writer;
+    columns.FilteredCell(0, cell);
+    writer.SetCell(4, cell);
+    EXPECT_EQ(writer.texts, std::vector<std::string>{"4=3"});
+}
+
+// Date serials to date-times: the 1900 system counts a 29 February 1900 (serial 60) that has
+// no date-time, the 1904 system starts four years later.
+TEST(CellValue, DateSerialsToDateTimes) {
+    const struct { double serial; bool date1904; bool ok; const char* date; } cases[] = {
+        {0, false, true, "1899-12-30 00:00"},
+        {0.75, false, true, "1899-12-30 18:00"},
+        {1, false, true, "1900-01-01 00:00"},
+        {59.5, false, true, "1900-02-28 12:00"},
+        {60, false, false, ""},
+        {60.99, false, false, ""},
+        {61, false, true, "1900-03-01 00:00"},
+        {43831.75, false, true, "2020-01-01 18:00"},
+        {0, true, true, "1904-01-01 00:00"},
+        {59, true, true, "1904-02-29 00:00"},
+        {2958465.99, false, true, "9999-12-31 23:45"},
+        {2958466, false, false, ""},
+        {-693594, false, false, ""},
+        {1e300, false, false, ""},
+        {std::nan(""), false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        TCellValue cell;
+        cell.Kind = ckDate;
+        cell.Number = c.serial;
+        cell.Date1904 = c.date1904;
+        TDateTime dt = -1;
+        ASSERT_EQ(CellDateTime(cell, dt), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", dt, TFormatSettings::UsEnglish()), c.date);
+        }
+    }
 }

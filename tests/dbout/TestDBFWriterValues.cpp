@@ -7,6 +7,7 @@
 #include "DBOutTestSupport.h"
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -254,6 +255,12 @@ protected:
     // Runs the writer as the converter does; the keys of the rows reported bad, sorted.
     std::string Write(const std::string& mode, const char* mask, const std::vector<std::string>& keys,
                       const std::vector<Value>& values) {
+        std::vector<TCellValue> cells(values.size());
+        for (size_t i = 0; i < values.size(); ++i) cells[i].SetShown(values[i].in);
+        return Write(mode, mask, keys, cells);
+    }
+    std::string Write(const std::string& mode, const char* mask, const std::vector<std::string>& keys,
+                      const std::vector<TCellValue>& values) {
         TDBTableStruct ts(TFormatSettings::UsEnglish());
         ts.SetDBType("DBF");
         ts.SetConnection(conn_.get());
@@ -279,7 +286,7 @@ protected:
             writer.NewRecord();
             try {
                 writer.SetValue(0, keys[i]);
-                writer.SetValue(1, values[i].in);
+                writer.SetCell(1, values[i]);
             } catch (const Exception&) {
                 bad[keys[i]]++;
                 continue;
@@ -304,8 +311,9 @@ protected:
         return text;
     }
 
-    // The rows as our engine reads them, canonical as the python script prints them.
-    std::string ReadOwn(bool dateOnly) {
+    // The rows as our engine reads them, canonical as the python script prints them; with
+    // `exact`, numbers as the shortest text that reads back as the stored double.
+    std::string ReadOwn(bool dateOnly, bool exact = false) {
         auto rs = conn_->CreateRecordSet();
         rs->SetConnection(conn_.get());
         rs->SetSQL("select K, V from t");
@@ -320,7 +328,12 @@ protected:
             case TDacValueKind::Boolean: text = v.AsBoolean() ? "T" : "F"; break;
             case TDacValueKind::Integer:
             case TDacValueKind::Float:
-            case TDacValueKind::Currency: text = Format("%.15g", v.AsFloat()); break;
+            case TDacValueKind::Currency: {
+                char b[40];
+                text = exact ? std::string(b, std::to_chars(b, b + sizeof b, v.AsFloat()).ptr)
+                             : Format("%.15g", v.AsFloat());
+                break;
+            }
             case TDacValueKind::DateTime:
                 text = FormatDateTime(dateOnly ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss", v.AsDateTime(),
                                       TFormatSettings::UsEnglish());
@@ -505,6 +518,99 @@ TEST_F(DBFWriterValues, LongNumbersKeepEveryDigit) {
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         for (const char* v : values) EXPECT_NE(bytes.find(v), std::string::npos) << v;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TCellValue Cell(TCellKind kind, double number, const char* text, bool boolean = false, bool date1904 = false) {
+    TCellValue c;
+    c.Kind = kind;
+    c.Number = number;
+    c.Text = text;
+    c.Boolean = boolean;
+    c.Date1904 = date1904;
+    return c;
+}
+
+// A workbook's cells into the typed fields of Visual FoxPro: numeric, date and logical fields
+// take what the cells store (every digit, rounded only by the field's scale; dates with their
+// time of day), character fields the texts the cells show. Dates that are no day of the
+// calendar are bad rows. Each import mode writes the same.
+TEST_F(DBFWriterValues, CellsGiveTypedFieldsTheirStoredValues) {
+    const struct {
+        const char* type;
+        std::vector<std::pair<TCellValue, const char*>> cells;  // the cell and the field's value
+    } cases[] = {
+        {"NUMERIC(12, 2)",
+         {{Cell(ckNumber, 2.675, "3"), "2.68"},
+          {Cell(ckNumber, 1234.567, "1,235"), "1234.57"},
+          {Cell(ckNumber, -0.4, "0"), "-0.4"},
+          {Cell(ckNumber, 0.125, "13%"), "0.13"},
+          {Cell(ckDate, 43831.75, "01.01.2020"), "43831.75"},
+          {Cell(ckEmpty, 0, ""), ""},
+          {Cell(ckShown, 0, "12.5"), "12.5"}}},
+        {"INTEGER",
+         {{Cell(ckNumber, 2.6, "2.6"), "3"}, {Cell(ckNumber, -2.5, "-3"), "-3"}, {Cell(ckNumber, 7, "7"), "7"}}},
+        {"DOUBLE",
+         {{Cell(ckNumber, 0.1 + 0.2, "0.3"), "0.30000000000000004"},
+          {Cell(ckNumber, 123456789.12345678, "123,456,789"), "123456789.12345678"},
+          {Cell(ckNumber, 1e300, "1E300"), "1e+300"}}},
+        {"CURRENCY", {{Cell(ckNumber, 2.67495, "$2.67"), "2.675"}, {Cell(ckNumber, -1234.5, "($1,235)"), "-1234.5"}}},
+        {"DATE",
+         {{Cell(ckDate, 43831.75, "01.01.2020"), "2020-01-01"},
+          {Cell(ckDate, 2, "02.01.1900"), "1900-01-02"},
+          {Cell(ckDate, 1, "01.01.1900"), ""},  // 1900-01-01 is one of the null dates
+          {Cell(ckDate, 60, "29.02.1900"), kBad},
+          {Cell(ckDate, 1e300, "1E300"), kBad},
+          {Cell(ckNumber, 20240131, "20240131"), "2024-01-31"},  // no date cell: its text
+          {Cell(ckDate, 42369, "01.01.2020", false, true), "2020-01-01"}}},  // 1904 system
+        {"DATETIME",
+         {{Cell(ckDate, 43831.75, "01.01.2020"), "2020-01-01 18:00:00"},
+          {Cell(ckDate, 43831 + 1.4 / 86400, "01.01.2020"), "2020-01-01 00:00:01"},
+          {Cell(ckDate, 61.5, "1900-03-01"), "1900-03-01 12:00:00"}}},
+        {"LOGICAL",
+         {{Cell(ckNumber, 0.4, "0"), "T"},
+          {Cell(ckNumber, 0, "0"), "F"},
+          {Cell(ckBoolean, 0, "TRUE", true), "T"},
+          {Cell(ckEmpty, 0, ""), ""}}},
+        {"CHAR(20)",
+         {{Cell(ckNumber, 2.6, "3"), "3"},
+          {Cell(ckDate, 43831, "01.01.2020"), "01.01.2020"},
+          {Cell(ckNumber, 7, "007"), "007"},
+          {Cell(ckError, 0, "#SPILL!"), "#SPILL!"}}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        for (const char* mode : {"Append", "Update", "Upsert"}) {
+            SCOPED_TRACE(std::string(c.type) + " / " + mode);
+            const fs::path dir = root_ / ("cells" + std::to_string(++run));
+            fs::create_directories(dir);
+            Open(dir, "dfVisualFoxPro", "");
+            Exec(std::string("CREATE TABLE [t] (K CHAR(5), V ") + c.type + ")");
+            std::vector<std::string> keys;
+            std::vector<TCellValue> cells;
+            std::string bad;
+            std::map<std::string, std::string> rows;
+            for (const auto& [cell, out] : c.cells) {
+                keys.push_back(Format("r%02d", int(keys.size())));
+                cells.push_back(cell);
+                if (std::string(mode) != "Append") Exec("INSERT INTO t (K) VALUES ('" + keys.back() + "')");
+                if (out == std::string(kBad)) {
+                    bad += (bad.empty() ? "" : ",") + keys.back();
+                    if (std::string(mode) != "Append") rows[keys.back()] = "";  // the key stays, blank
+                } else {
+                    rows[keys.back()] = out;
+                }
+            }
+            std::string want;
+            for (const auto& [k, v] : rows) want += (want.empty() ? "" : "|") + k + "=" + v;
+            EXPECT_EQ(Write(mode, "", keys, cells), bad);
+            EXPECT_EQ(ReadOwn(std::string(c.type) == "DATE", true), want);
+            conn_->Disconnect();
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "UDBFDBClassInit.h"
 #include "UException.h"
 #include "USqlCreator.h"
@@ -99,6 +101,52 @@ TEST_F(SqlCreatorTest, LiteralsByColumnClass) {
         EXPECT_EQ(creator.LiteralValue(c.column, c.text), c.literal) << c.column << " " << c.text;
 }
 
+// Cells into typed columns: numeric, date and logical columns take a number or date cell's
+// stored value, the null-if text is tested against the shown text and the null dates against
+// the cell's day; other cells, and every cell of a text column, go by their text.
+TEST_F(SqlCreatorTest, CellLiteralsTakeTheStoredValue) {
+    ts.NullIfs.Add("N=-");
+    Fields({{"S", ftString}, {"N", ftFloat}, {"I", ftInteger}, {"D", ftDate}, {"T", ftDateTime}, {"L", ftBoolean}});
+    auto cell = [](TCellKind kind, double number, const char* text) {
+        TCellValue c;
+        c.Kind = kind;
+        c.Number = number;
+        c.Text = text;
+        return c;
+    };
+    const struct { int column; TCellValue cell; const char* literal; } cases[] = {
+        {0, cell(ckNumber, 2.6, "3"), "'3'"},
+        {1, cell(ckNumber, 2.6, "3"), "2.6"},
+        {1, cell(ckNumber, 0.1 + 0.2, "0.3"), "0.30000000000000004"},
+        {1, cell(ckNumber, 12345678901234.5678, "12345678901234.6"), "12345678901234.568"},
+        {1, cell(ckNumber, 5, "-"), "null"},                  // the null-if text is the shown one
+        {1, cell(ckDate, 43831.75, "01.01.2020"), "43831.75"},
+        {1, cell(ckText, 0, "12,5"), "12.5"},                 // a text cell is read as before
+        {1, cell(ckEmpty, 0, ""), "null"},
+        {2, cell(ckNumber, 2.5, "3"), "3"},                   // an integer has no decimals
+        {2, cell(ckNumber, -2.5, "-3"), "-3"},
+        {3, cell(ckDate, 43831.75, "01.01.2020"), "'2020-01-01'"},
+        {3, cell(ckDate, 1, "1.1.1900"), "null"},             // the null date 1900-01-01
+        {3, cell(ckDate, 2, "2.1.1900"), "'1900-01-02'"},
+        {3, cell(ckNumber, 20210305, "20210305"), "'2021-03-05'"},  // no date cell: its text
+        {4, cell(ckDate, 43831.75, "01.01.2020"), "'2020-01-01 18:00:00'"},
+        {4, cell(ckDate, 43831.99999999, "01.01.2020"), "'2020-01-02 00:00:00'"},  // to the second
+        {5, cell(ckNumber, 0.4, "0"), "1"},
+        {5, cell(ckNumber, 0, "0"), "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(creator.LiteralCell(c.column, c.cell), c.literal) << c.column << " " << c.cell.Text;
+    try {
+        creator.LiteralCell(3, cell(ckDate, 60, "29.02.1900"));
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'29.02.1900' is 29 February 1900, a day that exists only in spreadsheets");
+    }
+    EXPECT_THROW(creator.LiteralCell(4, cell(ckDate, 1e300, "1E300")), EConvertError);
+    EXPECT_THROW(creator.LiteralCell(5, cell(ckError, 0, "#N/A")), EConvertError);  // by its text, as before
+    EXPECT_THROW(creator.LiteralCell(1, cell(ckNumber, std::nan(""), "NAN")), EConvertError);
+}
+
 TEST_F(SqlCreatorTest, DateTimeColumnsGetDateAndTime) {
     ts.DataFormats.Add("W=yyyymmdd");
     Fields({{"W", ftDateTime}});
@@ -145,7 +193,10 @@ TEST_F(SqlCreatorTest, LiteralStatementFillsSlotsInOnePass) {
     // A value that looks like another column's placeholder stays as it is.
     Fields({{"A", ftString}, {"B", ftString}});
     const TSqlTemplate statement = creator.GetStatementTemplate();
-    EXPECT_EQ(creator.LiteralStatement(statement, {":p_B_0", "x"}),
+    std::vector<TCellValue> row(2);
+    row[0].SetShown(":p_B_0");
+    row[1].SetShown("x");
+    EXPECT_EQ(creator.LiteralStatement(statement, row),
               "insert into [T] ([A],[B]) \r\n  values (':p_B_0','x') ");
 }
 

@@ -111,6 +111,34 @@ TEST_F(SqlWriter, WritesOneStatementPerRowForEachLoadType) {
     }
 }
 
+// Number, date and logical columns of the script take what the cells store; text columns the
+// texts the cells show.
+TEST_F(SqlWriter, CellsGiveTheirStoredValues) {
+    TTableStruct ts(TFormatSettings::UsEnglish());
+    Fill(ts, "Append");
+    ts.SetFieldNames({"NAME", "AGE", "BORN", "RATE"});
+    ts.FieldTypes["RATE"] = ftFloat;
+    TSqlWriter w(TFormatSettings::UsEnglish());
+    w.SetTableStruct(&ts);
+    w.SetFileName(File("out.sql"));
+    w.SetEncoding("UTF-8");
+    w.BeforeWork();
+    w.NewRecord();
+    TCellValue cell;
+    cell.Kind = ckNumber, cell.Number = 7, cell.Text = "007";
+    w.SetCell(0, cell);
+    cell.Number = 30.6, cell.Text = "31";
+    w.SetCell(1, cell);
+    cell.Kind = ckDate, cell.Number = 33010, cell.Text = "17.05.1990";
+    w.SetCell(2, cell);
+    cell.Kind = ckNumber, cell.Number = 0.1 + 0.2, cell.Text = "0.3";
+    w.SetCell(3, cell);
+    w.Write();
+    w.AfterWork();
+    EXPECT_EQ(ReadBytes(File("out.sql")), "insert into [people] ([NAME],[AGE],[BORN],[RATE]) \r\n"
+                                          "  values ('007',31,'1990-05-17',0.30000000000000004) ;\r\n");
+}
+
 TEST_F(SqlWriter, UpsertOnDBFFailsBeforeTouchingTheFile) {
     TTableStruct ts(TFormatSettings::UsEnglish());
     Fill(ts, "Upsert");

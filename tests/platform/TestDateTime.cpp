@@ -46,4 +46,11 @@ TEST(DateTime, FormatsWithTheRunTimeNotation) {
     EXPECT_EQ(DateToStr(v, fs), "3/5/2021");
     EXPECT_EQ(DateTimeToStr(EncodeDate(2021, 3, 5), fs), "3/5/2021");
     EXPECT_EQ(DateTimeToStr(v, fs), "3/5/2021 1:04:05 PM");
+    // Outside the calendar there are no names to give (nor an integer to hold the day).
+    EXPECT_EQ(FormatDateTime("dddd mmmm", 3e6, fs), " ");  // after 9999-12-31
+    for (const double huge : {1e300, -1e300, 5e6}) {
+        SCOPED_TRACE(huge);
+        EXPECT_EQ(FormatDateTime("dddd mmmm", huge, fs), " ");
+        EXPECT_EQ(DayOfWeek(huge), 7);
+    }
 }

@@ -11,6 +11,8 @@
 #include "UAdoExcelObject.h"
 #include "UAdaptiveExcelReader.h"
 #include "UExcelSourceOptions.h"
+#include "ULog.h"
+#include "UMemoryLogAppender.h"
 #include "UNativeExcelObject.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +113,44 @@ TEST_F(NativeWorkbooks, ReadsTheTableOfSmallWorkbooks) {
         EXPECT_EQ(ReadAll(*reader), c.rows);
         EXPECT_EQ(reader->GetRecordCount(), c.total);
     }
+}
+
+// Each cell reaches the converter with what it stores beside what it shows; formulas saved
+// without a value are empty, and the log says how many a sheet has.
+TEST_F(NativeWorkbooks, CellsCarryTheirStoredValues) {
+    TMemoryLogAppender log;
+    TLog::GlobalLogger().AddAppender(&log);
+    auto reader = NativeReader();
+    reader->SetFileName(Book("values.xlsx"));
+    reader->SetSheetName("V");
+    reader->Open();
+    reader->GotoIndex(1);
+    const struct { TCellKind kind; double number; const char* text; } cases[] = {
+        {ckNumber, 2.6, "3"},
+        {ckDate, 43831.75, "01.01.2020"},  // a point between date parts stays a point
+        {ckBoolean, 0, "TRUE"},
+        {ckText, 0, "007"},
+        {ckError, 0, "#DIV/0!"},
+        {ckEmpty, 0, ""},
+        {ckEmpty, 0, ""},
+    };
+    TCellValue cell;
+    ASSERT_EQ(reader->GetFieldCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        reader->FilteredCell(i, cell);
+        EXPECT_EQ(cell.Kind, cases[i].kind);
+        EXPECT_EQ(cell.Number, cases[i].number);
+        EXPECT_EQ(cell.Text, cases[i].text);
+        EXPECT_EQ(reader->GetValue(i), cases[i].text);
+    }
+    reader->FilteredCell(2, cell);
+    EXPECT_TRUE(cell.Boolean);
+    reader->Close();
+    TLog::GlobalLogger().RemoveAppender(&log);
+    EXPECT_NE(log.GetText().find("[warn]\tSheet \"V\" of values.xlsx: 2 formula cell(s) hold no calculated value"),
+              std::string::npos)
+        << log.GetText();
 }
 
 TEST_F(NativeWorkbooks, ListsSheetsAndGuessesHeaders) {

@@ -2,8 +2,10 @@
 #include "UXLSSheetData.h"
 
 #include <climits>
+#include <cmath>
 
 #include "UDateTime.h"
+#include "UXLSLocaleFormats.h"
 #include "UStrUtils.h"
 #include "UXLSHolders.h"
 #include "UXc12DataSST.h"
@@ -14,12 +16,6 @@
 #include "UXc12DefinedNames.h"
 #include "UXc12Manager.h"
 
-namespace {
-
-// Days between the 1900 and the 1904 date systems' day 0.
-constexpr double kDate1904Offset = 1462.0;
-
-}  // namespace
 
 TXLSPagebreak::TXLSPagebreak(TXc12Break* brk) : brk_(brk) { brk_->Man = true; }
 
@@ -93,9 +89,7 @@ bool TXLSWorksheet::IsEmpty() {
     return !cells_->IterateNextCell();
 }
 
-std::string TXLSWorksheet::ErrorText(int e) const {
-    return e >= 0 && e <= 8 ? CellErrorTexts[size_t(e)] : CellErrorTexts[0];
-}
+std::string TXLSWorksheet::ErrorText(int e) const { return CellErrorText(e); }
 
 std::string TXLSWorksheet::GetAsString(int col, int row) {
     TXLSCellLocator l;
@@ -105,6 +99,7 @@ std::string TXLSWorksheet::GetAsString(int col, int row) {
 
 std::string TXLSWorksheet::LocatedAsString(const TXLSCellLocator& l, TXLSCellType t, int col, int row) {
     if (workbook_ && workbook_->ShowFormulas && t >= xctFloatFormula) return GetAsFormula(col, row);
+    if (t >= xctFloatFormula && !cells_->FormulaHasResult(l)) return std::string();
     const TFormatSettings& fs = manager_->FormatSettings();
     switch (t) {
         case xctBoolean: return cells_->GetBoolean(l) ? TrueText : FalseText;
@@ -122,7 +117,9 @@ std::string TXLSWorksheet::LocatedAsString(const TXLSCellLocator& l, TXLSCellTyp
 TXLSVariant TXLSWorksheet::GetAsVariant(int col, int row) {
     TXLSCellLocator l;
     if (!cells_->LocateCell(col, row, l)) return uint8_t(0);
-    switch (cells_->GetCellType(l)) {
+    const TXLSCellType t = cells_->GetCellType(l);
+    if (t >= xctFloatFormula && !cells_->FormulaHasResult(l)) return uint8_t(0);
+    switch (t) {
         case xctBoolean: return cells_->GetBoolean(l);
         case xctError: return ErrorText(cells_->GetError(l));
         case xctString: return cells_->GetString(l);
@@ -136,33 +133,84 @@ TXLSVariant TXLSWorksheet::GetAsVariant(int col, int row) {
 }
 
 std::string TXLSWorksheet::FormatNumber(double value, int xf) {
-    const TFormatSettings& fs = manager_->FormatSettings();
-    TXc12XFs& xfs = manager_->StyleSheet().XFs();
-    const TXc12NumberFormat* nf = xf >= 0 && xf < xfs.Count() ? xfs.Items(xf)->GetNumberFormat() : nullptr;
-    if (!nf) return XLSFloatToGeneralText(value, fs);
-    const bool date1904 = manager_->Date1904();
-    const double dateValue = value + (date1904 ? kDate1904Offset : 0.0);
-    switch (nf->Index()) {
-        case 14: return DateToStr(dateValue, fs);
-        case 20: return TimeToStr(dateValue, fs);
-        case 22: return DateTimeToStr(dateValue, fs);
-        default: break;
+    std::string text;
+    FormatNumber(value, xf, text);
+    return text;
+}
+
+bool TXLSWorksheet::FormatNumber(double value, int xf, std::string& text) {
+    const TXLSNumberShow& show = workbook_->NumberShowFor(xf);
+    if (!show.Mask) {
+        text = XLSFloatToGeneralText(value, manager_->FormatSettings());
+        return false;
     }
-    const std::string& text = nf->GetFormatString();
-    if (text.empty()) return XLSFloatToGeneralText(value, fs);
-    TExcelMask& mask = workbook_->MaskFor(text);
-    mask.SetDate1904(date1904);
-    return mask.Format(value);
+    // The date-and-time format leaves out the time of a whole day (to the second shown).
+    const bool wholeDay = std::fabs(value) < 1e9 && std::llround(value * 86400.0) % 86400 == 0;
+    TExcelMask& mask = show.DayMask && wholeDay ? *show.DayMask : *show.Mask;
+    mask.SetDate1904(manager_->Date1904());
+    text = mask.Format(value);
+    return show.IsDate;
 }
 
 std::string TXLSWorksheet::GetAsFmtString(int col, int row) {
+    std::string text;
+    GetValue(col, row, text);
+    return text;
+}
+
+TXLSCellValue TXLSWorksheet::GetValue(int col, int row, std::string& text) {
+    TXLSCellValue v;
+    v.Date1904 = manager_->Date1904();
+    text.clear();
     TXLSCellLocator l;
-    if (!cells_->LocateCell(col, row, l)) return std::string();
+    if (!cells_->LocateCell(col, row, l)) return v;
     const TXLSCellType t = cells_->GetCellType(l);
-    if (t == xctFloat) return FormatNumber(cells_->GetFloat(l), cells_->GetStyle(l));
-    if (t == xctFloatFormula && !(workbook_ && workbook_->ShowFormulas))
-        return FormatNumber(cells_->GetFormulaFloat(l), cells_->GetStyle(l));
-    return LocatedAsString(l, t, col, row);
+    if (t >= xctFloatFormula) {
+        if (workbook_ && workbook_->ShowFormulas) {
+            text = GetAsFormula(col, row);
+            v.Kind = xvkText;
+            return v;
+        }
+        if (!cells_->FormulaHasResult(l)) return v;
+    }
+    switch (t) {
+        case xctFloat:
+        case xctFloatFormula:
+            v.Number = t == xctFloat ? cells_->GetFloat(l) : cells_->GetFormulaFloat(l);
+            v.Kind = FormatNumber(v.Number, cells_->GetStyle(l), text) ? xvkDate : xvkNumber;
+            break;
+        case xctBoolean:
+        case xctBooleanFormula:
+            v.Kind = xvkBoolean;
+            v.Boolean = t == xctBoolean ? cells_->GetBoolean(l) : cells_->GetFormulaBoolean(l);
+            text = v.Boolean ? TrueText : FalseText;
+            break;
+        case xctError:
+        case xctErrorFormula:
+            v.Kind = xvkError;
+            text = ErrorText(t == xctError ? cells_->GetError(l) : cells_->GetFormulaError(l));
+            break;
+        case xctString:
+            v.Kind = xvkText;
+            text.assign(cells_->GetStringView(l));
+            break;
+        case xctStringFormula:
+            v.Kind = xvkText;
+            text = cells_->GetFormulaString(l);
+            break;
+        default: break;
+    }
+    return v;
+}
+
+int TXLSWorksheet::CountFormulasWithoutResult() {
+    int count = 0;
+    cells_->SetIterateRow(-1);
+    while (cells_->IterateNextRow())
+        while (cells_->IterateNextCell())
+            if (cells_->GetCellType(cells_->IterCell()) >= xctFloatFormula && !cells_->FormulaHasResult(cells_->IterCell()))
+                ++count;
+    return count;
 }
 
 std::string TXLSWorksheet::GetAsFormula(int col, int row) {
@@ -202,6 +250,7 @@ void TXLSWorkbook::Clear() {
     wrappers_.Clear();
     options_.Clear();
     ActiveSheet = 0;
+    shows_.clear();
     masks_.clear();
 }
 
@@ -212,6 +261,7 @@ void TXLSWorkbook::AddWrapper(TXc12DataWorksheet* data) {
 void TXLSWorkbook::AfterLoad() {
     ActiveSheet = 0;
     wrappers_.Clear();
+    shows_.clear();
     masks_.clear();
     TXc12DataWorksheets& sheets = manager_->Worksheets();
     for (int i = 0; i < sheets.Count(); ++i) AddWrapper(sheets.GetItems(i));
@@ -249,4 +299,29 @@ TExcelMask& TXLSWorkbook::MaskFor(const std::string& format) {
         slot = std::move(mask);
     }
     return *slot;
+}
+
+const TXLSNumberShow& TXLSWorkbook::NumberShowFor(int xf) {
+    static const TXLSNumberShow kGeneral;
+    TXc12XFs& xfs = manager_->StyleSheet().XFs();
+    const TXc12NumberFormat* nf = xf >= 0 && xf < xfs.Count() ? xfs.Items(xf)->GetNumberFormat() : nullptr;
+    if (!nf) return kGeneral;
+    if (size_t(xf) >= shows_.size()) shows_.resize(size_t(xf) + 1);
+    TShowEntry& entry = shows_[size_t(xf)];
+    const std::string& text = nf->GetFormatString();
+    if (entry.Format == nf && entry.Text == text) return entry.Show;
+    entry.Format = nf;
+    entry.Text = text;
+    entry.Show = TXLSNumberShow();
+    const int id = nf->Index();
+    const TFormatSettings& fs = manager_->FormatSettings();
+    // The locale decides dates, times and amounts of the built-in ids that a file left
+    // without a text (and always the short date, the time and the date and time of 14, 20, 22).
+    std::string code = IsLocaleDateTimeId(id) || text.empty() ? LocaleFormatCode(id, fs) : text;
+    if (code.empty()) code = text;
+    if (code.empty()) return entry.Show;
+    entry.Show.Mask = &MaskFor(code);
+    entry.Show.IsDate = entry.Show.Mask->IsDateFormat();
+    if (id == kXLSDateTimeFormatId) entry.Show.DayMask = &MaskFor(LocaleFormatCode(14, fs));
+    return entry.Show;
 }

@@ -16,6 +16,7 @@
 #include "UXc12CellAreas.h"
 
 class TXc12Manager;
+class TXc12NumberFormat;
 #include "UXc12DataWorkbook.h"
 #include "UXc12DataWorksheet.h"
 class TXLSCellMMU;
@@ -29,6 +30,26 @@ struct TXc12SheetView;
 // A cell value as a variant: a missing or blank cell is the one-byte unsigned integer 0 (not
 // empty); booleans, numbers and texts (error texts too) as themselves.
 using TXLSVariant = std::variant<uint8_t, bool, double, std::string>;
+
+// What a cell stores, for a reader that needs the value beside the text the cell shows: nothing
+// (a missing or blank cell, or a formula whose file held no result), a number, a date (a number
+// whose format shows dates or times), a boolean, a text or an error.
+enum TXLSValueKind : uint8_t { xvkEmpty, xvkNumber, xvkDate, xvkBoolean, xvkText, xvkError };
+struct TXLSCellValue {
+    TXLSValueKind Kind = xvkEmpty;
+    double Number = 0;      // the number, or the date serial in the workbook's date system
+    bool Boolean = false;
+    bool Date1904 = false;  // the workbook counts dates from 1904-01-01
+};
+
+// How the numbers of one cell format show: through `Mask`, or as the general number text when
+// it is null; `IsDate` when they show as dates or times.
+struct TXLSNumberShow {
+    TExcelMask* Mask = nullptr;
+    // Format 22: the mask of the date alone, for a number that is a whole day.
+    TExcelMask* DayMask = nullptr;
+    bool IsDate = false;
+};
 
 // The selected areas of a sheet: one area, cell A1, at creation.
 class TXLSSelectedAreas : public TCellAreas {
@@ -132,12 +153,20 @@ public:
     // text; "" for a missing or blank cell.
     std::string GetAsString(int col, int row);
     TXLSVariant GetAsVariant(int col, int row);
-    // As GetAsString, numbers through their cell format's number format.
+    // As GetAsString, numbers through their cell format's number format. A formula whose file
+    // held no result is empty for every getter.
     std::string GetAsFmtString(int col, int row);
+    // The cell's stored value, and into `text` what GetAsFmtString gives, in one look-up
+    // (`text` keeps its capacity, so a reader that reuses it allocates nothing per cell).
+    TXLSCellValue GetValue(int col, int row, std::string& text);
+    // The formula cells whose file held no result.
+    int CountFormulasWithoutResult();
     // The formula of a formula cell; EXLSError("Cell is missing/is of wrong type") otherwise.
     std::string GetAsFormula(int col, int row);
     // A number as the cell format `xf` shows it.
     std::string FormatNumber(double value, int xf);
+    // The same into `text`; true when the format shows dates or times.
+    bool FormatNumber(double value, int xf, std::string& text);
 
     TXc12DataWorksheet* Data() const { return data_; }
     TXLSComments& Comments() { return *comments_; }
@@ -209,6 +238,10 @@ public:
 
     // The parsed mask of a format text, kept for the next cell of the same format.
     TExcelMask& MaskFor(const std::string& format);
+    // How numbers of the cell format `xf` show (General for an index no cell format has): the
+    // format's text, or the locale's code for the built-in ids whose look is the locale's.
+    // Kept per cell format and made again when the format's text changes.
+    const TXLSNumberShow& NumberShowFor(int xf);
 
 protected:
     void AddWrapper(TXc12DataWorksheet* data);
@@ -222,4 +255,11 @@ private:
     std::unique_ptr<TXLSWorkbookData> bookViews_;
     uint8_t defaultPaperSize_ = 9;
     std::unordered_map<std::string, std::unique_ptr<TExcelMask>> masks_;
+    // NumberShowFor by cell format, with the number format and text it was made from.
+    struct TShowEntry {
+        const TXc12NumberFormat* Format = nullptr;
+        std::string Text;
+        TXLSNumberShow Show;
+    };
+    std::vector<TShowEntry> shows_;
 };

@@ -14,9 +14,24 @@ const std::array<const char*, 10> CellErrorTexts = {
 std::string TrueText = "TRUE";
 std::string FalseText = "FALSE";
 
+namespace {
+
+const std::array<const char*, errPython - errSpill + 1> kNewerErrorTexts = {
+    "#SPILL!", "#CALC!", "#FIELD!", "#BLOCKED!", "#CONNECT!", "#BUSY!", "#UNKNOWN!", "#EXTERNAL!", "#PYTHON!"};
+
+}  // namespace
+
+const char* CellErrorText(int error) {
+    if (error > errUnknown && error <= errGettingData) return CellErrorTexts[size_t(error)];
+    if (error >= errSpill && error <= errPython) return kNewerErrorTexts[size_t(error - errSpill)];
+    return CellErrorTexts[errUnknown];
+}
+
 TXc12CellError ErrorTextToCellError(std::string_view text) {
     for (int i = 1; i <= errGettingData; ++i)
         if (text == CellErrorTexts[size_t(i)]) return TXc12CellError(i);
+    for (int i = errSpill; i <= errPython; ++i)
+        if (text == kNewerErrorTexts[size_t(i - errSpill)]) return TXc12CellError(i);
     return errUnknown;
 }
 

@@ -17,7 +17,10 @@ enum TXLSCellType : uint8_t {
 };
 
 enum TXc12CellError : uint8_t {
-    errUnknown, errNull, errDiv0, errValue, errRef, errName, errNum, errNA, errGettingData
+    errUnknown, errNull, errDiv0, errValue, errRef, errName, errNum, errNA, errGettingData,
+    // Errors of newer spreadsheet versions (dynamic arrays, data types, external services);
+    // ordinal 9 stays free for the "Undefined" text.
+    errSpill = 10, errCalc, errField, errBlocked, errConnect, errBusy, errUnknownValue, errExternal, errPython
 };
 
 constexpr int XLS_MAXCOL = 16383;
@@ -25,7 +28,11 @@ constexpr int XLS_MAXROW = 1048575;
 
 // Texts of TXc12CellError by ordinal, and "Undefined" at 9.
 extern const std::array<const char*, 10> CellErrorTexts;
-// The error whose text equals `text` exactly (case-sensitive); errUnknown when none does.
+// The text of any error ordinal: the table above, "#SPILL!" … "#PYTHON!" for the newer ones,
+// "_ERROR_ERROR_" for ordinals no error has.
+const char* CellErrorText(int error);
+// The error whose text equals `text` exactly (case-sensitive), newer ones included; errUnknown
+// when none does.
 TXc12CellError ErrorTextToCellError(std::string_view text);
 
 // Process-wide boolean texts ("TRUE" and "FALSE" at start-up); the .xls layer may set them.

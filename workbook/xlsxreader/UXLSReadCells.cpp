@@ -258,7 +258,15 @@ void TXLSReadCells::StoreValue(const TCT_Cell& cell, int col, int row, int xf) {
         }
         break;
     }
-    case ctError: c.StoreError(col, row, ErrorTextToCellError(v), xf); break;
+    case ctError: {
+        // An error text this model has no value for keeps its own text, stored as text.
+        const TXc12CellError e = ErrorTextToCellError(v);
+        if (e == errUnknown)
+            c.StoreString(col, row, XLSXDecoded(v), xf);
+        else
+            c.StoreError(col, row, e, xf);
+        break;
+    }
     case ctShared: {
         int index = -1;
         const auto r = std::from_chars(v.data(), v.data() + v.size(), index);
@@ -282,11 +290,18 @@ void TXLSReadCells::StoreValue(const TCT_Cell& cell, int col, int row, int xf) {
 
 void TXLSReadCells::SetResult(const TCT_Cell& cell, TXLSFormulaHelper& f, int col, int row) {
     const std::string& v = cell.v;
+    // A program that writes formulas without calculating them leaves the value out; such a
+    // cell has no value at all, never 0. (An empty text result is written as type "str".)
+    if (v.empty() && (cell.t == ctNumber || cell.t == ctBool || cell.t == ctError || cell.t == ctDate)) {
+        f.SetAsFloat(0);
+        f.NoResult = true;
+        return;
+    }
     switch (cell.t) {
     case ctBool: f.SetAsBoolean(ParseBool(v)); break;
     case ctDate: {
         double serial = 0;
-        if (v.empty() || DateSerial(v, serial)) {
+        if (DateSerial(v, serial)) {
             f.SetAsFloat(serial);
         } else {
             f.TargetType = xctErrorFormula;
@@ -294,11 +309,17 @@ void TXLSReadCells::SetResult(const TCT_Cell& cell, TXLSFormulaHelper& f, int co
         }
         break;
     }
-    case ctError:
-        // An error text this model does not know (#SPILL!, #CALC!) is kept as the unknown error.
-        f.TargetType = xctErrorFormula;
-        f.ByteResult = ErrorTextToCellError(v);
+    case ctError: {
+        // An error text this model has no value for keeps its own text, as a text result.
+        const TXc12CellError e = ErrorTextToCellError(v);
+        if (e == errUnknown) {
+            f.SetAsString(XLSXDecoded(v));
+        } else {
+            f.TargetType = xctErrorFormula;
+            f.ByteResult = e;
+        }
         break;
+    }
     case ctShared: {
         int index = -1;
         const auto r = std::from_chars(v.data(), v.data() + v.size(), index);

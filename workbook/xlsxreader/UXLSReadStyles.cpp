@@ -10,6 +10,9 @@
 
 namespace {
 
+// The first number-format id a file defines for itself; the ids below are built in.
+constexpr int kFirstCustomNumFmtId = 164;
+
 // The palette keeps resolved values (0x00BBGGRR); files write 0xAARRGGBB.
 uint32_t ArgbToResolved(uint32_t argb) {
     return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
@@ -187,6 +190,9 @@ void TXLSReadStyles::ReadXFs(TCT_XfXpgList& src, TXc12XFs& list, bool cellXfs) {
         xf->SetFill(ItemOrFirst<TXc12Fills, TXc12Fill>(styleSheet_.Fills(), x.fillId, "fill"));
         xf->SetBorder(ItemOrFirst<TXc12Borders, TXc12Border>(styleSheet_.Borders(), x.borderId, "border"));
         xf->SetFont(ItemOrFirst<TXc12Fonts, TXc12Font>(styleSheet_.Fonts(), x.fontId, "font"));
+        // Ids up to 163 are built in; those the list does not hold yet (the East-Asian dates
+        // 50–58) are shown by the locale, so an empty format takes their place.
+        if (x.numFmtId >= numFmts.Count() && x.numFmtId < kFirstCustomNumFmtId) numFmts.SetFormatAt("", x.numFmtId);
         xf->SetNumberFormat(
             ItemOrFirst<TXc12NumberFormats, TXc12NumberFormat>(numFmts, x.numFmtId, "number format"));
         // Only cell formats name a style format; the style formats themselves have none.

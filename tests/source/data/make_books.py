@@ -28,3 +28,12 @@ book(os.path.join(out, "narrow.xlsx"), [("A", grid("a", 2, 3)), ("B", grid("b", 
 book(os.path.join(out, "middle.xlsx"), [("A", grid("a", 2, 1)), ("H", grid("h", 1, 1)), ("C", grid("c", 3, 1))])
 book(os.path.join(out, "emptyfirst.xlsx"), [("Empty", {}), ("Data", grid("d", 2, 2))])
 book(os.path.join(out, "nosheet.xlsx"), [("Empty", {})])
+# A number under "0", a date under a German date format, a boolean, a text of digits, an error
+# and formulas that openpyxl saves without a value (it does not calculate).
+values = openpyxl.Workbook()
+sheet = values.active
+sheet.title = "V"
+sheet.append([2.6, 43831.75, True, "007", "#DIV/0!", "=A1*2", '=D1&"x"'])
+sheet["A1"].number_format = "0"
+sheet["B1"].number_format = "dd.mm.yyyy"
+values.save(os.path.join(out, "values.xlsx"))

@@ -307,6 +307,30 @@ TEST(CellStore, Formulas) {
     EXPECT_THROW(s.cells.GetFormulaText(l), EXLSError);
     s.cells.LoadFormula(l);
     EXPECT_EQ(f.ParentRow, 5);
+    EXPECT_TRUE(s.cells.FormulaHasResult(l));
+
+    // A formula whose file held no result keeps that through a store and a reload; the newer
+    // error values are results of their own.
+    f.Clear();
+    f.Col = 5, f.Row = 5;
+    f.FormulaType = xcftArrayChild;
+    f.ParentCol = 0, f.ParentRow = 5;
+    f.SetAsFloat(0);
+    f.NoResult = true;
+    s.cells.StoreFormula();
+    l = s.At(5, 5);
+    EXPECT_FALSE(s.cells.FormulaHasResult(l));
+    s.cells.LoadFormula(l);
+    EXPECT_TRUE(f.NoResult);
+    EXPECT_EQ(f.FormulaType, xcftArrayChild);
+    EXPECT_FALSE(s.cells.FormulaHasResult(s.At(0, 0)));  // no formula, no result
+    f.Clear();
+    f.Col = 6, f.Row = 5;
+    f.SetErrorValue(errSpill);
+    s.cells.StoreFormula();
+    EXPECT_EQ(s.cells.GetFormulaError(s.At(6, 5)), errSpill);
+    EXPECT_THROW(f.SetErrorValue(TXc12CellError(9)), EXLSError);
+    EXPECT_THROW(f.SetErrorValue(TXc12CellError(errPython + 1)), EXLSError);
 
     // A text result as long as a cell may hold (32,767 characters, here not Latin-1).
     std::string longText;

@@ -2,6 +2,7 @@
 // decimal comma. A workbook is built in memory through the model, as the readers fill it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "UXc12DataWorksheet.h"
 #include "UXc12DataXLinks.h"
 #include "UXc12Manager.h"
+#include "../../platform/TestLocale.h"
 
 namespace {
 
@@ -52,6 +54,9 @@ struct TBook {
     // A cell format with the built-in number format `id`, or `text` stored at `id`.
     int XF(int id, const std::string& text = std::string()) {
         TXc12DataStyleSheet& ss = manager->StyleSheet();
+        // A built-in id the list does not hold yet (50 to 163) gets an empty format, as the
+        // .xlsx reader gives it.
+        if (text.empty() && id >= ss.NumFmts().Count()) ss.NumFmts().SetFormatAt("", id);
         TXc12NumberFormat* nf = text.empty() ? ss.NumFmts().Items(id) : ss.NumFmts().SetFormatAt(text, id);
         TXc12XF* xf = ss.XFs().Add();
         ss.AssignDefaultParts(*xf);
@@ -319,12 +324,66 @@ TEST(SheetGetters, WrappersFollowTheDataWorksheets) {
     EXPECT_EQ(b.workbook->GetCount(), 0);
 }
 
-// Formatted texts checked against LibreOffice's CSV export of the same cells (a committed
-// table; tests never run LibreOffice). The table lists the known differences with ours.
-TEST(SheetGetters, FormattedTextsAgreeWithLibreOffice) {
-    std::ifstream in(std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/data/formatted_cells.tsv");
+// The stored value beside the text: numbers, dates (numbers whose format shows dates or
+// times), booleans, texts and errors; nothing for blanks and for formulas saved without a
+// result, which every getter reads as empty.
+TEST(SheetGetters, GetValueGivesTheStoredValueAndTheText) {
+    TBook b(German());
+    TXLSCellMMU& c = b.Cells();
+    c.StoreFloat(0, 0, 2.6, b.XF(1));                           // "0"
+    c.StoreFloat(0, 1, 43831.75, b.XF(164, "dd.mm.yyyy"));
+    c.StoreFloat(0, 2, 1.25, b.XF(46));                        // [h]:mm:ss
+    c.StoreFloat(0, 3, 43831.75, b.XF(14));
+    c.StoreBoolean(0, 4, true, 0);
+    c.StoreString(0, 5, "007", 0);
+    c.StoreError(0, 6, errSpill, 0);
+    c.StoreBlank(0, 7, b.XF(2));
+    b.Formula(0, 8, xctFloatFormula, 12.5, "", 0);
+    TXLSFormulaHelper& f = c.FormulaHelper();
+    f.Clear();
+    f.Col = 0, f.Row = 9, f.Formula = "A1*2";
+    f.SetAsFloat(0);
+    f.NoResult = true;
+    c.StoreFormula();
+    const struct { int row; TXLSValueKind kind; double number; const char* text; } cases[] = {
+        {0, xvkNumber, 2.6, "3"},
+        {1, xvkDate, 43831.75, "01.01.2020"},
+        {2, xvkDate, 1.25, "30:00:00"},
+        {3, xvkDate, 43831.75, "01.01.2020"},
+        {4, xvkBoolean, 0, "TRUE"},
+        {5, xvkText, 0, "007"},
+        {6, xvkError, 0, "#SPILL!"},
+        {7, xvkEmpty, 0, ""},
+        {8, xvkNumber, 12.5, "12,5"},
+        {9, xvkEmpty, 0, ""},    // not the number 0
+        {10, xvkEmpty, 0, ""},   // a missing cell
+    };
+    std::string text = "left over";
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.row);
+        const TXLSCellValue v = b.sheet->GetValue(0, k.row, text);
+        EXPECT_EQ(v.Kind, k.kind);
+        EXPECT_EQ(v.Number, k.number);
+        EXPECT_EQ(text, k.text);
+        EXPECT_EQ(b.sheet->GetAsFmtString(0, k.row), k.text);
+        EXPECT_FALSE(v.Date1904);
+    }
+    EXPECT_TRUE(b.sheet->GetValue(0, 4, text).Boolean);
+    EXPECT_EQ(b.sheet->GetAsString(0, 9), "");
+    EXPECT_EQ(std::get<uint8_t>(b.sheet->GetAsVariant(0, 9)), 0);
+    EXPECT_EQ(b.sheet->CountFormulasWithoutResult(), 1);
+    b.manager->Workbook().WorkbookPr.Date1904 = true;
+    EXPECT_TRUE(b.sheet->GetValue(0, 1, text).Date1904);
+}
+
+// Formatted texts checked against LibreOffice's CSV export of the same cells under the same
+// locale (a committed table made by data/make_display_cases.py; tests never run LibreOffice).
+// en_US rows use the program's US English settings (those of the C locale), de_DE rows the
+// settings of a German locale made with localedef. The table lists where ours differ and why.
+TEST(SheetGetters, DisplayTextsAgreeWithLibreOffice) {
+    std::ifstream in(std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/data/display_cases.tsv");
     ASSERT_TRUE(in.good());
-    TBook b(Us());
+    TBook us(Us()), de(TestLocaleSettings("de_DE.UTF-8"));
     std::string line;
     int row = 0, id = 164, differences = 0;
     while (std::getline(in, line)) {
@@ -334,15 +393,22 @@ TEST(SheetGetters, FormattedTextsAgreeWithLibreOffice) {
         for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
             f.push_back(line.substr(start, tab - start));
         f.push_back(line.substr(start));
-        ASSERT_GE(f.size(), 3u) << line;
-        const double value = std::strtod(f[0].c_str(), nullptr);
-        const int xf = f[1] == "General" ? 0 : b.XF(id++, f[1]);
+        ASSERT_GE(f.size(), 4u) << line;
+        ASSERT_TRUE(f[0] == "en_US" || f[0] == "de_DE") << line;
+        TBook& b = f[0] == "en_US" ? us : de;
+        const double value = std::strtod(f[1].c_str(), nullptr);
+        const std::string& format = f[2];
+        // "#n" is built-in format n named by its id alone; "General" the format without text.
+        const int xf = format == "General" ? 0
+                       : format.size() > 1 && format[0] == '#' && std::isdigit(static_cast<unsigned char>(format[1]))
+                           ? b.XF(std::atoi(format.c_str() + 1))
+                           : b.XF(id++, format);
         b.Cells().StoreFloat(0, row, value, xf);
-        const std::string expected = f.size() >= 4 ? f[3] : f[2];
-        if (f.size() >= 4) ++differences;
-        EXPECT_EQ(b.sheet->GetAsFmtString(0, row), expected) << f[0] << " / " << f[1];
+        const std::string expected = f.size() >= 5 ? f[4] : f[3];
+        if (f.size() >= 5) ++differences;
+        EXPECT_EQ(b.sheet->GetAsFmtString(0, row), expected) << f[0] << " / " << f[1] << " / " << format;
         ++row;
     }
-    EXPECT_GT(row, 30);
-    EXPECT_EQ(differences, 4);
+    EXPECT_GT(row, 150);
+    EXPECT_EQ(differences, 31);
 }

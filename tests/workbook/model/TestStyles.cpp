@@ -87,8 +87,8 @@ TEST(NumberFormats, BuiltInTextsAndIds) {
     TXc12NumberFormats list;
     list.Reset();
     const struct { int id; const char* text; } cases[] = {
-        {0, ""}, {1, "0"}, {14, "m/d/yy"}, {15, "d-mmm-y"}, {17, "mmmm-yy"}, {21, "h:mm:SS"},
-        {22, "m/d/yy h:mm"}, {23, ""}, {37, "_(#,##0_);(#,##0)"}, {48, "# #0.0E+0"}, {49, "@"},
+        {0, ""}, {1, "0"}, {14, "m/d/yy"}, {15, "d-mmm-y"}, {17, "mmm-yy"}, {21, "h:mm:SS"},
+        {22, "m/d/yy h:mm"}, {23, ""}, {37, "_(#,##0_);(#,##0)"}, {48, "##0.0E+0"}, {49, "@"},
         {13, "# ?\?/??"},
     };
     for (const auto& c : cases) {

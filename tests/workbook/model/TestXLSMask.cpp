@@ -97,9 +97,11 @@ TEST(ExcelMask, NumberSections) {
         {"0.00", 1E20, "100000000000000000000.00", "100000000000000000000,00"},
         {"0", 0.5, "1", "1"},
         {"0", 2.5, "3", "3"},
-        {"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)", 1234.5, "  1,234.50 ", "  1.234,50 "},
-        {"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)", -1234.5, "  (1,234.50)", "  (1.234,50)"},
-        {"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)", 0, "  -   ", "  -   "},
+        // A fill ("* ") repeats its character to a column's width: a text has none.
+        {"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)", 1234.5, " 1,234.50 ", " 1.234,50 "},
+        {"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)", -1234.5, " (1,234.50)", " (1.234,50)"},
+        {"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)", 0, " -   ", " -   "},
+        {"*x0", 5, "5", "5"},
         {"#,##0.00 [$\xE2\x82\xAC-1]", 5, "5.00 \xE2\x82\xAC", "5,00 \xE2\x82\xAC"},
         {"[<=9999999]###-####;(###) ###-####", 5551234, "555-1234", "555-1234"},
         {"0.0", 0.05, "0.1", "0,1"},
@@ -213,8 +215,59 @@ TEST(ExcelMask, ParseRules) {
     EXPECT_EQ(m.Section(0).Scaling, 4);
     m.Parse("\"a;b\"0;0");  // a quoted ";" does not cut
     EXPECT_EQ(m.Format(1), "a;b1");
-    EXPECT_THROW(m.Parse(std::string(256, '0')), EXLSError);
-    EXPECT_NO_THROW(m.Parse(std::string(255, '0')));
+    // A format of any length (spreadsheets stop at 255 characters, files need not).
+    m.Parse(std::string(300, '0'));
+    EXPECT_EQ(m.Format(5), std::string(299, '0') + "5");
+    m.Parse("0.0\"" + std::string(5000, 'x') + "\"");
+    EXPECT_EQ(m.Format(5), "5.0" + std::string(5000, 'x'));
     m.Parse("[Blue]0");  // a leading colour is dropped with its brackets
     EXPECT_EQ(m.Format(4), "4");
+}
+
+TEST(ExcelMask, DateFormatsAreThoseOfTheFirstSection) {
+    const struct { const char* fmt; bool date; } cases[] = {
+        {"dd.mm.yyyy", true}, {"[h]:mm:ss", true}, {"h:mm AM/PM", true}, {"mmm-yy", true},
+        {"0.00", false}, {"General", false}, {"@", false}, {"", false},
+        {"0.00;dd/mm/yyyy", false},  // only the first section decides
+        {"[$-407]dd/mm/yyyy;@", true},
+        {"\"d\"0", false},            // quoted letters are no codes
+    };
+    for (const auto& c : cases) {
+        TExcelMask m(Us());
+        m.Parse(c.fmt);
+        EXPECT_EQ(m.IsDateFormat(), c.date) << c.fmt;
+    }
+}
+
+// The 1900 date system's serials as spreadsheets show them: 1 to 59 are 1900-01-01 to
+// 1900-02-28, 60 the 1900-02-29 they count, weekdays by the serial; outside the calendar a
+// serial is shown as a number.
+TEST(ExcelMask, DateSerialsOfThe1900System) {
+    const struct { double v; const char* fmt; const char* text; } cases[] = {
+        {0, "yyyy-mm-dd", "1899-12-30"},     // as before: day 0
+        {0.75, "hh:mm", "18:00"},
+        {1, "yyyy-mm-dd", "1900-01-01"},
+        {1.5, "yyyy-mm-dd hh:mm", "1900-01-01 12:00"},
+        {59, "yyyy-mm-dd", "1900-02-28"},
+        {60, "yyyy-mm-dd", "1900-02-29"},
+        {60, "d mmmm yyyy", "29 February 1900"},
+        {61, "yyyy-mm-dd", "1900-03-01"},
+        {1, "dddd", "Sunday"},
+        {60, "ddd", "Wed"},
+        {-1, "yyyy-mm-dd", "1899-12-29"},
+        {2958465.5, "yyyy-mm-dd hh:mm", "9999-12-31 12:00"},
+        {2958466, "yyyy-mm-dd", "2958466"},
+        {1e300, "yyyy-mm-dd", "1E300"},
+        {-1e300, "dd/mm/yyyy", "-1E300"},
+        {std::nan(""), "yyyy-mm-dd", "NAN"},
+        {1e300, "[h]:mm", "1E300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fmt) + " / " + std::to_string(c.v));
+        EXPECT_EQ(Fmt(c.fmt, c.v, Us()), c.text);
+    }
+    // The 1904 system has no such day: its serial 0 is 1904-01-01.
+    EXPECT_EQ(Fmt("yyyy-mm-dd", 59, Us(), true), "1904-02-29");
+    EXPECT_EQ(Fmt("yyyy-mm-dd", 2958465 - 1462, Us(), true), "9999-12-31");
+    EXPECT_EQ(Fmt("yyyy-mm-dd", 2958466 - 1462, Us(), true), "2957004");
 }

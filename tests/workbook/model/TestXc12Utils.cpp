@@ -133,6 +133,18 @@ TEST(CellReferences, ErrorTextsAndTokenClasses) {
     EXPECT_EQ(ErrorTextToCellError("#n/a"), errUnknown);
     EXPECT_EQ(ErrorTextToCellError("#GETTING_DATA"), errGettingData);
     EXPECT_STREQ(CellErrorTexts[9], "Undefined");
+    // The errors of newer spreadsheets, both ways; ordinals no error has read as the unknown one.
+    const char* const newer[] = {"#SPILL!", "#CALC!", "#FIELD!", "#BLOCKED!", "#CONNECT!",
+                                 "#BUSY!", "#UNKNOWN!", "#EXTERNAL!", "#PYTHON!"};
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(newer[i]);
+        EXPECT_EQ(ErrorTextToCellError(newer[i]), TXc12CellError(errSpill + i));
+        EXPECT_STREQ(CellErrorText(errSpill + i), newer[i]);
+    }
+    EXPECT_STREQ(CellErrorText(errNA), "#N/A");
+    EXPECT_STREQ(CellErrorText(9), "_ERROR_ERROR_");
+    EXPECT_STREQ(CellErrorText(200), "_ERROR_ERROR_");
+    EXPECT_EQ(ErrorTextToCellError("#spill!"), errUnknown);
     EXPECT_EQ(TrueText, "TRUE");
     EXPECT_EQ(FalseText, "FALSE");
     EXPECT_EQ(PtgToRefClass(0x44), 0x24);  // value-class reference

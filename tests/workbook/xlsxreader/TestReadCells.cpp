@@ -42,6 +42,7 @@ struct TCellsFixture {
         if (!RefStrToColRow(ref, col, row)) return "badref";
         TXLSCellLocator c;
         if (!cells.LocateCell(col, row, c)) return "none";
+        if (cells.GetCellType(c) >= xctFloatFormula && !cells.FormulaHasResult(c)) return "f:no result";
         switch (cells.GetCellType(c)) {
         case xctBlank: return "blank";
         case xctBoolean: return std::string("b:") + (cells.GetBoolean(c) ? "1" : "0");
@@ -83,12 +84,14 @@ TEST(ReadCells, PlainCellsByType) {
            "<c r=\"M1\" t=\"inlineStr\"><v>ignored</v><is><t>inline</t></is></c>"
            "<c r=\"N1\" s=\"3\"/><c r=\"O1\"/><c r=\"P1\" t=\"s\"><v>9</v></c>"
            "<c r=\"Q1\" s=\"12\"><v>4</v></c>"
+           "<c r=\"R1\" t=\"e\"><v>#CALC!</v></c><c r=\"S1\" t=\"e\"><v>#NEWER!</v></c>"
            "</row>");
     const struct { const char* ref; const char* want; } cases[] = {
         {"A1", "b:1"}, {"B1", "b:0"},                 // lower-cased first; other texts are false
         {"C1", "n:1.5"}, {"D1", "n:0"},               // "." only
         {"E1", "s:two"}, {"F1", "s:a\tb"},            // escapes decoded
-        {"G1", "e:7"}, {"H1", "e:0"},                 // an unknown error text is the unknown error
+        {"G1", "e:7"}, {"H1", "e:10"}, {"R1", "e:11"},  // newer errors are errors of their own
+        {"S1", "s:#NEWER!"},                          // an unknown error keeps its text
         {"I1", "n:44197"}, {"J1", "n:44197.5"},       // ISO dates become serial numbers
         {"K1", "s:abc"}, {"L1", "s:rich"}, {"M1", "s:inline"},
         {"N1", "blank"}, {"O1", "blank"},
@@ -171,13 +174,21 @@ TEST(ReadCells, FormulaCellsKeepTheirCachedResults) {
            "<c r=\"F1\" t=\"d\"><f>DATE(2021,1,1)</f><v>2021-01-01</v></c>"
            "<c r=\"G1\" t=\"s\"><f>A1</f><v>1</v></c>"
            "<c r=\"H1\"><f>A1</f></c>"
+           "<c r=\"I1\"><f>A1*2</f><v></v></c>"
+           "<c r=\"J1\" t=\"b\"><f>A1&gt;1</f></c>"
+           "<c r=\"K1\" t=\"str\"><f>\"\"</f><v></v></c>"
+           "<c r=\"L1\" t=\"e\"><f>X()</f><v>#NEWER!</v></c>"
            "</row>");
     const struct { const char* ref; const char* want; } cases[] = {
         {"A1", "fn:2"}, {"B1", "fs:x\r"}, {"C1", "fb:1"}, {"D1", "fe:2"},
-        {"E1", "fe:0"},      // #SPILL!: the unknown error, not a failed load
+        {"E1", "fe:10"},     // #SPILL!: an error of its own, not a failed load
         {"F1", "fn:44197"},  // a date result
         {"G1", "fs:one"},    // a shared-string result
-        {"H1", "fn:0"},
+        {"H1", "f:no result"},  // written without calculating: no value, never 0
+        {"I1", "f:no result"},
+        {"J1", "f:no result"},
+        {"K1", "fs:"},       // an empty text is a result
+        {"L1", "fs:#NEWER!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ref);

@@ -57,12 +57,21 @@ std::string ToLatin1(std::string_view text) {
 
 uint8_t Kind(uint8_t type) { return type & 0x1F; }
 
-// Formula flags: the text result is a uint32 shared-string index.
+// Formula flags: the low bits hold the formula type; 0x10 marks a formula that was stored
+// without a result (its file held none); 0x20 says the text result is a uint32 shared-string
+// index.
+constexpr uint8_t kFormulaTypeMask = 0x0F;
+constexpr uint8_t kNoResult = 0x10;
 constexpr uint8_t kResultInSST = 0x20;
 // Longest text result kept in the cell itself, in UTF-16 units.
 constexpr size_t kMaxInlineResult = 16383;
 
 bool ResultInSST(const uint8_t* data) { return data[2] & kResultInSST; }
+
+bool IsFormulaItem(const TXLSCellLocator& cell) {
+    return cell && (cell.Type & MMU_VAR_ITEM) && Kind(cell.Type) >= XLS_MMU_FORMULA_FLOAT &&
+           Kind(cell.Type) <= XLS_MMU_FORMULA_ERROR;
+}
 
 }  // namespace
 
@@ -88,7 +97,8 @@ void TXLSFormulaHelper::SetAsBoolean(bool v) {
 }
 
 void TXLSFormulaHelper::SetErrorValue(TXc12CellError v) {
-    if (v == errUnknown || v > errGettingData) throw EXLSError("Invalid error value");
+    if (v == errUnknown || (v > errGettingData && v < errSpill) || v > errPython)
+        throw EXLSError("Invalid error value");
     ByteResult = v;
     TargetType = xctErrorFormula;
 }
@@ -403,7 +413,8 @@ void TXLSCellMMU::StoreFormula() {
     if (!hadRow) styleSheet_->XFEditor().AddRefDefaultXF();
     styleSheet_->XFEditor().AddRefXFIndex(f.XF);
 
-    w.U8(uint8_t((f.FormulaType & 0x1F) | (f.strResultSST_ >= 0 ? kResultInSST : 0) | (f.HasRef ? 0x40 : 0) |
+    w.U8(uint8_t((f.FormulaType & kFormulaTypeMask) | (f.NoResult ? kNoResult : 0) |
+                 (f.strResultSST_ >= 0 ? kResultInSST : 0) | (f.HasRef ? 0x40 : 0) |
                  (f.IsTable ? 0x80 : 0)));
     if (f.XF) w.U16(uint16_t(f.XF));
     switch (f.TargetType) {
@@ -607,6 +618,10 @@ std::string TXLSCellMMU::GetFormulaText(const TXLSCellLocator& cell) const {
     }
 }
 
+bool TXLSCellMMU::FormulaHasResult(const TXLSCellLocator& cell) const {
+    return IsFormulaItem(cell) && !(cell.Data[2] & kNoResult);
+}
+
 bool TXLSCellMMU::IsFormulaCompiled(const TXLSCellLocator& cell) const {
     return cell && FormulaField(cell, ValuePtr(cell))[2] == 0xFF;
 }
@@ -625,7 +640,8 @@ void TXLSCellMMU::LoadFormula(const TXLSCellLocator& cell) {
     f.TargetType = XLateCellType(cell.Type);
     const uint8_t* p = cell.Data + 2;
     const uint8_t flags = *p++;
-    f.FormulaType = TXLSCellFormulaType(flags & 0x1F);
+    f.FormulaType = TXLSCellFormulaType(flags & kFormulaTypeMask);
+    f.NoResult = flags & kNoResult;
     if (cell.Type & XLS_MMU_XF) {
         f.XF = MMURd16(p);
         p += 2;

@@ -85,6 +85,9 @@ public:
     double NumResult = 0;
     uint8_t ByteResult = 0;  // boolean (1 true) or TXc12CellError
     std::string StrResult;
+    // The file held no result for the formula (a workbook written by a program that does not
+    // calculate); the result fields then mean nothing.
+    bool NoResult = false;
     int R1Col = -1, R1Row = 0, R2Col = -1, R2Row = 0;
     bool IsTable = false;
     uint8_t Options = 0;       // filled by readers (calculate always, ...); not stored
@@ -155,6 +158,8 @@ public:
     // The formula text; "" without a cell; EXLSError for a compiled formula.
     std::string GetFormulaText(const TXLSCellLocator& cell) const;
     bool IsFormulaCompiled(const TXLSCellLocator& cell) const;
+    // False for a formula stored without a result (and for cells that are no formulas).
+    bool FormulaHasResult(const TXLSCellLocator& cell) const;
     // The compiled block (as staged: 0xFF + tokens, or 0xFE + extra length + tokens + extra)
     // and its length; EXLSError("Formula is not compiled") for a text formula.
     const uint8_t* GetFormulaPtgs(const TXLSCellLocator& cell, int& size) const;

@@ -9,7 +9,6 @@
 
 #include "UDateTime.h"
 #include "UUnicode.h"
-#include "UXLSErrorManager.h"
 
 namespace {
 
@@ -47,6 +46,29 @@ TDecDigits Digits15(double ax) {
     r.Exp = exp + 1;
     return r;
 }
+
+// The first `keep` (at least 1) significant digits of `d`, rounded half up and padded with
+// zeros; a carry out of the first digit raises the exponent.
+TDecDigits RoundSignificant(const TDecDigits& d, int keep) {
+    TDecDigits r;
+    r.Exp = d.Exp;
+    r.Digits = d.Digits.substr(0, size_t(std::min<int>(keep, int(d.Digits.size()))));
+    r.Digits.resize(size_t(keep), '0');
+    if (int(d.Digits.size()) > keep && d.Digits[size_t(keep)] >= '5') {
+        int i = keep - 1;
+        while (i >= 0 && r.Digits[size_t(i)] == '9') r.Digits[size_t(i--)] = '0';
+        if (i < 0) {
+            r.Digits.insert(r.Digits.begin(), '1');
+            r.Digits.pop_back();
+            ++r.Exp;
+        } else {
+            ++r.Digits[size_t(i)];
+        }
+    }
+    return r;
+}
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Integer and fraction digits of a non-negative number rounded half-up at `decimals` places
 // from its 15 significant digits (so 2.675 gives 2.68, as spreadsheets show it).
@@ -143,8 +165,34 @@ std::string ReplaceGeneral(const std::string& s) {
     return r;
 }
 
-// True for a bracket content that gives text or elapsed time (kept even in front of the text).
+// A condition ("<", "<=", ">", ">=", "=", "<>" and a number); false for any other content.
+bool ParseCondition(std::string_view content, TMaskCondition& cond) {
+    using Op = TMaskCondition::TOp;
+    size_t at = 0;
+    Op op = Op::None;
+    if (content.substr(0, 2) == "<=") op = Op::LessEqual, at = 2;
+    else if (content.substr(0, 2) == ">=") op = Op::GreaterEqual, at = 2;
+    else if (content.substr(0, 2) == "<>") op = Op::NotEqual, at = 2;
+    else if (!content.empty() && content[0] == '<') op = Op::Less, at = 1;
+    else if (!content.empty() && content[0] == '>') op = Op::Greater, at = 1;
+    else if (!content.empty() && content[0] == '=') op = Op::Equal, at = 1;
+    else return false;
+    while (at < content.size() && content[at] == ' ') ++at;
+    const char* first = content.data() + at;
+    const char* last = content.data() + content.size();
+    double v = 0;
+    const auto r = std::from_chars(first, last, v);
+    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) return false;
+    cond.Op = op;
+    cond.Value = v;
+    return true;
+}
+
+// True for a bracket content that gives text, elapsed time or a condition (kept even in front
+// of the text).
 bool KeepsBracket(const std::string& content) {
+    TMaskCondition cond;
+    if (ParseCondition(content, cond)) return true;
     const std::string u = Upper(content);
     if (!u.empty() && u.find_first_not_of(u[0]) == std::string::npos && (u[0] == 'H' || u[0] == 'M' || u[0] == 'S'))
         return true;
@@ -200,13 +248,30 @@ std::string XLSFloatToGeneralText(double value, const TFormatSettings& fs) {
     return r;
 }
 
+bool TMaskCondition::Holds(double x) const {
+    switch (Op) {
+        case Less: return x < Value;
+        case LessEqual: return x <= Value;
+        case Greater: return x > Value;
+        case GreaterEqual: return x >= Value;
+        case Equal: return x == Value;
+        case NotEqual: return x != Value;
+        default: return false;
+    }
+}
+
 void TExcelMask::Clear() {
     for (auto& s : sections_) s = TMaskSection();
+    sectionCount_ = 0;
     format_.clear();
 }
 
+bool TExcelMask::IsDateFormat() const {
+    const TMaskSection& s0 = sections_[0];
+    return s0.Items && (s0.Flags & MASK_DATE) && !(s0.Flags & MASK_TEXT);
+}
+
 void TExcelMask::Parse(const std::string& format) {
-    if (Utf8Length(format) >= 256) throw EXLSError("Format string more than 255 characthers");
     std::string text = ReplaceGeneral(format);
     // A leading colour or locale tag of the first section is dropped (never a later section's
     // colour, which decides the sign); elapsed-time codes and currency symbols stay.
@@ -233,8 +298,12 @@ void TExcelMask::Parse(const std::string& format) {
         }
         parts.back() += c;
     }
+    sectionCount_ = int(parts.size());
     for (size_t i = 0; i < parts.size(); ++i)
         if (!parts[i].empty()) ParseSection(parts[i], sections_[i], int(i));
+    // With conditions the third section takes every number the others did not, not zero alone.
+    if (sections_[0].Condition.Op != TMaskCondition::None || sections_[1].Condition.Op != TMaskCondition::None)
+        sections_[2].Flags &= uint8_t(~MASK_ZERO);
 }
 
 void TExcelMask::ParseSection(const std::string& s, TMaskSection& sec, int index) {
@@ -256,13 +325,20 @@ void TExcelMask::ParseSection(const std::string& s, TMaskSection& sec, int index
             i = stop + 1;
             continue;
         }
-        if (c == '\\' || c == '*') {
+        if (c == '\\') {
             ++i;
             if (i >= n) break;
             size_t p = i;
             NextCodePoint(s, p);
             add(mkLiteral, s.substr(i, p - i));
             i = p;
+            continue;
+        }
+        if (c == '*') {
+            // A fill repeats its character to the width of a column; a text has no width, so
+            // the fill shows nothing.
+            ++i;
+            if (i < n) NextCodePoint(s, i);
             continue;
         }
         if (c == '_') {
@@ -369,6 +445,7 @@ void TExcelMask::ParseSection(const std::string& s, TMaskSection& sec, int index
             const std::string content = s.substr(i + 1, end - i - 1);
             const std::string u = Upper(content);
             i = end + 1;
+            if (ParseCondition(content, sec.Condition)) continue;
             if (!u.empty() && u[0] == '$') {
                 const size_t dash = content.find('-');
                 const std::string sym = content.substr(1, dash == std::string::npos ? std::string::npos : dash - 1);
@@ -429,41 +506,70 @@ void TExcelMask::ParseSection(const std::string& s, TMaskSection& sec, int index
     if (!it.empty()) sec.Items = std::move(items);
 }
 
-std::string TExcelMask::Format(double value) {
+const TMaskSection& TExcelMask::ChooseSection(double value, bool& noSign) const {
     const TMaskSection& s0 = sections_[0];
     const TMaskSection& s1 = sections_[1];
     const TMaskSection& s2 = sections_[2];
-    const TMaskSection* sec;
-    double v = value;
-    bool minus = false;
-    if (s1.Items && value < 0) {
-        sec = &s1;
-        v = -value;
-        // A section that marks negatives only by colour keeps the sign: the text has no colour.
-        if (s1.Color != 0) {
-            bool marks = false;
-            for (const auto& d : *s1.Items)
-                if ((d.Kind == mkLiteral || d.Kind == mkLiteralText) &&
-                    (d.Text.find('-') != std::string::npos || d.Text.find('(') != std::string::npos))
-                    marks = true;
-            minus = !marks;
+    const int count = std::min(sectionCount_, 3);  // a fourth section is for texts
+    noSign = false;
+    if (s0.Condition.Op != TMaskCondition::None || s1.Condition.Op != TMaskCondition::None) {
+        // Conditions are tried in order; the second section's own condition is "<0" when it
+        // names none. A number no condition takes goes to the last section, without its sign.
+        TMaskCondition c0 = s0.Condition, c1 = s1.Condition;
+        if (c0.Op == TMaskCondition::None) c0 = {TMaskCondition::GreaterEqual, 0};
+        if (c1.Op == TMaskCondition::None) c1 = {TMaskCondition::Less, 0};
+        if (c0.Holds(value)) {
+            noSign = c0.IsNegative();
+            return s0;
         }
-    } else if (!s2.Items || value != 0) {
-        sec = &s0;
-        if (value < 0) {
-            v = -value;
-            minus = true;
+        if (count >= 2 && c1.Holds(value)) {
+            noSign = c1.IsNegative();
+            return s1;
         }
-    } else {
-        sec = &s2;
+        noSign = true;
+        return count >= 3 ? s2 : count == 2 ? s1 : s0;
     }
-    lastColor_ = sec->Color;
-    const bool numeric = sec->Items && !(sec->Flags & (MASK_TEXT | MASK_DATE));
-    if (!numeric) return FormatSection(*sec, minus ? -v : v);
-    std::string r = FormatSection(*sec, v);
-    // The sign goes in front of the whole text, never into a digit placeholder.
-    if (minus) r.insert(r.begin(), '-');
-    if (r.size() > 299) r.resize(299);
+    if (count >= 2 && value < 0) {
+        noSign = true;
+        return s1;
+    }
+    if (count >= 3 && value == 0) return s2;
+    return s0;
+}
+
+namespace {
+
+bool HasNonZeroDigit(const std::string& text) {
+    for (char c : text)
+        if (c >= '1' && c <= '9') return true;
+    return false;
+}
+
+}  // namespace
+
+std::string TExcelMask::Format(double value) {
+    bool noSign = false;
+    const TMaskSection& sec = ChooseSection(value, noSign);
+    lastColor_ = sec.Color;
+    // An empty format is General; an empty section of a format with several shows nothing.
+    if (!sec.Items) return sectionCount_ > 1 ? std::string() : XLSFloatToGeneralText(value, fs_);
+    const bool numeric = !(sec.Flags & (MASK_TEXT | MASK_DATE));
+    if (!numeric) return FormatSection(sec, noSign ? std::fabs(value) : value);
+    bool minus = value < 0 && !noSign;
+    if (value < 0 && &sec == &sections_[1] && sec.Color != 0 && sec.Condition.Op == TMaskCondition::None) {
+        // A negative section that marks negatives only by colour keeps the sign: the text has
+        // no colour.
+        bool marks = false;
+        for (const auto& d : *sec.Items)
+            if ((d.Kind == mkLiteral || d.Kind == mkLiteralText) &&
+                (d.Text.find('-') != std::string::npos || d.Text.find('(') != std::string::npos))
+                marks = true;
+        minus = !marks;
+    }
+    std::string r = FormatSection(sec, std::fabs(value));
+    // The sign goes in front of the whole text, never into a digit placeholder; a number that
+    // shows as zero has none.
+    if (minus && HasNonZeroDigit(r)) r.insert(r.begin(), '-');
     return r;
 }
 
@@ -593,29 +699,26 @@ std::string TExcelMask::FormatExponent(const TMaskSection& sec, double ax) {
     int intPh = 0;
     for (int q = 0; q < (point >= 0 ? point : mark); ++q)
         if (IsPlaceholder(it[size_t(q)].Kind)) ++intPh;
-    char buf[400];
+    // The mantissa is rounded on the number's 15 significant digits, half up, as the fixed
+    // formats are (2.675 shows 2.68E+00). Several integer placeholders make the exponent a
+    // multiple of their count ("##0.0E+0" shows 12345 as 12.3E+3).
+    const int step = std::max(intPh, 1);
     int exp = 0;
-    std::string mant;
-    if (intPh > 1 && ax > 0 && std::isfinite(ax)) {
-        // Several integer placeholders: the exponent is a multiple of their count ("##0.0E+0"
-        // shows 12345 as 12.3E+3).
-        const int e10 = int(std::floor(std::log10(ax)));
-        exp = e10 >= 0 ? e10 / intPh * intPh : -((-e10 + intPh - 1) / intPh * intPh);
-        for (int pass = 0; pass < 2; ++pass) {
-            std::snprintf(buf, sizeof buf, "%.*f", mantDec, ax / std::pow(10.0, exp));
-            if (std::atof(buf) < std::pow(10.0, intPh)) break;
-            exp += intPh;
+    std::string mInt = "0", mFrac(size_t(mantDec), '0');
+    const TDecDigits digits = Digits15(ax);
+    if (!digits.Digits.empty()) {
+        int lead = digits.Exp - 1;  // exponent of the first digit
+        exp = FloorDiv(lead, step) * step;
+        TDecDigits rounded = RoundSignificant(digits, lead - exp + 1 + mantDec);
+        if (rounded.Exp != digits.Exp) {
+            lead = rounded.Exp - 1;
+            exp = FloorDiv(lead, step) * step;
         }
-        mant = buf;
-    } else {
-        std::snprintf(buf, sizeof buf, "%.*e", mantDec, ax);
-        const char* e = std::strchr(buf, 'e');
-        exp = e ? std::atoi(e + 1) : 0;
-        mant.assign(buf, e ? size_t(e - buf) : std::strlen(buf));
+        const int intDigits = lead - exp + 1;
+        rounded.Digits.resize(size_t(intDigits + mantDec), '0');
+        mInt = rounded.Digits.substr(0, size_t(intDigits));
+        mFrac = rounded.Digits.substr(size_t(intDigits));
     }
-    const size_t dot = mant.find('.');
-    const std::string mInt = mant.substr(0, dot);
-    const std::string mFrac = dot == std::string::npos ? std::string() : mant.substr(dot + 1);
     std::string expText = std::to_string(std::abs(exp));
     while (int(expText.size()) < expDigits) expText.insert(expText.begin(), '0');
     std::string r;
@@ -746,6 +849,39 @@ std::string TExcelMask::FormatFraction(const TMaskSection& sec, double ax, size_
     return r;
 }
 
+namespace {
+
+bool IsTimeKind(TMaskKind k) { return k >= mkHour && k <= mkAP; }
+bool IsCalendarKind(TMaskKind k) { return k >= mkYear2 && k <= mkDayLong; }
+
+// The shown width of an elapsed-time code: "[hh]" pads to two digits.
+size_t ElapsedWidth(const TMaskData& d) { return std::max<size_t>(d.Text.size(), 1); }
+
+std::string Elapsed(const std::string& sign, long long units, size_t width) {
+    std::string digits = std::to_string(units);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return sign + digits;
+}
+
+// Smallest and largest day of the calendar (0001-01-01 and 9999-12-31) as date-time days.
+constexpr long long kFirstDay = -693593;
+constexpr long long kLastDay = 2958465;
+
+}  // namespace
+
+TDateParts TExcelMask::SerialParts(long long days) const {
+    if (date1904_) return DecodeDateTime(double(days) + 1462.0);
+    // The 1900 system counts a 29 February 1900 that never was: serials 1 to 59 are a day
+    // later than the date-time days of the same number, and 60 is that day itself.
+    if (days >= 1 && days < 60) return DecodeDateTime(double(days) + 1.0);
+    if (days == 60) {
+        TDateParts p;
+        p.Year = 1900, p.Month = 2, p.Day = 29;
+        return p;
+    }
+    return DecodeDateTime(double(days));
+}
+
 std::string TExcelMask::FormatDate(const TMaskSection& sec, double x) {
     const TMaskDataList& it = *sec.Items;
     bool elapsed = false;
@@ -759,11 +895,8 @@ std::string TExcelMask::FormatDate(const TMaskSection& sec, double x) {
             if (n > 0) fracDigits = n;
         }
     }
-    // Outside the calendar (or a duration too long to count in milliseconds) the number stays
-    // a number.
-    const double limit = elapsed ? 1e9 : 2958466.0;
-    const double lower = elapsed ? -1e9 : -693593.0;
-    if (!std::isfinite(x) || x > limit || x < lower) return XLSFloatToGeneralText(x, fs_);
+    // A duration too long to count in milliseconds stays a number.
+    if (!std::isfinite(x) || std::fabs(x) > 1e9) return XLSFloatToGeneralText(x, fs_);
     // One millisecond count for every part; rounded to the shown precision, except that
     // elapsed units are truncated (a duration of 59.6 seconds is not yet a minute).
     long long ms = std::llround(x * 86400000.0);
@@ -773,23 +906,32 @@ std::string TExcelMask::FormatDate(const TMaskSection& sec, double x) {
         ms = ms >= 0 ? ms / unit * unit : -((-ms + unit - 1) / unit * unit);
     else
         ms = (ms >= 0 ? (ms + unit / 2) / unit : -((-ms + unit / 2) / unit)) * unit;
-    long long days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
+    const long long days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
+    const long long calendarDays = days + (date1904_ ? 1462 : 0);
+    // A serial outside the calendar is no date: it shows as a number.
+    if (!elapsed && (calendarDays < kFirstDay || calendarDays > kLastDay)) return XLSFloatToGeneralText(x, fs_);
     const long long msDay = ms - days * 86400000;
-    const double calendar = double(days) + (date1904_ ? 1462.0 : 0.0);
-    const TDateParts p = DecodeDateTime(calendar);
+    const TDateParts p = elapsed ? TDateParts() : SerialParts(days);
     const int hour = int(msDay / 3600000), minute = int(msDay / 60000 % 60), second = int(msDay / 1000 % 60);
     const int msec = int(msDay % 1000);
     const long long absMs = ms < 0 ? -ms : ms;
     const std::string sign = ms < 0 ? "-" : "";
+    // A "." between day, month and year codes is a literal; after a time code it is the decimal
+    // separator (fractional seconds, "hh.mm").
+    bool afterTime = false;
     std::string r;
     for (size_t q = 0; q < it.size(); ++q) {
         const TMaskData& d = it[q];
+        if (IsTimeKind(d.Kind) || (d.Kind >= mkElapsedHours && d.Kind <= mkElapsedSeconds)) afterTime = true;
+        if (IsCalendarKind(d.Kind)) afterTime = false;
         switch (d.Kind) {
             case mkLiteral:
                 if (d.Text == "/")
                     r += fs_.DateSeparator;
                 else if (d.Text == ":")
                     r += fs_.TimeSeparator;
+                else if (d.Text == ".")
+                    r += afterTime ? fs_.DecimalSeparator : '.';
                 else
                     r += d.Text;
                 break;
@@ -818,7 +960,8 @@ std::string TExcelMask::FormatDate(const TMaskSection& sec, double x) {
             case mkDay2: r += Pad2(p.Day); break;
             case mkDayShort:
             case mkDayLong: {
-                const int dow = DayOfWeek(calendar);
+                // The weekday follows the serial, as spreadsheets count it (serial 1 is a Sunday).
+                const int dow = DayOfWeek(double(calendarDays));
                 if (dow < 1 || dow > 7) break;
                 r += d.Kind == mkDayLong ? fs_.LongDayNames[size_t(dow - 1)] : fs_.ShortDayNames[size_t(dow - 1)];
                 break;
@@ -831,9 +974,9 @@ std::string TExcelMask::FormatDate(const TMaskSection& sec, double x) {
                 r += d.Kind == mkHour12 ? std::to_string(h) : Pad2(h);
                 break;
             }
-            case mkElapsedHours: r += sign + std::to_string(absMs / 3600000); break;
-            case mkElapsedMinutes: r += sign + std::to_string(absMs / 60000); break;
-            case mkElapsedSeconds: r += sign + std::to_string(absMs / 1000); break;
+            case mkElapsedHours: r += Elapsed(sign, absMs / 3600000, ElapsedWidth(d)); break;
+            case mkElapsedMinutes: r += Elapsed(sign, absMs / 60000, ElapsedWidth(d)); break;
+            case mkElapsedSeconds: r += Elapsed(sign, absMs / 1000, ElapsedWidth(d)); break;
             case mkMinute: r += std::to_string(minute); break;
             case mkMinute2: r += Pad2(minute); break;
             case mkSecond: r += std::to_string(second); break;
@@ -852,12 +995,14 @@ std::string TExcelMask::FormatDate(const TMaskSection& sec, double x) {
                     ++n;
                     ++q;
                 }
-                r += fs_.DecimalSeparator;
-                if (n > 0) {
-                    char b[8];
-                    std::snprintf(b, sizeof b, "%03d", msec);
-                    r.append(b, size_t(n));
+                if (n == 0) {
+                    r += afterTime ? fs_.DecimalSeparator : '.';
+                    break;
                 }
+                r += fs_.DecimalSeparator;
+                char b[8];
+                std::snprintf(b, sizeof b, "%03d", msec);
+                r.append(b, size_t(n));
                 break;
             }
             default: break;

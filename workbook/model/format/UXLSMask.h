@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "UDateTime.h"
 #include "UFormatSettings.h"
 
 // The text of a number in the General format: 15 significant digits (the value first rounded
@@ -45,8 +46,19 @@ enum : uint8_t {
     MASK_EXPONENT = 0x10, MASK_DATE = 0x20, MASK_ZERO = 0x40
 };
 
+// A bracketed condition of a section ("[>=1000]"): the comparison and its number.
+struct TMaskCondition {
+    enum TOp : uint8_t { None, Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual };
+    TOp Op = None;
+    double Value = 0;
+    bool Holds(double x) const;
+    // "[<0]": the section shows negative numbers, so it shows them without their sign.
+    bool IsNegative() const { return Op == Less && Value == 0; }
+};
+
 struct TMaskSection {
     std::unique_ptr<TMaskDataList> Items;  // null when the section is absent or empty
+    TMaskCondition Condition;
     int Color = 0;                         // 1..8 for a bracketed colour name, 0 for none
     uint8_t Flags = 0;
     int PointPos = -1;  // items up to and including the decimal point; -1 without one
@@ -58,29 +70,39 @@ class TExcelMask {
 public:
     explicit TExcelMask(const TFormatSettings& fs) : fs_(fs) {}
 
-    // Parses a format text; throws EXLSError("Format string more than 255 characthers") for a
-    // text of 256 characters or more.
+    // Parses a format text of any length.
     void Parse(const std::string& format);
     // The display text of `value` by the parsed format; the colour of the section used is kept.
+    // Sections are chosen by their conditions or by sign as spreadsheets do; a section that is
+    // there but empty shows nothing ("0;;" shows negatives and zero as "").
     std::string Format(double value);
     void Clear();
 
-    // Workbooks in the 1904 date system: calendar parts of dates are shifted by 1,462 days.
+    // True when the format shows numbers as dates or times (its first section has date or time
+    // codes): such a cell holds a date serial.
+    bool IsDateFormat() const;
+    // Workbooks in the 1904 date system: serial 0 is 1904-01-01. In the 1900 system serials 1 to
+    // 59 are 1900-01-01 to 1900-02-28 and 60 is the spreadsheet's 1900-02-29.
     void SetDate1904(bool v) { date1904_ = v; }
     int LastColor() const { return lastColor_; }
     const TMaskSection& Section(int index) const { return sections_[index]; }
 
 private:
+    // The section that shows `value`, and whether it shows the value without its sign.
+    const TMaskSection& ChooseSection(double value, bool& unsigned_) const;
     void ParseSection(const std::string& text, TMaskSection& sec, int index);
     std::string FormatSection(const TMaskSection& sec, double value);
     std::string FormatNumber(const TMaskSection& sec, double value);
     std::string FormatExponent(const TMaskSection& sec, double value);
     std::string FormatFraction(const TMaskSection& sec, double value, size_t slash);
     std::string FormatDate(const TMaskSection& sec, double value);
+    // The calendar date of a whole serial in the workbook's date system.
+    TDateParts SerialParts(long long days) const;
 
     TFormatSettings fs_;
     std::string format_;
     std::array<TMaskSection, 4> sections_;
+    int sectionCount_ = 0;  // sections the text has, empty ones included (at most 4)
     int lastColor_ = 0;
     bool date1904_ = false;
 };
