@@ -51,7 +51,7 @@ std::string AnsiPath(const uint8_t* p, size_t n) {
     try {
         return CodePageToUtf8(bytes, SystemAnsiCodePage());
     } catch (const Exception&) {
-        return CodePageToUtf8(bytes, 1252);  // bytes the code page does not map
+        return ByteCharsToStr(bytes, bytes.size());  // bytes the code page does not map
     }
 }
 

@@ -4,7 +4,7 @@
 // Kinds: merged, hyperlink, view, pagesetup, margins, header, printoptions, breaks, sheetpr,
 // protection, validation, cf, autofilter, filter. Areas are written A1 or A1:B2, lists of areas
 // blank-separated in their order; numbers as the shortest text that reads back the same;
-// texts escaped as \t \n \r \\ and a zero character as \0.
+// texts escaped as \t \n \r \\.
 #pragma once
 #include <charconv>
 #include <string>
@@ -15,23 +15,11 @@
 #include "UInternalNames.h"
 #include "UXc12DataWorksheet.h"
 #include "UXc12Manager.h"
+#include "XLSReaderTestUtil.h"
 
 namespace sheetparts {
 
-inline std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\0': out += "\\0"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+using xlsread::Escape;
 
 inline std::string Num(double v) {
     char buf[64];

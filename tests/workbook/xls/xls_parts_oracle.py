@@ -16,7 +16,7 @@ except ImportError:
 
 
 def unesc(s):
-    codes = {"t": "\t", "n": "\n", "r": "\r", "0": "\0", "\\": "\\"}
+    codes = {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}
     return re.sub(r"\\(.)", lambda m: codes.get(m.group(1), m.group(1)), s)
 
 
