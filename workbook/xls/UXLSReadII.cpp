@@ -529,7 +529,7 @@ void TXLSReadII::Dispatch() {
             break;
         case 0x002A: case 0x002B: case 0x0082: case 0x0083: case 0x0084: case 0x00A1:
             storageFrom5();
-            if (biff5) RecSheetRecord();
+            RecSheetRecord();
             break;
         case 0x0080: case 0x008D:
             storageFrom5();
@@ -796,6 +796,11 @@ void TXLSReadII::OldWorksheetRoad(uint16_t firstBof) {
             case 0x0042: RecCodePage(); break;
             case 0x0022: manager_.Workbook().WorkbookPr.Date1904 = W(0) == 1; break;
             case 0x002F: RecFilePass(); break;
+            // Page breaks, print options, page setup and the pane have the BIFF5 layout already.
+            case 0x001A: case 0x001B: case 0x002A: case 0x002B: case 0x0041: case 0x0082: case 0x0083:
+            case 0x0084: case 0x00A1:
+                RecSheetRecord();
+                break;
             default: break;
         }
     }

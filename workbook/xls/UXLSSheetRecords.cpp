@@ -93,6 +93,7 @@ TXLSSheetRecords::TXLSSheetRecords(TXc12DataWorksheet& worksheet, TSheet& sheet,
                                    TBIFFText8 text8, THyperlinkAddresses& addresses)
     : worksheet_(worksheet),
       sheet_(sheet),
+      biff5_(version >= xvExcel50),
       biff8_(version >= xvExcel97),
       text8_(std::move(text8)),
       addresses_(addresses) {}
@@ -150,6 +151,8 @@ void TXLSSheetRecords::Selection(const TBIFFRecordView& r) {
 
 // ---- printing ----
 
+// Before BIFF5 the record ends after the options: the resolutions, the header and footer
+// margins and the number of copies keep what the sheet had.
 void TXLSSheetRecords::Setup(const TBIFFRecordView& r) {
     TXc12PageSetup& p = worksheet_.PageSetup();
     const uint16_t o = r.U16(10);
@@ -158,11 +161,13 @@ void TXLSSheetRecords::Setup(const TBIFFRecordView& r) {
     p.FirstPageNumber = r.U16(4);
     p.FitToWidth = r.U16(6);
     p.FitToHeight = r.U16(8);
-    p.HorizontalDpi = r.U16(12);
-    p.VerticalDpi = r.U16(14);
-    worksheet_.PageMargins().Header = r.F64(16);
-    worksheet_.PageMargins().Footer = r.F64(24);
-    p.Copies = r.U16(32);
+    if (biff5_) {
+        p.HorizontalDpi = r.U16(12);
+        p.VerticalDpi = r.U16(14);
+        worksheet_.PageMargins().Header = r.F64(16);
+        worksheet_.PageMargins().Footer = r.F64(24);
+        p.Copies = r.U16(32);
+    }
     p.PageOrder = o & 0x01;
     p.Orientation = o & 0x02 ? 1 : 2;
     p.BlackAndWhite = o & 0x08;

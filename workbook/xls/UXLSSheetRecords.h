@@ -60,7 +60,7 @@ public:
 private:
     TXc12DataWorksheet& worksheet_;
     TSheet& sheet_;
-    bool biff8_;
+    bool biff5_, biff8_;
     TBIFFText8 text8_;
     THyperlinkAddresses& addresses_;
     std::unordered_set<uint64_t> merged_;  // the merged areas so far, by their corners

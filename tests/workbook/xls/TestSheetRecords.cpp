@@ -263,6 +263,8 @@ TEST(SheetRecords, HyperlinksOfEveryKind) {
         // flags of texts the record does not store: the moniker starts at once
         HLink(0, 8, 0x97, {UrlMoniker(u"mailto:a@b.org")}),
         HLink(0, 9, 0x97, {LinkString(u"Frame link"), LinkString(u"_blank"), UrlMoniker(u"http://x.org/")}),
+        // a display name without the flag that the site gave it: still stored before the moniker
+        HLink(0, 10, 0x13, {LinkString(u"Shown"), UrlMoniker(u"http://y.org/")}),
     };
     Loaded l(Workbook({}, {"Links"}, {sheet}));
     EXPECT_EQ(l.Codes(), std::vector<int>());
@@ -283,6 +285,7 @@ TEST(SheetRecords, HyperlinksOfEveryKind) {
         {"A8", "0", "", "", "", ""},
         {"A9", "1", "mailto:a@b.org", "", "", ""},
         {"A10", "1", "http://x.org/", "", "Frame link", ""},
+        {"A11", "1", "http://y.org/", "", "Shown", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -344,6 +347,33 @@ TEST(SheetRecords, Biff5Records) {
     EXPECT_EQ(l.Get("view", "S5", "topLeft"), "C6");
     EXPECT_EQ(l.Get("view", "S5", "zoom"), "100");
     EXPECT_EQ(l.Get("view", "S5", "selections"), "3:B3:0:B3");
+}
+
+// A BIFF4 worksheet file: its print options, page breaks and pane reach the model, and its
+// SETUP record, which ends after the options, sets what it holds and leaves the rest of the page
+// setup as it was.
+TEST(SheetRecords, Biff4PrintSettings) {
+    Record bof{0x0409, {}};
+    Put16(bof.data, 0), Put16(bof.data, 0x0010), Put16(bof.data, 0);
+    Loaded plain(xlstest::JoinRecords({bof, Number(0, 0, 1), Eof()}));
+    const std::string defaults = LineOf(plain.dump, "pagesetup", "Sheet1");
+    Record pane = R(0x0041, {0, 4, 4, 0});
+    pane.data.push_back(2);
+    Loaded l(xlstest::JoinRecords({bof, Number(0, 0, 1), R(0x002B, {1}), R(0x0083, {1}), R(0x001B, {1, 12}), pane,
+                                   R(0x00A1, {5, 75, 2, 1, 3, 0x0003}), Eof()}));
+    EXPECT_EQ(l.Codes(), std::vector<int>());
+    EXPECT_EQ(l.book.Cell(0, 0, 0), "n:1");
+    const std::string setup = LineOf(l.dump, "pagesetup", "Sheet1");
+    EXPECT_EQ(Field(setup, "paper") + "," + Field(setup, "scale") + "," + Field(setup, "firstPage") + "," +
+                  Field(setup, "fit") + "," + Field(setup, "orientation") + "," + Field(setup, "pageOrder"),
+              "5,75,2,1x3,1,1");
+    EXPECT_EQ(Field(setup, "dpi"), Field(defaults, "dpi"));
+    EXPECT_EQ(Field(setup, "copies"), Field(defaults, "copies"));
+    EXPECT_EQ(l.Get("printoptions", "Sheet1", "gridLines") + l.Get("printoptions", "Sheet1", "hcenter") +
+                  l.Get("printoptions", "Sheet1", "headings"),
+              "110");
+    EXPECT_EQ(l.Get("breaks", "Sheet1/row", "ids"), "12:0-255");
+    EXPECT_EQ(l.Get("view", "Sheet1", "pane"), "0,4,A5,2,0");  // four rows above a split
 }
 
 // Validations, conditional formats and autofilters are read in the record loop with the records
