@@ -337,7 +337,7 @@ def sheet_records():
               + rec(0x009E, struct.pack("<HH", 2, 1) + struct.pack("<BBIBBH", 0x06, 2, 0, 3, 1, 0)
                     + struct.pack("<BBIBBH", 0x06, 5, 0, 2, 1, 0) + b"\x00abc\x00de"))
     split = (number(0, 0, 1)
-             + rec(0x023E, struct.pack("<HHHHHHHI", 0x04B6, 8, 3, 64, 0, 0, 120, 0))
+             + rec(0x023E, struct.pack("<HHHHHHHI", 0x04B6 | 0x0800, 8, 3, 64, 0, 75, 120, 0))
              + rec(0x0041, struct.pack("<HHHHB", 2000, 1500, 10, 4, 1)))
     # The filter-database name of the first sheet: its A1:C5, through the link table.
     names = (rec(0x01AE, struct.pack("<HH", 2, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 0, 0))
@@ -351,7 +351,8 @@ def sheet_records():
         "hyperlink\tFrozen/A12\ttype=3\taddress=file:///\\\\\\\\server\\\\share\\\\f.xls",
         "hyperlink\tFrozen/A13\tlocation=Frozen!A1\tdisplay=Back",
         "view\tFrozen\ttopLeft=A1\tpane=1,2,B3,0,1\tselections=3:A1:0:A1|1:B1:0:B1|2:A4:0:A4|0:C5:0:B3:C5 C5",
-        "view\tSplit\ttopLeft=D9\tzoom=120\tpane=2000,1500,E11,1,0\tflags=01111010",
+        "view\tSplit\ttopLeft=D9\tzoom=120\tpreviewZoom=75\tcustomViews=1\tpane=2000,1500,E11,1,0"
+        "\tflags=01111010",
         "breaks\tFrozen/row\tids=3:0-255", "breaks\tFrozen/col\tids=2:0-65535",
         "validation\tFrozen/D2:D5\ttype=3\toptions=9\tinputTitle=Answer\terrorMsg=Yes or no"
         "\tformula1=\"yes,no\"\tformula2=",

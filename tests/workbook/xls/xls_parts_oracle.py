@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Compares what our reader holds beside the cells of .xls workbooks (merged cells, hyperlinks,
-the sheet view with its pane, page breaks) with what xlrd reads from the same files.
+the sheet view with its pane, zooms, grid colour and page-break preview, page breaks) with what
+xlrd reads from the same files.
 Usage: xls_parts_oracle.py WORKBOOK OURS [WORKBOOK OURS ...]
 OURS holds the lines of SheetPartsDump.h: KIND TAB KEY (TAB field=value)...
 Sheets are matched by name; only what xlrd reads is compared. Hyperlink addresses are worked
@@ -115,6 +116,10 @@ def sheet_lines(book, sheet, fmt):
     view = {"topLeft": cell(sheet.first_visible_colx, sheet.first_visible_rowx), "flags": flags}
     if book.biff_version >= 80:
         view["zoom"] = str(sheet.cached_normal_view_mag_factor or 100)
+        view["previewZoom"] = str(sheet.cached_page_break_preview_mag_factor)
+        view["color"] = str(sheet.gridline_colour_index)
+    # A sheet shown in page-break preview has that custom view.
+    view["customViews"] = "1" if sheet.show_in_page_break_preview else ""
     if sheet.has_pane_record:
         view["pane~"] = "%d,%d,%s,%d,%d" % (sheet.vert_split_pos, sheet.horz_split_pos,
                                             cell(sheet.vert_split_first_visible, sheet.horz_split_first_visible),
