@@ -590,3 +590,26 @@ TEST(SheetRecordFixtures, DamagedRecordsLeaveEveryCell) {
     EXPECT_EQ(codes, (std::vector<int>{XLSWARN_SHEET_SETTING, XLSWARN_SHEET_SETTING, XLSWARN_SHEET_SETTING,
                                        XLSWARN_VALIDATION, XLSWARN_CONDITIONAL_FORMAT, XLSWARN_AUTOFILTER}));
 }
+
+// The conditions LibreOffice wrote keep the formatting they were made with: a red solid fill for
+// the "between" and the formula conditions, bold for the "greater than" one. (LibreOffice adds a
+// font block of its own to every condition.)
+TEST(SheetRecordFixtures, LibreOfficeConditionsKeepTheirFormatting) {
+    Book book;
+    book.LoadFile(Data("sheet_records_libreoffice.xls").string());
+    const TConditionalFormats& formats = book.biff->GetSheet(0)->ConditionalFormats;
+    ASSERT_EQ(formats.Count(), 3);
+    const int kRed = 10;  // the palette's red
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        const TCondFmtData& c = formats.Items(i).Condition1;
+        EXPECT_TRUE(c.FmtPattern.PatternSet);
+        EXPECT_EQ(c.FmtPattern.FillPattern(), efpSolid);
+        EXPECT_EQ(c.FmtPattern.ForeColor(), kRed);
+        EXPECT_EQ(c.FmtFont.FontStyle(), 0);
+    }
+    const TCondFmtData& bold = formats.Items(1).Condition1;
+    EXPECT_FALSE(bold.FmtPattern.PatternSet);
+    EXPECT_TRUE(bold.FmtFont.Assigned());
+    EXPECT_EQ(bold.FmtFont.FontStyle(), FontStyleBit(xfsBold));
+}
