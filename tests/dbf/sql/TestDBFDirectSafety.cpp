@@ -149,6 +149,15 @@ TEST_F(DBFDirectSafety, AFailingDiskOrASecondWriterFailsTheStatementWithSQLitesC
     ExpectRefused("INSERT INTO t (A) VALUES (1)", 5, {"is in use"});
     writer.Close();
 
+    // A table file that may not be written (a read-only file, as a user who is not root
+    // meets it) refuses the write with its reason, not as a fault of the row.
+    {
+        TFaultFileSystem denied(TFaultPlan::Parse("deny:.dbf:any:1:EACCES"));
+        TDBFFileSystemScope scope(denied);
+        conn_->CloseTables();
+        ExpectRefused("INSERT INTO t (A) VALUES (1)", 10, {"Permission denied"});
+    }
+
     // A table shorter than its count refuses every write.
     Exec("INSERT INTO t (A) VALUES (1)");
     Exec("INSERT INTO t (A) VALUES (2)");
