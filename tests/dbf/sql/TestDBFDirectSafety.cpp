@@ -147,6 +147,8 @@ TEST_F(DBFDirectSafety, AFailingDiskOrASecondWriterFailsTheStatementWithSQLitesC
     writer.Prepare();
     writer.Open(false, false);
     ExpectRefused("INSERT INTO t (A) VALUES (1)", 5, {"is in use"});
+    // Also a statement that looks records up, whose plan meets the held table first.
+    ExpectRefused("UPDATE t SET A = 2 WHERE A = 1", 5, {"is in use"});
     writer.Close();
 
     // A table file that may not be written (a read-only file, as a user who is not root
