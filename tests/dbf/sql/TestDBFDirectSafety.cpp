@@ -133,8 +133,15 @@ TEST_F(DBFDirectSafety, AFailingDiskOrASecondWriterFailsTheStatementWithSQLitesC
             TFaultFileSystem faulty(TFaultPlan::Parse(c.plan));
             TDBFFileSystemScope scope(faulty);
             ExpectRefused("INSERT INTO t (A, N) VALUES (2, 'lost')", c.code, {c.message, "keeps the 1 records"});
-            EXPECT_THROW(conn_->Disconnect(), EInOutError);
+            EXPECT_THROW(conn_->CloseTables(), EInOutError);
         }
+        // The failure released the table: its file holds what the disk kept, and another
+        // writer may take it.
+        TDBFDBase other(Folder(), "t");
+        other.Prepare();
+        EXPECT_NO_THROW(other.Open(false, false));
+        other.Close();
+        conn_->Disconnect();
         EXPECT_EQ(CountOnDisk("t"), 1u);
         Connect();
         Exec("DROP TABLE t");
