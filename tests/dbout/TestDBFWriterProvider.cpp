@@ -6,10 +6,12 @@
 #include "DBOutTestSupport.h"
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -180,6 +182,19 @@ protected:
         return RunCommand("/usr/bin/python3 " + script.string() + " " + file + " 2>&1");
     }
 
+    // Every file of the folder: its name and bytes, in name order.
+    std::string FolderBytes() const {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        std::string all;
+        for (const auto& f : files) {
+            std::ifstream in(f, std::ios::binary);
+            all += f.filename().string() + "\n" + std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
+        }
+        return all;
+    }
+
     fs::path dir_;
     std::unique_ptr<TDBFConnection> conn_;
 };
@@ -275,6 +290,54 @@ TEST_P(DBFWriterProvider, EachModeStopsAtAFailingDisk) {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
+}
+
+// A table or memo file that may not be written (read-only) stops every mode before its first
+// row, with the reason: no row is blamed for it and no byte of the table's files changes.
+TEST_P(DBFWriterProvider, EachModeStopsAtATableOrMemoFileThatMayNotBeWritten) {
+    const std::string memo = std::string(GetParam().name) == "VisualFoxPro" ? ".fpt" : ".dbt";
+    for (const std::string extension : {std::string(".dbf"), memo})
+        for (const char* mode : {"Append", "Replace", "Update", "Upsert"}) {
+            SCOPED_TRACE(extension + " " + mode);
+            Open();
+            Exec("CREATE TABLE [people] (NAME CHAR(10), AGE NUMERIC(5, 0), NOTE MEMO)");
+            Exec("INSERT INTO people (NAME, AGE, NOTE) VALUES ('a', 0, 'kept')");
+            conn_->CloseTables();
+            const std::string before = FolderBytes();
+            std::string refused;
+            int failedRows = -1;
+            {
+                TFaultFileSystem denied(TFaultPlan::Parse("deny:" + extension + ":any:1:EACCES"));
+                TDBFFileSystemScope scope(denied);
+                TTableStruct ts(TFormatSettings::UsEnglish());
+                Describe(ts, mode);
+                TDBFWriter writer;
+                writer.SetTableStruct(&ts);
+                writer.SetConnection(conn_.get());
+                try {
+                    writer.BeforeWork();
+                    writer.NewRecord();
+                    writer.SetValue(0, "a");
+                    writer.SetValue(1, "7");
+                    writer.Write();
+                    writer.Flush();
+                } catch (const EInOutError& e) {
+                    refused = e.Message();
+                }
+                failedRows = writer.GetErrorCount();
+                try {
+                    writer.AfterWork();
+                } catch (const EInOutError&) {
+                }
+            }
+            EXPECT_NE(refused.find("Permission denied"), std::string::npos) << refused;
+            EXPECT_EQ(failedRows, 0);
+            conn_->Disconnect();
+            EXPECT_EQ(FolderBytes(), before);
+            conn_.reset();
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DBFWriterProvider, ::testing::ValuesIn(kVariants),
