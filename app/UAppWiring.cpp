@@ -8,6 +8,7 @@
 #include "ULogonBatchFileCreator.h"
 #include "USessionManager.h"
 #include "UProcess.h"
+#include "UQtServices.h"
 #include "UQuillmoor.h"
 #include "URavelsandSessionObjectFactory.h"
 #include "UStartup.h"
@@ -41,9 +42,11 @@ void StartProgram(int argc, const char* const* argv) {
     SetProgramArguments(argc, argv);
     InitializeCoreUnits();
     InstallProductHooks();
+    InstallQtAppUI();
 }
 
 void StopProgram() {
+    UninstallQtAppUI();
     TConvertApp::FreeInstance();
     FinalizeCoreUnits();
 }

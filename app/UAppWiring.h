@@ -3,7 +3,8 @@
 // interface, in the order the libraries need them.
 #pragma once
 
-// Prepares the core (loggers, debug log, start-up settings) and installs the product's hooks.
+// Prepares the core (loggers, debug log, start-up settings) and installs the product's hooks
+// and the window's update check and exception report.
 void StartProgram(int argc, const char* const* argv);
 // Frees what StartProgram prepared.
 void StopProgram();

@@ -20,17 +20,23 @@
 #include "UBatchFileWindow.h"
 #include "UConvertWizard.h"
 #include "UDBObjectFactory.h"
+#include "UExceptionReportDlg.h"
 #include "UFileEdit.h"
 #include "ULogonBatchFileCreator.h"
+#include "ULog.h"
 #include "ULogonWindow.h"
 #include "UMainDialogs.h"
 #include "UMainForm.h"
+#include "UNotifyUpdateDlg.h"
+#include "UOfficeVersionSolution.h"
 #include "UQtForm.h"
 #include "UQtProgram.h"
 #include "UQuillmoor.h"
 #include "USessionSaveDlg.h"
 #include "USessionSaveWindow.h"
 #include "UStartTaskDlg.h"
+#include "UUpdateCheck.h"
+#include "UWebBrowserForm.h"
 
 namespace {
 
@@ -116,6 +122,48 @@ void RenderDialogs() {
     Save(batch, "create_batch_file");
 }
 
+// The update check's window in both forms, the exception report (plain, and with the driver
+// advice of a machine that has one) and the reply page's window.
+void RenderServiceDialogs() {
+    TNotifyUpdateDlg available;
+    available.ShowUpdateAvailable("0.2", "https://example.org/quillmoor/");
+    Save(available, "update_available");
+    TNotifyUpdateDlg latest;
+    latest.setWindowTitle("Check Update");
+    latest.ShowLatestVersion(TUpdateCheck::ReadCurrentVersion(),
+                             "https://example.org/quillmoor/update_news.php?product=Quillmoor");
+    Save(latest, "update_latest");
+
+    TMainForm main(nullptr);
+    main.EnableDBActions();
+    main.show();
+    QApplication::processEvents();
+    const std::string shot = gFolder + "/screenshot.jpg";
+    CaptureWidgetToJpeg(&main, shot);
+    main.hide();
+    TLog::GlobalLogger().Debug("TGridDataConverter.Init DataReader.Open /home/user/books/orders.xlsx");
+    TLog::GlobalLogger().Error("Table \"orders\" is in use by another program");
+    TExceptionReportDlg report;
+    report.SetMessage("Table \"orders\" is in use by another program: /home/user/tables/orders.dbf");
+    report.SetScreenshot(shot);
+    report.FillDialog();
+    Save(report, "exception_report");
+
+    TExceptionReport::SetAdviser(DriverAdviser({"x64", "x86", "x64", "v16.0.4266 build 1001"}));
+    TExceptionReportDlg advised;
+    advised.SetMessage("Cannot open C:\\data\\stock.accdb");
+    advised.SetScreenshot("");
+    advised.FillDialog();
+    Save(advised, "exception_report_advice");
+    TExceptionReport::SetAdviser(nullptr);
+
+    TWebBrowserForm browser;
+    browser.LoadHtml("<html><body><h2>Known problem</h2><p>The table is opened by another program. Close it and "
+                     "run the session again.</p><p>See <a href=\"https://example.org/faq\">the questions</a>.</p>"
+                     "</body></html>");
+    Save(browser, "web_browser");
+}
+
 // Every page of both wizards, filled with sample data.
 void RenderWizard(const char* convertType, const char* store, const char* prefix) {
     auto options = TConvertTypeOptions::CreateFromConvertType(convertType);
@@ -175,6 +223,7 @@ int main(int argc, char** argv) {
     RenderMainWindow();
     RenderLogon();
     RenderDialogs();
+    RenderServiceDialogs();
     RenderWizard("ExcelToTable", "File", "wizard_1to1");
     RenderWizard("ExcelToTable", "Url", "wizard_url");
     RenderWizard("ExcelSetToTable", "", "wizard_nto1");

@@ -15,15 +15,20 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# GCC's "undefined" leaves out float-cast-overflow (a float beyond an integer's range cast to
+# it), which clang's fuzz build reports; the test build checks it too. (GCC folds some rounding
+# casts, such as int64_t(std::ceil(x)), into instructions that it does not check.)
 if(QUILLMOOR_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # fuzz/run.sh builds everything with clang and libFuzzer's coverage instrumentation.
 option(QUILLMOOR_LIBFUZZER "Link fuzz targets with libFuzzer (clang) instead of the replay main" OFF)
+# A UBSan report stops the run like a crash, so that libFuzzer saves the input that caused it.
 if(QUILLMOOR_LIBFUZZER)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
 endif()
 
 # Folder of the shared test corpus (public workbooks and DBF files), beside the checkout.

@@ -4,6 +4,7 @@
 
 #include "UAppUI.h"
 #include "UCmdLineProcessorIntf.h"
+#include "UExceptionStat.h"
 #include "UFileLogAppender.h"
 #include "UFileUtils.h"
 #include "ULog.h"
@@ -101,7 +102,7 @@ std::string TApp::GetSystemInfo() const {
 void TApp::HandleException(TObject*, const std::exception& e) {
     TLog::GlobalLogger().Error(e.what());
     if (guiMode_) AppUI().ShowExceptionReport(e.what());
-    AppUI().ExceptionStatClear();
+    TExceptionStat::Clear();
 }
 
 void TApp::StartUpdateCheck() { AppUI().NotifyUpdate(); }
@@ -116,7 +117,7 @@ void TApp::StartLogging() {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: no exception log: %s\n", appName_.c_str(), e.what());
     }
-    AppUI().ExceptionStatStart();
+    TExceptionStat::Start();
     loggingStarted_ = true;
 }
 
@@ -127,5 +128,5 @@ void TApp::StopLogging() {
         TLog::GlobalLogger().RemoveAppender(exceptionLog_.get());
         exceptionLog_.reset();
     }
-    AppUI().ExceptionStatFinish();
+    TExceptionStat::Finish();
 }

@@ -1,6 +1,9 @@
 #include "UAppSettings.h"
 
+#include "UFileUtils.h"
+#include "UIniFile.h"
 #include "URegistryHelpers.h"
+#include "USpecialFolders.h"
 #include "UStrUtils.h"
 
 namespace {
@@ -21,3 +24,10 @@ bool TAppSettings::TextToBool(const std::string& text) {
 void TAppSettings::Load() { gShowLaunch = !TextToBool(ReadRegistryString(kProductRegistryKey, "NotShowLaunch")); }
 
 void TAppSettings::Save() { WriteRegistryString(kProductRegistryKey, "NotShowLaunch", gShowLaunch ? "0" : "-1"); }
+
+std::string ReadConfigString(const std::string& section, const std::string& key) {
+    const std::string folder = AvailablePerUserFolder();
+    const std::string config = folder + "config.ini";
+    if (folder.empty() || !FileExists(config)) return std::string();
+    return Trim(TIniFile(config).ReadString(section, key, ""));
+}

@@ -1,5 +1,6 @@
 // UAppSettings.h — the program setting kept in the registry store: whether the start dialog
-// is shown ("NotShowLaunch" under "Software\Harrowell\Quillmoor": "-1" hides it, "0" shows it).
+// is shown ("NotShowLaunch" under "Software\Harrowell\Quillmoor": "-1" hides it, "0" shows it);
+// and the reading of one text setting of "config.ini".
 #pragma once
 #include <string>
 
@@ -16,3 +17,7 @@ public:
     // else, the empty text included, is false.
     static bool TextToBool(const std::string& text);
 };
+
+// A text of "config.ini" in the per-user folder, trimmed; empty when unset, when there is no
+// such file or when the folder cannot be made.
+std::string ReadConfigString(const std::string& section, const std::string& key);

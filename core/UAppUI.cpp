@@ -10,9 +10,6 @@ public:
     void ShowExceptionReport(const std::string& message) override {
         std::fprintf(stderr, "Quillmoor error: %s\n", message.c_str());
     }
-    void ExceptionStatStart() override {}
-    void ExceptionStatFinish() override {}
-    void ExceptionStatClear() override {}
 };
 
 IAppUI*& Installed() {

@@ -1,7 +1,6 @@
-// UAppUI.h — what the application object needs of the user interface: the update check, the
-// exception report and the error memory log behind it. The user interface installs its
-// implementation at start-up; until then a console stand-in writes reports to standard
-// error and does nothing else.
+// UAppUI.h — what the application object needs of the user interface: the update check and
+// the exception report. The user interface installs its implementation at start-up; until
+// then a console stand-in writes reports to standard error and does nothing else.
 #pragma once
 #include <string>
 
@@ -12,10 +11,6 @@ public:
     virtual void NotifyUpdate() = 0;
     // Shows the exception report for the message.
     virtual void ShowExceptionReport(const std::string& message) = 0;
-    // The error memory log of exception reports: attach to "Global", detach and free, empty.
-    virtual void ExceptionStatStart() = 0;
-    virtual void ExceptionStatFinish() = 0;
-    virtual void ExceptionStatClear() = 0;
 };
 
 // The installed user interface, else the console stand-in.

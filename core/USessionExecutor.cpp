@@ -1,6 +1,7 @@
 #include "USessionExecutor.h"
 
 #include "UApp.h"
+#include "UExceptionStat.h"
 #include "UFileHelpers.h"
 #include "UFormat.h"
 #include "ULog.h"
@@ -46,6 +47,8 @@ bool TConvertSessionExecutor::Execute() {
         if (outputer_) outputer_->Output(message);
         TLog::GlobalLogger().Error("In TConvertSessionExecutor.Execute, " + message);
     }
+    // A run that logged errors in the window ends with the exception report.
+    TExceptionStat::ReportIfError("Convert Has Exception.");
     return result;
 }
 

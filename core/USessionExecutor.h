@@ -37,6 +37,8 @@ public:
     void SetSession(TTaskSession* session) override;
     // Not owned; nullptr for none.
     void SetBatchOutputer(TBatchOutputer* outputer) { batchOutputer_ = outputer; }
+    // Runs the items; afterwards, when the run logged errors in the window, the exception
+    // report "Convert Has Exception." (TExceptionStat).
     bool Execute() override;
     // Ends the item in progress at its next record boundary ("Partly"); no further item starts.
     void Stop() override;

@@ -36,6 +36,7 @@ public:
     explicit TMemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
     uint64_t Size() const override { return bytes_.size(); }
     void ReadAt(uint64_t offset, void* buffer, size_t count) const override {
+        if (count == 0) return;  // an empty source has no data pointer to copy from
         std::memcpy(buffer, bytes_.data() + offset, count);
     }
     const uint8_t* Data() const override { return bytes_.data(); }

@@ -7,6 +7,7 @@
 #include "ULogonWindow.h"
 #include "UMainDialogs.h"
 #include "UMainForm.h"
+#include "UNotifyUpdateDlg.h"
 #include "UProcess.h"
 #include "UQtServices.h"
 #include "UUserDialogs.h"
@@ -43,8 +44,11 @@ void RunMainWindow(TDBObjectFactory* destination, std::function<void()> showOpti
         TMainForm main(destination);
         main.OnSettings = std::move(showOptions);
         main.show();
+        // The automatic update check started before the window; its answer waits for it.
+        TNotifyUpdateDlg::WatchRunningCheck();
         QApplication::exec();
     }
+    TNotifyUpdateDlg::EndCheck();
     UninstallQtForms();
 }
 

@@ -81,13 +81,20 @@ int32_t SortableToInt32(const uint8_t* bytes) {
     return int32_t(uint32_t(ReadBigEndian(bytes, 4)) ^ 0x80000000u);
 }
 
+// A date-time before 1899-12-30 keeps its time of day as a positive fraction (-1.25 is
+// 1899-12-29 06:00), so days and time are split before they become one count.
 TDateTime MSecsToDateTime(int64_t msecs) {
     if (msecs == 0) return 0;
-    return double(msecs) / double(kMSecsPerDay) - kDateDelta;
+    const int64_t dayNumber = msecs >= 0 ? msecs / kMSecsPerDay : -((-msecs + kMSecsPerDay - 1) / kMSecsPerDay);
+    const double days = double(dayNumber - kDateDelta);
+    const double time = double(msecs - dayNumber * kMSecsPerDay) / double(kMSecsPerDay);
+    return days >= 0 ? days + time : days - time;
 }
 
 int64_t DateTimeToMSecs(TDateTime value) {
-    return int64_t(std::llround((value + kDateDelta) * double(kMSecsPerDay)));
+    const int64_t whole = std::llround(std::fabs(value) * double(kMSecsPerDay));
+    const int64_t days = whole / kMSecsPerDay;
+    return ((value < 0 ? -days : days) + kDateDelta) * kMSecsPerDay + whole % kMSecsPerDay;
 }
 
 TDateTime TimestampToDateTime(const uint8_t* bytes) {

@@ -30,7 +30,9 @@ TSortable4 Int32ToSortableKey(int32_t value);
 // Four zero bytes give 0.
 int32_t SortableToInt32(const uint8_t* bytes);
 
-// Milliseconds m with date-time = m / 86 400 000 − 693 594; 0 maps to 0 both ways.
+// Milliseconds m counted from day 0, where 0001-01-01 is day 1 and 1899-12-30 (date-time 0)
+// is day 693 594; a date-time's day and time of day are counted apart, so dates before
+// 1899-12-30 keep their time. m = 0 maps to date-time 0.
 TDateTime MSecsToDateTime(int64_t msecs);
 int64_t DateTimeToMSecs(TDateTime value);
 // The dBase VII timestamp: the millisecond count as a big-endian double; zeros for none.

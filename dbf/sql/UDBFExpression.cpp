@@ -362,10 +362,18 @@ void TDBFExpressionCalculator::EvalOperation(TDBFExpression& node) {
     const bool integer = !text && !isFloat && IsOrdinal(a) && IsOrdinal(b);
     if (integer) {
         const int64_t x = a.AsInt64(), y = b.AsInt64();
+        int64_t r = 0;
+        // A result beyond the integer range is computed as a float, as xBase numbers are.
         switch (op) {
-        case eoMultiply: node.Result = TDacValue::FromInt(x * y); return;
-        case eoAdd: node.Result = TDacValue::FromInt(x + y); return;
-        case eoSubtract: node.Result = TDacValue::FromInt(x - y); return;
+        case eoMultiply:
+            node.Result = __builtin_mul_overflow(x, y, &r) ? TDacValue::FromFloat(double(x) * double(y)) : TDacValue::FromInt(r);
+            return;
+        case eoAdd:
+            node.Result = __builtin_add_overflow(x, y, &r) ? TDacValue::FromFloat(double(x) + double(y)) : TDacValue::FromInt(r);
+            return;
+        case eoSubtract:
+            node.Result = __builtin_sub_overflow(x, y, &r) ? TDacValue::FromFloat(double(x) - double(y)) : TDacValue::FromInt(r);
+            return;
         case eoDivide:
             if (y == 0) throw EConvertError("Division by zero in a key expression");
             node.Result = TDacValue::FromFloat(double(x) / double(y));

@@ -40,6 +40,13 @@ bool IsBlankOrControl(char32_t c) { return c <= 0x20; }
 
 double RoundHalfEven(double v) { return std::nearbyint(v); }  // default rounding mode: to even
 
+// A whole number as an integer where one holds it; beyond that range (1E300, infinities, NaN)
+// it stays the float it is, as xBase numbers are.
+TDacValue WholeNumber(double v) {
+    if (v >= -9.2233720368547758e18 && v < 9.2233720368547758e18) return TDacValue::FromInt(int64_t(v));
+    return TDacValue::FromFloat(v);
+}
+
 std::string Upper(const std::string& s) { return AnsiUpperCase(s); }
 std::string Lower(const std::string& s) { return AnsiLowerCase(s); }
 
@@ -242,10 +249,10 @@ TDacValue TDBFFunctions::Execute(const TDBFFunctionInfo& info, const std::vector
         return TDacValue::Null();
     }
     case 1000: return TDacValue::FromFloat(std::fabs(num(0)));
-    case 1004: return TDacValue::FromInt(int64_t(std::floor(num(0))));
-    case 1024: return TDacValue::FromInt(int64_t(std::ceil(num(0))));
-    case 1009: return TDacValue::FromInt(int64_t(RoundHalfEven(num(0))));
-    case 1003: return TDacValue::FromInt(int64_t(std::trunc(num(0))));
+    case 1004: return WholeNumber(std::floor(num(0)));
+    case 1024: return WholeNumber(std::ceil(num(0)));
+    case 1009: return WholeNumber(RoundHalfEven(num(0)));
+    case 1003: return WholeNumber(std::trunc(num(0)));
     case 1025:
         if (num(0) < 0) MathError(fn, "square root of a negative number");
         return TDacValue::FromFloat(std::sqrt(num(0)));
@@ -381,7 +388,7 @@ TDacValue TDBFFunctions::Execute(const TDBFFunctionInfo& info, const std::vector
         const TDateParts p = DecodeDateTime(num(0));
         return TDacValue::FromString(Format("%02d:%02d:%02d", p.Hour, p.Minute, p.Second));
     }
-    case 1041: return TDacValue::FromInt(int64_t(std::trunc(num(0))));
+    case 1041: return WholeNumber(std::trunc(num(0)));
     case 1042: {
         const TDacValue& v = a[0];
         if (v.IsNull()) return TDacValue::FromBool(true);

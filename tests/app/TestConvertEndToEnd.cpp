@@ -124,7 +124,8 @@ const char* const kMoneyAndDates =
 // Text with accented letters, integers, decimals, amounts under five money formats, dates
 // under three date formats, booleans, blanks and long text (memo fields), into each variant.
 // The variants run side by side; python3-dbf reads the dBase III and Visual FoxPro tables,
-// pgdbf the others (their memo and logical fields read by the comparison script itself).
+// the comparison script itself the dBase VII table (no Debian reader knows that layout), pgdbf
+// the others (their memo and logical fields read by the comparison script itself).
 TEST(ConvertEndToEnd, EveryValueOfTheWorkbookArrivesInEachVariant) {
     if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
     const std::string dBase = std::string("NAME CHAR(40), COUNT NUMERIC(11, 0), RATIO NUMERIC(14, 4), ") +
@@ -132,6 +133,11 @@ TEST(ConvertEndToEnd, EveryValueOfTheWorkbookArrivesInEachVariant) {
     // Visual FoxPro's own binary types for the integer, the decimal and the dollar amount.
     const std::string foxPro = std::string("NAME CHAR(40), COUNT INTEGER, RATIO DOUBLE, DOLLARS CURRENCY, ") +
                                (kMoneyAndDates + std::strlen("DOLLARS NUMERIC(12, 2), ")) + "PAID LOGICAL, STORY MEMO";
+    // dBase VII's binary integer, double and timestamp (the default format of a session).
+    const std::string dBaseVII = std::string("NAME CHAR(40), COUNT INTEGER, RATIO DOUBLE, ") +
+                                 "DOLLARS NUMERIC(12, 2), EUROS NUMERIC(12, 2), POUNDS NUMERIC(12, 2), "
+                                 "KRONER NUMERIC(12, 2), SIGNED NUMERIC(12, 2), DAY DATE, DATED TIMESTAMP, "
+                                 "SHOWN DATE, PAID LOGICAL, STORY MEMO";
     const struct {
         const char* format;
         std::string columns;  // the table's fields
@@ -141,6 +147,7 @@ TEST(ConvertEndToEnd, EveryValueOfTheWorkbookArrivesInEachVariant) {
         {"dfdBaseV", dBase},
         {"dfFoxPro2", dBase},
         {"dfVisualFoxPro", foxPro},
+        {"dfdBaseVII", dBaseVII},
     };
     TTestUserHome home;
     const std::string book = home.Dir().File("e2e_book.xlsx");

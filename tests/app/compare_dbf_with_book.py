@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Compares every value of a converted DBF table with the workbook it came from, each side read
 by a reader independent of Quillmoor: python3-openpyxl (or python3-xlrd) for the workbook;
-python3-dbf for the table where it knows the table's layout (dBase III and Visual FoxPro), else
-pgdbf for the fields and this script's own reading of the memo and logical fields (pgdbf reads
-no dBase IV memo and reads a blank logical as false).
+python3-dbf for the table where it knows the table's layout (dBase III and Visual FoxPro); for
+dBase VII, which neither python3-dbf nor pgdbf reads, this script's own reading of the bytes as
+the format lays them out; else pgdbf for the fields and this script's own reading of the memo
+and logical fields (pgdbf reads no dBase IV memo and reads a blank logical as false).
 
 Usage: compare_dbf_with_book.py [--without-row=R ...] [--texts=COLUMN:TSV] BOOK SHEET TABLE CODEPAGE FIELD...
   The sheet's data rows (after its header row, less the sheet rows R, 1-based, that the
@@ -32,20 +33,29 @@ class Field:
         self.name, self.kind, self.length, self.decimals, self.offset = name, kind, length, decimals, offset
 
 
+def is_dbase7(version):
+    return version & 0x07 == 4
+
+
 def read_header(path):
-    """The version byte, record count, header and record lengths, and the field descriptors."""
+    """The version byte, record count, header and record lengths, and the field descriptors:
+    32 bytes each after a 32-byte head (name in 11 bytes, type at 11, length at 16, decimals
+    at 17), or in dBase VII 48 bytes each after a 68-byte head (name in 32 bytes, type at 32,
+    length at 33, decimals at 34)."""
     with open(path, "rb") as f:
         data = f.read()
     version = data[0]
     count, header_length, record_length = struct.unpack_from("<IHH", data, 4)
-    fields, at, offset = [], 32, 1
-    while at + 32 <= header_length and data[at] != 0x0D:
-        name = data[at:at + 11].split(b"\0")[0].decode("ascii")
-        kind = chr(data[at + 11])
-        length, decimals = data[at + 16], data[at + 17]
+    at, size, name_size, kind_at = (68, 48, 32, 32) if is_dbase7(version) else (32, 32, 11, 11)
+    length_at = kind_at + (1 if is_dbase7(version) else 5)
+    fields, offset = [], 1
+    while at + size <= header_length and data[at] != 0x0D:
+        name = data[at:at + name_size].split(b"\0")[0].decode("ascii")
+        kind = chr(data[at + kind_at])
+        length, decimals = data[at + length_at], data[at + length_at + 1]
         fields.append(Field(name.upper(), kind, length, decimals, offset))
         offset += length
-        at += 32
+        at += size
     return data, version, count, header_length, record_length, fields
 
 
@@ -126,6 +136,48 @@ def records_by_pgdbf(table, fields, codepage, data, header_length, record_length
     return [dict(zip([f.name for f in fields], row)) for row in rows]
 
 
+def dbase7_value(field, raw, memo, codepage):
+    """One dBase VII field from its bytes; None where the field holds no value. Binary fields
+    are big-endian; integers (I, +) have their top bit flipped, doubles (O) the top bit flipped
+    when not negative and all bits when negative, so that byte order is numeric order; a
+    timestamp (@) is a plain double counting milliseconds from day 0, where 0001-01-01 is
+    day 1; eight or four zero bytes mean no value."""
+    k = field.kind
+    if k in "I+O@" and not any(raw):
+        return None
+    if k in "I+":
+        return struct.unpack(">i", struct.pack(">I", struct.unpack(">I", raw)[0] ^ 0x80000000))[0]
+    if k == "O":
+        bits = struct.unpack(">Q", raw)[0]
+        bits = bits ^ (1 << 63) if bits >> 63 else ~bits & 0xFFFFFFFFFFFFFFFF
+        return struct.unpack(">d", struct.pack(">Q", bits))[0]
+    if k == "@":
+        msecs = int(struct.unpack(">d", raw)[0])
+        day, rest = divmod(msecs, 86400000)
+        return datetime.datetime.fromordinal(day) + datetime.timedelta(milliseconds=rest)
+    if k == "M":
+        return read_memo(memo, int(raw.strip() or b"0"), codepage)
+    if k == "L":
+        return {b"T": True, b"Y": True, b"F": False, b"N": False}.get(raw.upper())
+    text = raw.decode(codepage)
+    if k == "D":
+        return datetime.date(int(text[:4]), int(text[4:6]), int(text[6:])) if text.strip() else None
+    if k in "NF":
+        return text.strip() or None
+    return text
+
+
+def records_by_bytes(table, fields, codepage, data, header_length, record_length, count):
+    memo = memo_file(table)
+    rows = []
+    for r in range(count):
+        record = data[header_length + r * record_length:header_length + (r + 1) * record_length]
+        if record[:1] == b"*":
+            continue
+        rows.append({f.name: dbase7_value(f, record[f.offset:f.offset + f.length], memo, codepage) for f in fields})
+    return rows
+
+
 def records_by_dbf(table, fields, codepage):
     try:
         import dbf
@@ -168,18 +220,22 @@ def expected_and_actual(field, value, got):
         if isinstance(got, datetime.datetime):
             got = got.date()
         return want, got
+    if k == "@":
+        if isinstance(value, datetime.date) and not isinstance(value, datetime.datetime):
+            value = datetime.datetime.combine(value, datetime.time())
+        return value, got
     if k == "T":
         want = to_second(value) if isinstance(value, datetime.datetime) else value
         if got is not None and not isinstance(got, datetime.datetime):
             got = None  # python3-dbf's blank date-time
         return want, got if got is None else to_second(got)
-    if k in "NFIYB":
-        places = 4 if k == "Y" else (field.decimals if k in "NF" else 0 if k == "I" else None)
+    if k in "NFIYBO+":
+        places = 4 if k == "Y" else (field.decimals if k in "NF" else 0 if k in "I+" else None)
         if got is not None and isinstance(got, str) and not got.strip():
             got = None
         if value is None or got is None:
             return value, got
-        if places is None:  # B holds the double itself
+        if places is None:  # B and O hold the double itself
             return float(value), float(got)
         step = decimal.Decimal(1).scaleb(-places)
         # ROUND_HALF_UP rounds ties away from zero, as the fields do.
@@ -260,6 +316,9 @@ def main():
     # python3-dbf reads dBase III (0x03, 0x83) and Visual FoxPro (0x30, 0x31) tables.
     if version in (0x03, 0x83, 0x30, 0x31):
         records, reader = records_by_dbf(table, fields, codepage), "python3-dbf"
+    elif is_dbase7(version):
+        records = records_by_bytes(table, fields, codepage, data, header_length, record_length, count)
+        reader = "this script (the dBase VII layout)"
     else:
         records = records_by_pgdbf(table, fields, codepage, data, header_length, record_length, count)
         reader = "pgdbf (memo and logical fields: this script)"

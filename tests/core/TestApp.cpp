@@ -7,6 +7,7 @@
 #include "UAppUI.h"
 #include "UDBConvertApp.h"
 #include "UDebugHelper.h"
+#include "UExceptionStat.h"
 #include "UFileUtils.h"
 #include "ULog.h"
 #include "UMemoryLogAppender.h"
@@ -20,10 +21,11 @@ namespace {
 struct TFakeUI : IAppUI {
     std::vector<std::string> calls;
     void NotifyUpdate() override { calls.push_back("NotifyUpdate"); }
-    void ShowExceptionReport(const std::string& m) override { calls.push_back("Report:" + m); }
-    void ExceptionStatStart() override { calls.push_back("StatStart"); }
-    void ExceptionStatFinish() override { calls.push_back("StatFinish"); }
-    void ExceptionStatClear() override { calls.push_back("StatClear"); }
+    void ShowExceptionReport(const std::string& m) override {
+        calls.push_back("Report:" + m);
+        errorLoggedBeforeReport = TExceptionStat::HasError();
+    }
+    bool errorLoggedBeforeReport = false;
 };
 
 int gFactoriesAlive = 0;
@@ -298,9 +300,13 @@ TEST_F(AppTest, WithoutArgumentsTheWindowRoadRunsWithTheExceptionLog) {
         ran = true;
         EXPECT_TRUE(IsGUIMode());
         TLog::GlobalLogger().Info("an info line");
+        EXPECT_FALSE(TExceptionStat::HasError());
         TLog::GlobalLogger().Error("an error line");
+        EXPECT_TRUE(TExceptionStat::HasError());  // the error memory log is on in the window
         ASSERT_TRUE(ApplicationExceptionHandler());
         ApplicationExceptionHandler()(nullptr, Exception("reached the loop"));
+        EXPECT_TRUE(ui_.errorLoggedBeforeReport);
+        EXPECT_FALSE(TExceptionStat::HasError());  // cleared after the report
     };
     TTestApp* app = TConvertApp::CreateInstance<TTestApp>();
     EXPECT_EQ(app->Run(), 0);
@@ -309,9 +315,10 @@ TEST_F(AppTest, WithoutArgumentsTheWindowRoadRunsWithTheExceptionLog) {
     EXPECT_EQ(log.find("an info line"), std::string::npos);
     EXPECT_NE(log.find("] [error]\tan error line\r\n"), std::string::npos);
     EXPECT_NE(log.find("] [error]\treached the loop\r\n"), std::string::npos);
-    const std::vector<std::string> expected = {"NotifyUpdate", "StatStart", "Report:reached the loop", "StatClear",
-                                               "StatFinish"};
+    const std::vector<std::string> expected = {"NotifyUpdate", "Report:reached the loop"};
     EXPECT_EQ(ui_.calls, expected);
+    TLog::GlobalLogger().Error("after the window");
+    EXPECT_FALSE(TExceptionStat::HasError());  // the error memory log went with the window
     // Detached afterwards: later errors do not reach the file.
     TLog::GlobalLogger().Error("after the run");
     EXPECT_EQ(ReadFileBytes(exceptionLog).find("after the run"), std::string::npos);

@@ -46,6 +46,15 @@ TFormatSettings Russian() {
     return ru;
 }
 
+// Settings whose short date puts the year first, as Japanese ("yyyy/MM/dd") and Hungarian
+// ("yyyy. MM. dd.") ones do.
+TFormatSettings YearFirst(const char* shortDate, char separator) {
+    TFormatSettings s = TFormatSettings::UsEnglish();
+    s.ShortDateFormat = shortDate;
+    s.DateSeparator = separator;
+    return s;
+}
+
 // Runs every clean-up step in one order, converts one mask itself and writes display names
 // in brackets, as a destination would.
 class TBracketParser : public TDateFormatParser {
@@ -104,24 +113,45 @@ TEST(DateFormatParser, ListsFragmentsMasksAndChoices) {
 TEST(DateFormatParser, DayMonthOrderFollowsTheLocaleOnlyOnATie) {
     auto us = TDateFormatParser::Create<TDateFormatParser>(MonthFirst());
     auto de = TDateFormatParser::Create<TDateFormatParser>(German());
-    EXPECT_EQ(us->DetectMask("3/5/2021"), "mm/dd/yyyy");
-    EXPECT_EQ(de->DetectMask("3/5/2021"), "dd/mm/yyyy");
-    EXPECT_EQ(us->DetectMask("25/12/2021"), "dd/mm/yyyy");
-    EXPECT_EQ(de->DetectMask("12/25/2021"), "mm/dd/yyyy");
-    EXPECT_EQ(de->DetectMask("2021-03-05"), "yyyy-mm-dd");
+    auto ja = TDateFormatParser::Create<TDateFormatParser>(YearFirst("yyyy/MM/dd", '/'));
+    auto hu = TDateFormatParser::Create<TDateFormatParser>(YearFirst("yyyy. MM. dd.", '.'));
     EXPECT_EQ(us->DetectMask("hello"), "Cannot Detect");
     EXPECT_EQ(us->DetectTargetMask("hello"), "yyyy-mm-dd hh24:mi:ss");
 
-    const struct { TSampleRows rows; const char* us; const char* de; } cases[] = {
-        {{{"3/5/2021"}, {"4/6/2021"}}, "mm/dd/yyyy", "dd/mm/yyyy"},       // both fit every sample
-        {{{"3/5/2021"}, {"25/12/2021"}}, "dd/mm/yyyy", "dd/mm/yyyy"},     // only one fits them all
-        {{{"12/25/2021"}, {"3/5/2021"}, {""}}, "mm/dd/yyyy", "mm/dd/yyyy"},
-        {{{"25/12/2021"}, {"N/A"}, {"n/a"}}, "dd/mm/yyyy", "dd/mm/yyyy"},
-        {{{"x"}, {"2021-03-05"}, {"y"}}, "yyyy-mm-dd", "yyyy-mm-dd"},     // unrecognised cells skipped
+    // One text under month-first (US), day-first (German) and year-first (Japanese,
+    // Hungarian) settings: the mask in the locale's own order wins a tie, then one that at
+    // least puts month and day as the locale does.
+    const struct { const char* text; const char* us; const char* de; const char* ja; const char* hu; } texts[] = {
+        {"3/5/2021", "mm/dd/yyyy", "dd/mm/yyyy", "mm/dd/yyyy", "mm/dd/yyyy"},
+        {"25/12/2021", "dd/mm/yyyy", "dd/mm/yyyy", "dd/mm/yyyy", "dd/mm/yyyy"},  // no tie
+        {"12/25/2021", "mm/dd/yyyy", "mm/dd/yyyy", "mm/dd/yyyy", "mm/dd/yyyy"},
+        {"2021-03-05", "yyyy-mm-dd", "yyyy-mm-dd", "yyyy-mm-dd", "yyyy-mm-dd"},
+        {"05/03/21", "mm/dd/yy", "dd/mm/yy", "yy/mm/dd", "yy/mm/dd"},           // three orders fit
+        {"21/12/25", "yy/mm/dd", "dd/mm/yy", "yy/mm/dd", "yy/mm/dd"},
+        {"21.03.05", "yy.mm.dd", "dd.mm.yy", "yy.mm.dd", "yy.mm.dd"},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        EXPECT_EQ(us->DetectMask(t.text), t.us);
+        EXPECT_EQ(de->DetectMask(t.text), t.de);
+        EXPECT_EQ(ja->DetectMask(t.text), t.ja);
+        EXPECT_EQ(hu->DetectMask(t.text), t.hu);
+    }
+
+    const struct { TSampleRows rows; const char* us; const char* de; const char* ja; } cases[] = {
+        {{{"3/5/2021"}, {"4/6/2021"}}, "mm/dd/yyyy", "dd/mm/yyyy", "mm/dd/yyyy"},  // both fit every sample
+        {{{"3/5/2021"}, {"25/12/2021"}}, "dd/mm/yyyy", "dd/mm/yyyy", "dd/mm/yyyy"},  // only one fits them all
+        {{{"12/25/2021"}, {"3/5/2021"}, {""}}, "mm/dd/yyyy", "mm/dd/yyyy", "mm/dd/yyyy"},
+        {{{"25/12/2021"}, {"N/A"}, {"n/a"}}, "dd/mm/yyyy", "dd/mm/yyyy", "dd/mm/yyyy"},
+        {{{"x"}, {"2021-03-05"}, {"y"}}, "yyyy-mm-dd", "yyyy-mm-dd", "yyyy-mm-dd"},  // unrecognised cells skipped
+        {{{"05/03/21"}, {"11/10/09"}}, "mm/dd/yy", "dd/mm/yy", "yy/mm/dd"},
+        {{{"05/03/21"}, {"21/12/25"}}, "yy/mm/dd", "dd/mm/yy", "yy/mm/dd"},  // month first fits no more
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(us->DetectColumnTargetMask(c.rows, 0), c.us) << c.rows[0][0];
-        EXPECT_EQ(de->DetectColumnTargetMask(c.rows, 0), c.de) << c.rows[0][0];
+        SCOPED_TRACE(c.rows[0][0]);
+        EXPECT_EQ(us->DetectColumnTargetMask(c.rows, 0), c.us);
+        EXPECT_EQ(de->DetectColumnTargetMask(c.rows, 0), c.de);
+        EXPECT_EQ(ja->DetectColumnTargetMask(c.rows, 0), c.ja);
     }
     EXPECT_EQ(us->DetectColumnTargetMask({{"x"}, {"hello"}}, 0), "yyyy-mm-dd hh24:mi:ss");
     EXPECT_EQ(us->DetectColumnTargetMask({}, 0), "yyyy-mm-dd hh24:mi:ss");

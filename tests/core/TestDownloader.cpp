@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,24 +15,26 @@
 #include "UFileDownloader.h"
 #include "UFileSourceOptions.h"
 #include "UFileUtils.h"
-#include "USystemHelpers.h"
 #include "UTextFile.h"
 
 extern char** environ;
 
 namespace {
 
-// A server process on 127.0.0.1, stopped (and waited for) when the object goes.
+// A server process on 127.0.0.1, stopped (and waited for) when the object goes. The server
+// binds port 0, so the system picks a free port and no other test can take it first, and it
+// prints "ACCEPT 127.0.0.1:<port>" on its standard output, which goes to `outputFile`.
 class TServerProcess {
 public:
-    TServerProcess(const std::vector<std::string>& args, const std::string& folder) {
+    TServerProcess(const std::vector<std::string>& args, const std::string& folder, const std::string& outputFile)
+        : outputFile_(outputFile) {
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -46,38 +46,29 @@ public:
         ::waitpid(pid_, &status, 0);
     }
     bool Started() const { return pid_ > 0; }
-    // Waits (at most 10 seconds) until the port takes connections.
-    bool WaitForPort(int port) const {
+    // Waits (at most 10 seconds) for the port the server reports; 0 when it reports none.
+    int WaitForPort() const {
+        const std::string prefix = "ACCEPT 127.0.0.1:";
         for (int i = 0; i < 200; ++i) {
-            if (IsPortListening(port)) return true;
+            const std::string output = FileExists(outputFile_) ? ReadFileBytes(outputFile_) : "";
+            const size_t at = output.find(prefix);
+            const size_t end = at == std::string::npos ? at : output.find('\n', at);
+            if (end != std::string::npos) return std::atoi(output.substr(at + prefix.size(), end).c_str());
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return false;
+        return 0;
     }
 
 private:
     pid_t pid_ = -1;
+    std::string outputFile_;
 };
-
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 // An HTTP server on the standard library's http.server: files of its folder, and
 // /redirect (to /data.txt), /chunked, /ua (the request's user agent) and /slow (1 MiB over
 // three seconds).
 const char* const kServerScript = R"(import http.server, sys, time
-port, root = int(sys.argv[1]), sys.argv[2]
+root = sys.argv[1]
 class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = 'HTTP/1.1'
     def __init__(self, *a, **k):
@@ -120,8 +111,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 super().do_GET()
         except (BrokenPipeError, ConnectionResetError):
             pass
-server = http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler)
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
 server.daemon_threads = True
+print('ACCEPT 127.0.0.1:%d' % server.server_address[1], flush=True)
 server.serve_forever()
 )";
 
@@ -160,11 +152,11 @@ protected:
         ForceDirectories(dir.File("out"));
         WriteFileBytes(dir.File("www/data.txt"), "payload of the test\n");
         WriteFileBytes(dir.File("server.py"), kServerScript);
-        port = FreePort();
         server = std::make_unique<TServerProcess>(
-            std::vector<std::string>{"/usr/bin/python3", dir.File("server.py"), std::to_string(port), dir.File("www")},
-            dir.Path());
-        if (!server->Started() || !server->WaitForPort(port)) GTEST_SKIP() << "the test server did not start";
+            std::vector<std::string>{"/usr/bin/python3", dir.File("server.py"), dir.File("www")}, dir.Path(),
+            dir.File("server.out"));
+        port = server->Started() ? server->WaitForPort() : 0;
+        if (port == 0) GTEST_SKIP() << "the test server did not start";
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
@@ -184,7 +176,7 @@ TEST_F(Downloader, FetchesFollowsRedirectsAndReportsProgress) {
         TRecordingMonitor monitor;
         TFileDownloader downloader;
         downloader.SetProgressMonitor(&monitor);
-        downloader.Download(Url(c.path), dir.File("out/target.txt"));
+        ASSERT_EQ(ErrorOf(downloader, Url(c.path), dir.File("out/target.txt")), "");
         EXPECT_EQ(ReadFileBytes(dir.File("out/target.txt")), c.body);
         ASSERT_GE(monitor.Events.size(), 3u);
         EXPECT_EQ(monitor.Events.front(), "reset");
@@ -194,7 +186,7 @@ TEST_F(Downloader, FetchesFollowsRedirectsAndReportsProgress) {
     EXPECT_EQ(FindFiles(dir.File("out"), "*").size(), 1u);  // no temporary file is left
 
     TFileDownloader downloader;
-    downloader.Download(Url("/ua"), dir.File("out/ua.txt"));
+    ASSERT_EQ(ErrorOf(downloader, Url("/ua"), dir.File("out/ua.txt")), "");
     const std::string agent = ReadFileBytes(dir.File("out/ua.txt"));
     EXPECT_NE(agent.find("Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0"),
               std::string::npos);
@@ -207,7 +199,8 @@ TEST_F(Downloader, FailureAndStopLeaveTheOldFileUntouched) {
         TRecordingMonitor monitor;
         TFileDownloader downloader;
         downloader.SetProgressMonitor(&monitor);
-        EXPECT_NE(ErrorOf(downloader, Url("/missing.txt"), target).find("404"), std::string::npos);
+        const std::string error = ErrorOf(downloader, Url("/missing.txt"), target);
+        EXPECT_NE(error.find("404"), std::string::npos) << error;
         EXPECT_EQ(monitor.Events.back(), "Download Failed.");
     }
     {
@@ -260,16 +253,17 @@ TEST(DownloaderTls, ChecksTheCertificateChainAndTheHostName) {
         "openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out srv.pem -days 2 "
         "-extfile ext.cnf >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) GTEST_SKIP() << "could not make the test certificates";
-    const int port = FreePort();
-    TServerProcess server({"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
-                           dir.File("srv.pem"), "-key", dir.File("srv.key"), "-WWW", "-quiet"},
-                          dir.Path());
-    if (!server.Started() || !server.WaitForPort(port)) GTEST_SKIP() << "the TLS test server did not start";
+    // Without -quiet, s_server reports the port it bound.
+    TServerProcess server({"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", dir.File("srv.pem"),
+                           "-key", dir.File("srv.key"), "-WWW"},
+                          dir.Path(), dir.File("server.out"));
+    const int port = server.Started() ? server.WaitForPort() : 0;
+    if (port == 0) GTEST_SKIP() << "the TLS test server did not start";
     const std::string base = "https://127.0.0.1:" + std::to_string(port);
 
     TFileDownloader downloader;
     downloader.SetCaFile(dir.File("ca.pem"));
-    downloader.Download(base + "/data.txt", dir.File("ok.txt"));
+    ASSERT_EQ(ErrorOf(downloader, base + "/data.txt", dir.File("ok.txt")), "");
     EXPECT_EQ(ReadFileBytes(dir.File("ok.txt")), "secret payload\n");
 
     // The certificate names 127.0.0.1 only.

@@ -179,7 +179,10 @@ TEST(MainWindow, EveryMenuItemOpensItsWindowOrSaysWhyItIsOff) {
             if (!item->isEnabled()) EXPECT_FALSE(item->toolTip().isEmpty());
             if (item->property("unavailable").toBool()) EXPECT_NE(item->toolTip(), item->text());
         }
-    for (const char* off : {"mniCheckUpdate", "mniContent", "mniHomepage", "mniSupportEmail"}) {
+    main.Action("mniCheckUpdate")->trigger();  // no update address in config.ini: it says so
+    ASSERT_FALSE(scope.Dialogs.Messages.empty());
+    EXPECT_EQ(scope.Dialogs.Messages.back().rfind("No update address is set.", 0), 0u);
+    for (const char* off : {"mniContent", "mniHomepage", "mniSupportEmail"}) {
         EXPECT_FALSE(main.Action(off)->isEnabled()) << off;
         EXPECT_TRUE(main.Action(off)->property("unavailable").toBool()) << off;
     }

@@ -8,9 +8,13 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <cstdio>
+
 #include "UAppUI.h"
 #include "UBatchFileWindow.h"
+#include "UExceptionReportDlg.h"
 #include "UMessagePump.h"
+#include "UNotifyUpdateDlg.h"
 #include "USessionSaveWindow.h"
 #include "USessionUI.h"
 #include "UUserDialogs.h"
@@ -91,15 +95,24 @@ public:
     void ShowCrontabLine(const std::string& line) override { ShowCrontabWindow(line); }
 };
 
-// Until the exception report is built, a report is an error box with the message.
 class TQtAppUI : public IAppUI {
 public:
-    void NotifyUpdate() override {}
-    void ShowExceptionReport(const std::string& message) override { UserDialogs().ShowError("Error", message); }
-    void ExceptionStatStart() override {}
-    void ExceptionStatFinish() override {}
-    void ExceptionStatClear() override {}
+    void NotifyUpdate() override { TNotifyUpdateDlg::NotifyUpdate(); }
+    void ShowExceptionReport(const std::string& message) override {
+        // Before the window's application exists (a start that failed) there is nothing to
+        // show a window in.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+            std::fprintf(stderr, "Quillmoor error: %s\n", message.c_str());
+            return;
+        }
+        TExceptionReportDlg::ShowReport(message);
+    }
 };
+
+TQtAppUI& QtAppUI() {
+    static TQtAppUI ui;
+    return ui;
+}
 
 TQtUserDialogs& QtDialogs() {
     static TQtUserDialogs dialogs;
@@ -131,14 +144,18 @@ std::function<void()> ThrottledMessagePump() {
 
 void InstallQtServices() {
     static TQtSessionUI sessionUI;
-    static TQtAppUI appUI;
     SetSessionUI(&sessionUI);
-    SetAppUI(&appUI);
     SetMessagePump(ThrottledMessagePump());
 }
 
 void UninstallQtServices() {
     SetSessionUI(nullptr);
-    SetAppUI(nullptr);
     SetMessagePump({});
+}
+
+void InstallQtAppUI() { SetAppUI(&QtAppUI()); }
+
+void UninstallQtAppUI() {
+    TNotifyUpdateDlg::EndCheck();
+    SetAppUI(nullptr);
 }

@@ -27,6 +27,7 @@
 #include "UGuard.h"
 #include "UIniFile.h"
 #include "UMainDialogs.h"
+#include "UNotifyUpdateDlg.h"
 #include "UProcess.h"
 #include "USpecialFolders.h"
 #include "USystemHelpers.h"
@@ -170,7 +171,7 @@ void TMainForm::CreateActions() {
               [this] { OpenDocument(GetExceptionLogPath(kProductName)); });
     NewAction("mniHomepage", "Homepage", [this] { OpenDocument(HelpSetting("Homepage")); });
     NewAction("mniSupportEmail", "Support Email", [this] { OpenDocument("mailto:" + HelpSetting("SupportEmail")); });
-    NewAction("mniCheckUpdate", "Check Update", [] {});
+    NewAction("mniCheckUpdate", "Check Update", [] { TNotifyUpdateDlg::CheckUpdate(); });
     NewAction("mniAbout", "About Quillmoor", [this] { dialogFactory_->ShowAbout(); });
     NewAction("actSelectTask", "Select Task", [this] { ShowTaskSelection(); }, ":/icons/tasks.png");
     QMdiArea* area = formManager_->Pager().Area();
@@ -199,7 +200,6 @@ void TMainForm::CreateActions() {
         }
     });
 
-    Unavailable(Action("mniCheckUpdate"), "The update check is not part of this version of Quillmoor.");
     if (!FileExists(HelpIndex())) Unavailable(Action("mniContent"), "No help pages are installed beside the program.");
     if (HelpSetting("Homepage").empty())
         Unavailable(Action("mniHomepage"), "No home page is set (\"Homepage\" in section [Help] of config.ini).");

@@ -76,7 +76,7 @@ std::string ColRowToRefStrAbs(int col, int row, bool colAbs, bool rowAbs) {
     if (colAbs) s += '$';
     s += ColToStr(col);
     if (rowAbs) s += '$';
-    s += std::to_string(row + 1);
+    s += std::to_string(int64_t(row) + 1);  // a 32-bit reference's row reaches INT_MAX
     return s;
 }
 

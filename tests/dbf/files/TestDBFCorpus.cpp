@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -45,36 +46,47 @@ TOutcome ReadAll(const std::string& name, std::string& message, int& values) {
 
 }  // namespace
 
+// Every table of the corpus, read with the dBase III class (tables of other variants are refused
+// by it): what it gives, and for a failure a part of its message. A table added to the corpus
+// must be added here.
 TEST(DBFCorpus, EveryFileReadsOrFailsClearly) {
-    const std::map<std::string, TOutcome> expected = {
-        {"dbase_03.dbf", oReads},
-        {"dbase_03_cyrillic.dbf", oReads},
-        {"dbase_83.dbf", oReads},
-        {"dbfread-people.dbf", oReads},
-        {"polygon.dbf", oReads},
-        {"dbase_83_missing_memo.dbf", oFileError},
-        {"dbfread-invalid_value.dbf", oDataError},
-        {"dbase_02.dbf", oFormatError},
+    const struct { const char* name; TOutcome outcome; const char* message; } expected[] = {
+        {"cp1251.dbf", oReads, ""},
+        {"dbase_02.dbf", oFormatError, "Invalid header length"},  // FoxBASE: the header states 19,781 bytes
+        {"dbase_03.dbf", oReads, ""},
+        {"dbase_03_cyrillic.dbf", oReads, ""},
+        {"dbase_30.dbf", oFormatError, "Type \"T\" of the field \"FLAGDATE\" is not allowed"},  // Visual FoxPro
+        {"dbase_32.dbf", oFormatError, "Type \"V\" of the field \"NAME\" is not allowed"},
+        {"dbase_83.dbf", oReads, ""},
+        {"dbase_83_missing_memo.dbf", oFileError, "Memo file"},  // its memo file is not in the corpus
+        {"dbase_8c.dbf", oFormatError, "is a dBase VII table and cannot be opened as dfdBaseIII"},
+        {"dbase_f5.dbf", oFileError, "Memo file dbase_f5.DBT"},  // FoxPro: its memo file is .fpt
+        {"dbfread-invalid_value.dbf", oDataError, ""},  // a date field holding a text
+        {"dbfread-memotest.dbf", oReads, ""},
+        {"dbfread-no_memofile.dbf", oReads, ""},
+        {"dbfread-people.dbf", oReads, ""},
+        {"polygon.dbf", oReads, ""},
     };
-    int seen = 0;
+    std::map<std::string, std::pair<TOutcome, std::string>> seen;
     for (const auto& entry : fs::directory_iterator(std::string(QUILLMOOR_CORPUS_DIR) + "/dbf")) {
         const std::string name = entry.path().filename().string();
         if (!SameText(entry.path().extension().string(), ".dbf")) continue;
-        SCOPED_TRACE(name);
-        ++seen;
         std::string message;
         int values = 0;
-        const TOutcome outcome = ReadAll(name, message, values);
-        if (outcome != oReads) {
-            EXPECT_FALSE(message.empty());
-            EXPECT_NE(message.find(name.substr(0, name.size() - 4)), std::string::npos) << message;
-        }
-        const auto it = expected.find(name);
-        if (it != expected.end()) {
-            EXPECT_EQ(outcome, it->second) << message;
-        }
+        seen[name] = {ReadAll(name, message, values), message};
     }
-    EXPECT_GE(seen, 15);
+    EXPECT_EQ(seen.size(), std::size(expected));
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        const auto it = seen.find(e.name);
+        ASSERT_NE(it, seen.end()) << "not in the corpus";
+        const auto& [outcome, message] = it->second;
+        EXPECT_EQ(outcome, e.outcome) << message;
+        if (outcome == oReads) continue;
+        // A clear message names the table and says what is wrong.
+        EXPECT_NE(message.find(std::string(e.name).substr(0, std::strlen(e.name) - 4)), std::string::npos) << message;
+        EXPECT_NE(message.find(e.message), std::string::npos) << message;
+    }
 }
 
 TEST(DBFCorpus, DataErrorsCanBeIgnored) {

@@ -275,6 +275,47 @@ TEST(DBFVariants, DBaseVIIBinaryFields) {
     EXPECT_TRUE(d.Required);
 }
 
+// A dBase VII timestamp holds m, the milliseconds since the start of day 0 of a count in which
+// 0001-01-01 is day 1, as a big-endian IEEE double. The bytes below were worked out from that
+// rule alone: 0001-01-01 00:00 is m = 86,400,000 = 1.28746... x 2^26, so the exponent field is
+// 1023 + 26 = 0x419 and the fraction 0x4997 followed by zeros, giving 41 94 99 70 00 ...; the
+// other rows count their days the same way (2021-03-05 is day 737,854) and add the time.
+TEST(DBFVariants, DBaseVIITimestampsAreTheFormatsMilliseconds) {
+    const struct { int y, mo, d, h, mi, s, ms; const char* bytes; } cases[] = {
+        {1, 1, 1, 0, 0, 0, 0, "41 94 99 70 00 00 00 00"},              // m = 86,400,000
+        {1850, 6, 15, 18, 0, 0, 0, "42 CA 8A 5E 42 1C 80 00"},         // before 1899-12-30, in the evening
+        {1899, 12, 29, 6, 0, 0, 0, "42 CB 40 5B 95 C9 80 00"},         // the day before the date-time origin
+        {1899, 12, 31, 0, 0, 0, 0, "42 CB 40 60 17 5A 00 00"},         // m = 693,595 days
+        {1900, 1, 1, 6, 0, 0, 0, "42 CB 40 63 4F 53 80 00"},
+        {2021, 3, 5, 12, 30, 15, 0, "42 CC FD 8C D8 93 EC 00"},        // m = 63,750,630,615,000
+        {2024, 2, 29, 0, 0, 0, 1, "42 CD 08 84 BE 2E 00 80"},          // one millisecond counts
+        {9999, 12, 31, 23, 59, 59, 999, "42 F1 EF AE 97 30 FF F0"},
+    };
+    TTempDir dir;
+    {
+        auto t = CreateVariant(dfdBaseVII, dir.Path(), "ts", VMembers({{"Stamp", "timestamp"}}));
+        t->Open(false, false);
+        for (const auto& c : cases) Insert(*t, {TVirtualValue::MakeDate(EncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms))});
+        t->Close();
+    }
+    // The bytes on disk: each record is its deletion flag and the 8 bytes of the field.
+    const std::string file = ReadFile(dir.File("ts.DBF"));
+    const auto* raw = reinterpret_cast<const uint8_t*>(file.data());
+    const size_t headerLength = GetU16LE(raw + 8), recordLength = GetU16LE(raw + 10);
+    ASSERT_EQ(recordLength, 9u);
+    ASSERT_GE(file.size(), headerLength + std::size(cases) * recordLength);
+    auto r = OpenVariant(dfdBaseVII, dir.Path(), "ts");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(Hex(file.substr(headerLength + i * recordLength + 1, 8)), c.bytes);
+        Goto(*r, int(i));
+        const TDateParts p = DecodeDateTime(r->GetFieldValue(0).AsDate());
+        EXPECT_EQ((std::vector<int>{p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.MSec}),
+                  (std::vector<int>{c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms}));
+    }
+}
+
 TEST(DBFVariants, DBaseVIIRefusesValuesThatDoNotFit) {
     TTempDir dir;
     auto t = CreateVariant(dfdBaseVII, dir.Path(), "e", VMembers({{"I", "integer"}, {"T", "timestamp"}, {"O", "double"}}));

@@ -1,11 +1,13 @@
-// The provider "DBF" over copies of the corpus tables: rows as python3-dbf reads them, and
-// tables that cannot be read fail with an error that breaks no other table.
+// The provider "DBF" over copies of the corpus tables: rows as python3-dbf reads them, and the
+// tables that cannot be read, each named with its reason, fail with an error that breaks no
+// other table.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -74,22 +76,42 @@ TEST(DBFCorpus, RowsMatchPythonDbfAndFailuresStayLocal) {
         }
     }
 
+    // Tables that SQL cannot read, with a part of their error.
+    const std::map<std::string, std::string> refused = {
+        {"dbase_02", "Invalid header length"},                            // FoxBASE: a header longer than the file
+        {"dbase_03", "duplicate column name: Point_ID"},                  // two fields of one name
+        {"dbase_83_missing_memo", "Memo file dbase_83_missing_memo.DBT"},  // its memo file is not in the corpus
+        {"dbase_8c", "Memo file dbase_8c.DBT"},
+        {"dbfread-no_memofile", "Memo file dbfread-no_memofile.FPT"},
+        {"polygon", "(0 fields)"},                                         // a table has at least one column
+    };
+    // Tables read whose rows python3-dbf cannot give for comparison, and why.
+    const std::map<std::string, std::string> uncompared = {
+        {"dbase_03_cyrillic", "its language driver 0xF0 means UTF-8 to python3-dbf; we read it in the ANSI code page"},
+        {"dbase_32", "python3-dbf reads no varchar fields"},
+        {"dbfread-memotest", "python3-dbf looks for the memo file in lower case"},
+    };
+
     TDBFConnection c;
     c.SetSpecificOption("Database", dir.string());
     c.SetSpecificOption("Direct", "True");
     c.SetSpecificOption("DBFFormat", "dfAuto");
     c.SetSpecificOption("IgnoreDataErrors", "True");
     c.Connect("");
-    int read = 0, compared = 0, failed = 0;
+    std::set<std::string> tables;
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".dbf") continue;
         const std::string table = e.path().stem().string();
+        tables.insert(table);
         SCOPED_TRACE(table);
+        const auto refusal = refused.find(table);
         try {
             TMemData all = Select(c, "SELECT * FROM [" + table + "]");
-            ++read;
+            EXPECT_EQ(refusal, refused.end()) << "read, but expected to fail";
+            if (uncompared.count(table) || expected.empty()) continue;
             auto it = expected.find(table);
-            if (it == expected.end() || it->second.first == "ERR") continue;
+            ASSERT_NE(it, expected.end());
+            ASSERT_NE(it->second.first, "ERR") << "python3-dbf cannot read it";
             EXPECT_EQ(std::to_string(all.Rows.size()), it->second.first);
             const std::string first = it->second.second;
             if (!first.empty()) {
@@ -100,19 +122,14 @@ TEST(DBFCorpus, RowsMatchPythonDbfAndFailuresStayLocal) {
                 while (!v.empty() && v.back() == ' ') v.pop_back();
                 EXPECT_EQ(field + "=" + v, first);
             }
-            ++compared;
         } catch (const Exception& ex) {
-            ++failed;
-            std::printf("%s: %s\n", table.c_str(), ex.what());
-            EXPECT_FALSE(std::string(ex.what()).empty());
+            ASSERT_NE(refusal, refused.end()) << ex.what();
+            EXPECT_NE(std::string(ex.what()).find(refusal->second), std::string::npos) << ex.what();
         }
         // Whatever happened, another table still answers.
         EXPECT_EQ(Select(c, "SELECT * FROM [dbfread-people]").Rows.size(), 2u);
     }
-    EXPECT_GE(read, 8);
-    if (!expected.empty()) {
-        EXPECT_GE(compared, 6);
-    }
-    std::printf("corpus: %d read, %d compared with python3-dbf, %d failed with an error\n", read, compared, failed);
+    for (const auto* list : {&refused, &uncompared})
+        for (const auto& [table, why] : *list) EXPECT_TRUE(tables.count(table)) << table << " is not in the corpus";
     fs::remove_all(dir);
 }

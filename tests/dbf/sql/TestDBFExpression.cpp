@@ -79,6 +79,11 @@ TEST(DBFExpression, Calculation) {
     EXPECT_TRUE(Eval("A+MISSING", f).IsNull());
     EXPECT_EQ(Eval("DTOS(BIRTH)+STR(ID,5)", f).AsString(), "20010203   42");
     EXPECT_EQ(Eval("UPPER(SUBSTR('abcdef', 2, 3))").AsString(), "BCD");
+    // Integer arithmetic beyond 64 bits goes on in floats.
+    EXPECT_EQ(Eval("9223372036854775807*2").AsFloat(), 2 * 9223372036854775807.0);
+    EXPECT_EQ(Eval("9223372036854775807+1").AsFloat(), 9223372036854775808.0);
+    EXPECT_EQ(Eval("0-9223372036854775807-2").AsFloat(), -9223372036854775807.0 - 2);
+    EXPECT_EQ(Eval("9223372036854775806+1").AsInt64(), INT64_MAX);
     EXPECT_THROW(Eval("'a'*2"), Exception);
     EXPECT_THROW(Eval("MOD(A, 0)", f), Exception);
     EXPECT_THROW(TDBFExpressionParserExt::Parse(std::string(5000, '(') + "1"), Exception);

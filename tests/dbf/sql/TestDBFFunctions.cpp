@@ -64,6 +64,20 @@ TEST(DBFFunctions, NumbersBooleansAndNulls) {
     EXPECT_EQ(Call("ROUND", {F(2.5)}).AsInt64(), 2);
 }
 
+// Whole numbers beyond the integer range stay the floats they are; in range they are integers.
+TEST(DBFFunctions, WholeNumbersBeyondTheIntegerRangeStayFloats) {
+    const struct { const char* name; double arg; double expected; } cases[] = {
+        {"CEIL", 1e300, 1e300}, {"FLOOR", -1e300, -1e300}, {"INT", 9.3e18, 9.3e18},
+        {"ROUND", -9.3e18, -9.3e18}, {"CEIL", 2.5, 3}, {"FLOOR", -2.5, -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << "(" << c.arg << ")");
+        const TDacValue v = Call(c.name, {F(c.arg)});
+        EXPECT_EQ(v.Kind(), std::abs(c.expected) < 9e18 ? TDacValueKind::Integer : TDacValueKind::Float);
+        EXPECT_EQ(v.AsFloat(), c.expected);
+    }
+}
+
 TEST(DBFFunctions, FailuresAreClearErrors) {
     const std::pair<const char*, std::vector<TDacValue>> failing[] = {
         {"MOD", {I(1), I(0)}}, {"SQRT", {F(-1)}}, {"LOG", {I(0)}}, {"LOG10", {F(-2)}}, {"CHR", {I(-5)}},

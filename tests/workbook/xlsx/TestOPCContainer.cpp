@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "UException.h"
 #include "UOPCContainer.h"
@@ -299,13 +300,21 @@ TEST(OPCContainer, WrittenPackageReadsBack) {
 }
 
 // Every workbook of the shared corpus opens and lists its parts, reading each one whole
-// (so every entry's size and CRC are checked), or fails with a clear error.
+// (so every entry's size and CRC are checked), or is one of those refused below.
 TEST(OPCCorpus, EveryWorkbookOpensOrFailsClearly) {
     const std::filesystem::path dir = std::filesystem::path(QUILLMOOR_CORPUS_DIR) / "xlsx";
     if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
-    int opened = 0, failed = 0;
+    // The refused packages, with a part of their message.
+    const std::map<std::string, std::string> refused = {
+        {"issue252.xlsx", "inflates to more than its stated 697 bytes"},  // a wrong size in the zip
+        {"issue_530.xlsx", "Can not find workbook in OPC"},               // its workbook part is named differently
+        {"pass_protected.xlsx", "Can not find file [Content_Types].xml in ZIP"},  // encrypted: no zip at all
+    };
+    size_t failed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        SCOPED_TRACE(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const auto refusal = refused.find(name);
         try {
             TFileStream f(entry.path().string(), TFileMode::OpenRead);
             TOPC_XLSX opc;
@@ -321,13 +330,12 @@ TEST(OPCCorpus, EveryWorkbookOpensOrFailsClearly) {
                 ++parts;
             }
             EXPECT_GT(parts, 0);
-            ++opened;
+            EXPECT_EQ(refusal, refused.end()) << "opened, but expected to fail";
         } catch (const Exception& e) {
-            EXPECT_FALSE(e.Message().empty());
-            std::printf("  %s: %s\n", entry.path().filename().c_str(), e.what());
             ++failed;
+            ASSERT_NE(refusal, refused.end()) << e.Message();
+            EXPECT_NE(e.Message().find(refusal->second), std::string::npos) << e.Message();
         }
     }
-    std::printf("  corpus: %d opened, %d failed with a message\n", opened, failed);
-    EXPECT_GT(opened, 0);
+    EXPECT_EQ(failed, refused.size());
 }

@@ -370,20 +370,31 @@ TEST(XPGCorpus, CellsEqualOpenpyxl) {
     const bool oracle = std::system((std::string(kOracle) + " -c 'import openpyxl' 2>/dev/null").c_str()) == 0;
     const fs::path tmp = fs::temp_directory_path() / ("xpgcorpus_" + std::to_string(::getpid()));
     fs::create_directories(tmp);
+    // The packages that cannot be read, with a part of their message; every other one reads.
+    const std::map<std::string, std::string> refused = {
+        {"issue252.xlsx", "inflates to more than its stated 697 bytes"},  // a wrong size in the zip
+        {"pass_protected.xlsx", "no workbook part"},                      // encrypted: no zip at all
+    };
     std::string args;
-    int read = 0, comments = 0;
+    size_t failed = 0;
+    int comments = 0;
     for (const auto& file : files) {
-        SCOPED_TRACE(file.filename().string());
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        const auto refusal = refused.find(name);
         TWorkbookResult r;
         try {
             r = ReadWorkbook(file.string());
         } catch (const Exception& e) {
-            // a damaged package may fail, with a message; nothing else may happen
-            EXPECT_FALSE(e.Message().empty());
-            std::printf("%s: %s\n", file.filename().string().c_str(), e.Message().c_str());
+            ++failed;
+            if (refusal == refused.end()) {
+                ADD_FAILURE() << e.Message();
+                continue;
+            }
+            EXPECT_NE(e.Message().find(refusal->second), std::string::npos) << e.Message();
             continue;
         }
-        ++read;
+        EXPECT_EQ(refusal, refused.end()) << "read, but expected to fail";
         comments += r.comments;
         // Valid parts of these kinds read without a report.
         for (const std::string& report : r.reports) ADD_FAILURE() << report;
@@ -391,7 +402,7 @@ TEST(XPGCorpus, CellsEqualOpenpyxl) {
         std::ofstream(ours) << r.records;
         args += " '" + file.string() + "' '" + ours.string() + "'";
     }
-    EXPECT_GT(read, int(files.size()) * 3 / 4);
+    EXPECT_EQ(failed, refused.size());
     EXPECT_GT(comments, 0);
     if (!oracle) {
         fs::remove_all(tmp);

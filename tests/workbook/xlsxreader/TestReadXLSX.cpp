@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -227,28 +228,35 @@ TEST(ReadXLSX, CorpusAgreesWithOpenpyxl) {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(corpus)) files.push_back(e.path());
     std::sort(files.begin(), files.end());
+    // The workbooks that are refused, with a part of their message; every other one loads.
+    const std::map<std::string, std::string> refused = {
+        {"issue252.xlsx", "is damaged: it inflates to more than its stated 697 bytes"},  // a wrong size in the zip
+        {"issue_530.xlsx", "Can not find workbook in OPC"},  // its workbook part is named differently
+        {"pass_protected.xlsx", "The workbook is password-protected"},  // an encrypted package
+    };
     std::string args;
-    int loaded = 0;
+    size_t failed = 0;
     for (const fs::path& f : files) {
-        SCOPED_TRACE(f.filename().string());
+        const std::string name = f.filename().string();
+        SCOPED_TRACE(name);
+        const auto refusal = refused.find(name);
         TCorvasse5 book(TFormatSettings::UsEnglish());
         try {
             book.LoadFromFile(f.string());
         } catch (const Exception& e) {
-            // A clear message, and only for files that are known to be unreadable.
-            EXPECT_FALSE(std::string(e.what()).empty());
-            const std::string name = f.filename().string();
-            EXPECT_TRUE(name == "issue252.xlsx" || name == "issue_530.xlsx" || name == "pass_protected.xlsx") << e.what();
+            ++failed;
+            ASSERT_NE(refusal, refused.end()) << e.what();
+            EXPECT_NE(std::string(e.what()).find(refusal->second), std::string::npos) << e.what();
             continue;
         }
-        ++loaded;
+        EXPECT_EQ(refusal, refused.end()) << "loaded, but expected to fail";
         std::string dump;
         DumpWorkbook(book, dump);
         const fs::path out = s.dir / (f.filename().string() + ".txt");
         std::ofstream(out, std::ios::binary) << dump;
         args += " '" + f.string() + "' '" + out.string() + "'";
     }
-    EXPECT_GE(loaded, 55);
+    EXPECT_EQ(failed, refused.size());
     if (!HavePython() || std::system((std::string(kPython) + " -c 'import openpyxl' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "openpyxl is missing";
     const std::string cmd = std::string(kPython) + " " + QUILLMOOR_TEST_SOURCE_DIR + "/xlsx_model_oracle.py" + args;
