@@ -37,6 +37,11 @@ struct TWriteTally {
     // The row at which the storage refused to go on (a full disk, a read-only or locked
     // table): the first row the run did not settle. Row 0 while the run goes on.
     TRowOrigin StoppedAt;
+    // When the storage stopped the run: the rows it had taken but not seen kept, in the order
+    // they go into the destination, and the rows written before them. A writer that can count
+    // what its destination kept finds StoppedAt among them.
+    std::vector<TRowOrigin> Unsettled;
+    int WrittenBeforeUnsettled = 0;
 };
 
 // A row that the destination refused in a failed batch: its source values as the cells

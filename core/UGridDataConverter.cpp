@@ -30,6 +30,7 @@ void TGridDataConverter::Init() {
     tallyKnown_ = false;
     accepted_ = 0;
     pending_ = false;
+    storageStopped_ = false;
     haltedAt_.clear();
     if (!item_) throw Exception("TGridDataConverter.Init: no convert item");
     LogDebug("TGridDataConverter.Init ConvertItem.Prepare");
@@ -143,6 +144,7 @@ void TGridDataConverter::TrackPending() {
 void TGridDataConverter::Stopped(const TRowOrigin& guess) {
     // Rows the batch refused before the storage stopped it are rejected like any others.
     if (writer_->IsBatchMode()) RejectFailedRows();
+    storageStopped_ = true;
     TWriteTally tally;
     Halt(writer_->GetWriteTally(tally) && tally.StoppedAt.Row > 0 ? tally.StoppedAt : guess);
 }
@@ -270,6 +272,8 @@ void TGridDataConverter::SettleCounts() {
             s.FirstUnmatched = reader_->DescribeOrigin(now.FirstUnmatched);
         if (s.RowsMultiMatched > 0 && startTally_.FirstMultiMatched.Row == 0 && now.FirstMultiMatched.Row > 0)
             s.FirstMultiMatched = reader_->DescribeOrigin(now.FirstMultiMatched);
+        // Once the writer is finished its table tells which of the stopped rows it kept.
+        if (storageStopped_ && now.StoppedAt.Row > 0) haltedAt_ = reader_->DescribeOrigin(now.StoppedAt);
     } else {
         s.RowsDone = accepted_;
     }

@@ -85,6 +85,8 @@ private:
     TRowOrigin origin_;
     TRowOrigin pendingFrom_;
     bool pending_ = false;
+    // The storage stopped the writer during the item.
+    bool storageStopped_ = false;
     // The position of the first row the item did not process; empty while there is none.
     std::string haltedAt_;
 };

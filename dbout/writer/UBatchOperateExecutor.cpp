@@ -115,6 +115,7 @@ void TBatchOperateExecutor::ClearQueue() {
 void TBatchOperateExecutor::SendBatch(int count) {
     // The failed rows reported from here on are this batch's.
     ResetFailures();
+    writtenBeforeBatch_ = Tally().Written;
     try {
         command_->ExecuteBatch(count, 0);
         CountWritten(count);
@@ -122,10 +123,22 @@ void TBatchOperateExecutor::SendBatch(int count) {
         TLog::GlobalLogger().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + std::string(e.what()));
         // The rows the failed execution wrote stay written; the rest are repeated.
         const int processed = std::max(0, std::min(command_->ParamsProcessed(), count));
-        StopRunOnRefusedWrite(e, queuedOrigins_[size_t(std::min(processed, count - 1))]);
+        // The disk may have refused rows the statement had processed: which of the batch
+        // were kept is for the table to tell.
+        StopRunOnRefusedWrite(e, UnrefusedOrigins(), writtenBeforeBatch_);
         CountWritten(processed);
         RunRowByRow(processed);
     }
+}
+
+std::vector<TRowOrigin> TBatchOperateExecutor::UnrefusedOrigins() const {
+    std::vector<TRowOrigin> origins;
+    for (const TRowOrigin& o : queuedOrigins_) {
+        bool refused = false;
+        for (const TFailedRow& r : RefusedRows()) refused = refused || (r.Origin.Part == o.Part && r.Origin.Row == o.Row);
+        if (!refused) origins.push_back(o);
+    }
+    return origins;
 }
 
 void TBatchOperateExecutor::RunRowByRow(int from) {
@@ -137,7 +150,7 @@ void TBatchOperateExecutor::RunRowByRow(int from) {
             ExecuteSql(sql);
             CountWritten(1);
         } catch (const Exception& e) {
-            StopRunOnRefusedWrite(e, queuedOrigins_[size_t(k)]);
+            StopRunOnRefusedWrite(e, UnrefusedOrigins(), writtenBeforeBatch_);
             const int number = queuedRows_[size_t(k)] + 1;
             AddError(number, e.what(), sql);
             AddFailedRow(queue_[size_t(k)], queuedOrigins_[size_t(k)], e.what());

@@ -35,6 +35,8 @@ private:
     void SendBatch(int count);
     void RunRowByRow(int from);
     void ClearQueue();
+    // The origins of the queued rows that the table has not refused, in queue order.
+    std::vector<TRowOrigin> UnrefusedOrigins() const;
 
     std::unique_ptr<TDrvCommand> command_;
     std::vector<TParamDesc*> params_;
@@ -44,4 +46,6 @@ private:
     std::vector<std::vector<TCellValue>> queue_;
     std::vector<int> queuedRows_;
     std::vector<TRowOrigin> queuedOrigins_;
+    // The rows of the run written before the batch being sent.
+    int writtenBeforeBatch_ = 0;
 };

@@ -128,6 +128,9 @@ bool TDacDBWriter::GetWriteTally(TWriteTally& tally) {
         const int records = TableRecordCount();
         if (records >= 0) tally.Written = records - startRecords_;
     }
+    // Of the rows the storage stopped, those before the first it did not keep are written.
+    const int kept = tally.Written - tally.WrittenBeforeUnsettled;
+    if (kept >= 0 && kept < int(tally.Unsettled.size())) tally.StoppedAt = tally.Unsettled[size_t(kept)];
     return true;
 }
 

@@ -41,7 +41,8 @@ public:
     std::string GetErrorMessage() override;
     const std::vector<TFailedRow>& GetFailedRows() override;
     // The executor's tally; in the batch modes Written is the table's records now less those
-    // it held when the run began (after Replace cleared it), where the table tells them.
+    // it held when the run began (after Replace cleared it), where the table tells them; after
+    // a storage stop, StoppedAt is the first stopped row that the table did not keep.
     bool GetWriteTally(TWriteTally& tally) override;
     std::string GetErrorDetail() override;
     int GetErrorCount() override;

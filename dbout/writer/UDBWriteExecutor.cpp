@@ -40,10 +40,17 @@ void TDBWriteExecutor::StopOnRefusedWrite(const std::exception& e, const std::st
 }
 
 void TDBWriteExecutor::StopRunOnRefusedWrite(const std::exception& e, const TRowOrigin& at) {
+    StopRunOnRefusedWrite(e, std::vector<TRowOrigin>{at}, tally_.Written);
+}
+
+void TDBWriteExecutor::StopRunOnRefusedWrite(const std::exception& e, const std::vector<TRowOrigin>& unsettled,
+                                             int writtenBefore) {
     try {
         StopOnRefusedWrite(e, std::to_string(tally_.Written) + " rows of this run were written before it.");
     } catch (const EInOutError&) {
-        tally_.StoppedAt = at;
+        if (!unsettled.empty()) tally_.StoppedAt = unsettled.front();
+        tally_.Unsettled = unsettled;
+        tally_.WrittenBeforeUnsettled = writtenBefore;
         throw;
     }
 }

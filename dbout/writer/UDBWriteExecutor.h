@@ -82,6 +82,9 @@ protected:
     // StopOnRefusedWrite, telling how many rows of this run reached the table before; a stop
     // is noted in the tally as coming at the row from `at`.
     void StopRunOnRefusedWrite(const std::exception& e, const TRowOrigin& at);
+    // The same for rows sent together: `unsettled` are those not refused, in table order, and
+    // `writtenBefore` the rows of the run written before them.
+    void StopRunOnRefusedWrite(const std::exception& e, const std::vector<TRowOrigin>& unsettled, int writtenBefore);
 
     // The current row's cells by column; empty for a column not set.
     std::vector<TCellValue> values_;

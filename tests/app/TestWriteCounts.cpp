@@ -1,6 +1,6 @@
 // Through the built program: every import mode meets each kind of failure (a bad value, a value
 // the table refuses, a failed batch, a last batch with rejections, the error limit, a read-only
-// table, a table another program holds) in a dBase III and a Visual FoxPro table. Each run is
+// table, a table another program holds, a disk that fills up) in a dBase III and a Visual FoxPro table. Each run is
 // checked by its exit code here, and by check_write_counts.py against what it left: the table
 // (python3-dbf), the bad file and the run log, whose counts must be what reached the table.
 #include <gtest/gtest.h>
@@ -63,6 +63,8 @@ const TKind kKinds[] = {
     {"error limit reached", 1100, {}, {20, 22, 24, 26, 28}, 3, "", false, 1},
     {"read-only table", 40, {5}, {}, 0, "deny:.dbf:any:1:EACCES", false, 1},
     {"locked table", 40, {5}, {}, 0, "", true, 1},
+    // The disk fills up after the table took some rows: those stay written and counted.
+    {"disk full", 1100, {5}, {}, 0, "error:.dbf:data:2:ENOSPC", false, 1},
 };
 
 const char* const kModes[] = {"Append", "Replace", "Update", "Upsert"};

@@ -81,8 +81,9 @@ def written_ids(mode, rows, seeds, records):
 
     if mode == "Replace":
         live = [r for r in records if not r[0]]
-        # A run that failed before it cleared the table leaves it as it was.
-        if [r[1:] for r in live] == [(i, "seed %d" % i, 0) for i in seeds]:
+        # A run that failed before or while it cleared the table leaves records of it, and none
+        # of the sheet.
+        if all(r[2:] == ("seed %d" % r[1], 0) for r in live):
             return set()
         return set(added(live))
     expect(not any(r[0] for r in records), "a record is deleted")
