@@ -1,8 +1,9 @@
 // Through the built program: every import mode meets each kind of failure (a bad value, a value
 // the table refuses, a failed batch, a last batch with rejections, the error limit, a read-only
-// table, a table another program holds, a disk that fills up) in a dBase III and a Visual FoxPro table. Each run is
-// checked by its exit code here, and by check_write_counts.py against what it left: the table
-// (python3-dbf), the bad file and the run log, whose counts must be what reached the table.
+// table, a table another program holds, a disk that fills up) in a dBase III and a Visual
+// FoxPro table. Each run is checked by its exit code here, and by check_write_counts.py
+// against what it left: the table (python3-dbf), the bad file and the run log, whose counts
+// must be what reached the table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
