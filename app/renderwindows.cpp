@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,23 +20,32 @@
 #include "UAppWiring.h"
 #include "UBatchFileWindow.h"
 #include "UConvertWizard.h"
+#include "UDBLogon.h"
 #include "UDBObjectFactory.h"
+#include "UDrvConnection.h"
 #include "UExceptionReportDlg.h"
 #include "UFileEdit.h"
-#include "ULogonBatchFileCreator.h"
+#include "UFileViewerForm.h"
 #include "ULog.h"
+#include "ULogonBatchFileCreator.h"
 #include "ULogonWindow.h"
 #include "UMainDialogs.h"
 #include "UMainForm.h"
 #include "UNotifyUpdateDlg.h"
 #include "UOfficeVersionSolution.h"
+#include "UPanDBGrid.h"
 #include "UQtForm.h"
 #include "UQtProgram.h"
 #include "UQuillmoor.h"
 #include "USessionSaveDlg.h"
 #include "USessionSaveWindow.h"
+#include "USqlForm.h"
+#include "USqlMessageForm.h"
 #include "UStartTaskDlg.h"
+#include "UTextFile.h"
+#include "UTextViewerForm.h"
 #include "UUpdateCheck.h"
+#include "UViewDataForm.h"
 #include "UWebBrowserForm.h"
 
 namespace {
@@ -204,6 +214,87 @@ void RenderWizard(const char* convertType, const char* store, const char* prefix
     }
 }
 
+// A folder of sample tables for the query window and the data viewers.
+std::string MakeSampleDatabase(TDBObjectFactory& factory) {
+    const std::string folder = gFolder + "/sample-tables";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    TStringList logon{"dbf_database=" + folder, "dbf_format=dfVisualFoxPro"};
+    factory.GetDBLogon().LogonByCmd(logon);
+    TDrvConnection& db = factory.GetDriver();
+    db.ExecuteSQL("create table orders (ORDER_ID numeric(6, 0), CUSTOMER char(24), AMOUNT numeric(10, 2), "
+                  "ODATE date, PAID logical, NOTE memo)");
+    const char* const customers[] = {"Ames Hardware", "Brook & Sons", "Calder Books", "Dunmore Farm Supply",
+                                     "Eastgate Pharmacy", "Fenwick Joinery"};
+    for (int i = 1; i <= 120; ++i) {
+        const std::string note = i % 4 == 1 ? "'Deliver to the back door.\nCall before noon.'" : "NULL";
+        db.ExecuteSQL("insert into orders values (" + std::to_string(1000 + i) + ", '" + customers[i % 6] + "', " +
+                      std::to_string(i * 17 % 500) + "." + std::to_string(10 + i % 90) + ", '2024-" +
+                      (i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) + "-" + std::to_string(10 + i % 18) +
+                      "', " + (i % 3 ? "1" : "0") + ", " + note + ")");
+    }
+    return folder;
+}
+
+void RenderQueryWindows() {
+    TDBObjectFactory factory("DBF");
+    const std::string folder = MakeSampleDatabase(factory);
+    {
+        TSqlForm form;
+        form.SetDBObjectFactory(&factory);
+        form.resize(900, 560);
+        // Away from the offscreen pointer, which rests at the screen's corner and would hover a tool button.
+        form.move(80, 80);
+        form.SetSqlText("-- Orders of the spring\nselect ORDER_ID, CUSTOMER, AMOUNT, ODATE, PAID, NOTE\n  from orders\n"
+                        " where ODATE >= '2024-03-01'\n order by ORDER_ID");
+        form.show();
+        form.Run();
+        Save(form, "query_window_results");
+        // A click on a title selects the column for "Copy".
+        emit form.Grid()->horizontalHeader()->sectionClicked(1);
+        Save(form, "query_window_column_selected");
+        emit form.Grid()->verticalHeader()->sectionClicked(2);
+        Save(form, "query_window_row_selected");
+        form.SetSqlText("DEFINE tab = orders\nupdate &&tab set PAID = 1 where AMOUNT > 400;\n"
+                        "update &&tab set NOTE = 'checked' where CUSTOMER = 'Ames Hardware';\n"
+                        "delete from invoices where ODATE < '2020-01-01';");
+        form.Run();
+        Save(form, "query_window_script_error");
+        TTextViewerForm& viewer = form.TextViewer();
+        viewer.Memo()->setPlainText("Deliver to the back door.\nCall before noon.\n\nThe driver has a key to the gate; "
+                                    "ring twice if nobody answers.");
+        Save(viewer, "text_viewer");
+    }
+    TViewDataForm view;
+    view.SetDBObjectFactory(&factory);
+    view.OpenQuery("select ORDER_ID, CUSTOMER, AMOUNT, ODATE from orders");
+    Save(view, "view_data");
+    view.CloseQuery();
+    TSqlMessageForm message;
+    message.SetSql("CREATE TABLE customers (\n  CUST_ID NUMERIC(6, 0),\n  NAME CHAR(40),\n  NOTE MEMO\n)");
+    message.SetMessage("Table \"customers\" exists already.", true);
+    Save(message, "sql_message");
+    const std::string sqlFile = folder + "/orders.sql";
+    WriteFileBytes(sqlFile, "-- Orders written by Quillmoor\nINSERT INTO orders (ORDER_ID, CUSTOMER, AMOUNT)\n"
+                            "  VALUES (1001, 'Ames Hardware', 120.50);\nINSERT INTO orders (ORDER_ID, CUSTOMER, AMOUNT)\n"
+                            "  VALUES (1002, 'Brook & Sons', 98.00);\n");
+    TFileViewerForm fileViewer;
+    fileViewer.LoadFile(sqlFile);
+    Save(fileViewer, "file_viewer");
+    {
+        // Without a database of its own the window shows no logon or start dialog on screen.
+        TMainForm main(nullptr);
+        main.FormManager().SetDBObjectFactory(&factory);
+        main.EnableDBActions();
+        main.resize(1100, 700);
+        main.show();
+        main.RunQuery("select * from orders");
+        Save(main, "main_window_query");
+    }
+    factory.GetDBLogon().Logoff();
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +314,7 @@ int main(int argc, char** argv) {
     RenderMainWindow();
     RenderLogon();
     RenderDialogs();
+    RenderQueryWindows();
     RenderServiceDialogs();
     RenderWizard("ExcelToTable", "File", "wizard_1to1");
     RenderWizard("ExcelToTable", "Url", "wizard_url");

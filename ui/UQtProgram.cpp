@@ -10,6 +10,7 @@
 #include "UNotifyUpdateDlg.h"
 #include "UProcess.h"
 #include "UQtServices.h"
+#include "USqlForm.h"
 #include "UUserDialogs.h"
 #include "USessionObjectFactory.h"
 #include "UWizardDlg.h"
@@ -19,6 +20,7 @@ void InstallQtForms() {
     InstallQtServices();
     SetWizardPageMaker([](const std::string& formClass) -> std::unique_ptr<TObject> { return NewWizardPage(formClass); });
     SetLogonWindowMaker(NewQtLogonWindow);
+    TDBConvertFormManager::SetQueryWindowMaker([] { return new TSqlForm; });
     // The logon help pages, when they are installed beside the program.
     const std::string help = ExtractFilePath(ProgramFilePath()) + "help/logon/";
     if (DirectoryExists(help))
@@ -26,6 +28,7 @@ void InstallQtForms() {
 }
 
 void UninstallQtForms() {
+    TDBConvertFormManager::SetQueryWindowMaker({});
     SetLogonWindowMaker({});
     TDBLogonForm::HelpOpener() = nullptr;
     SetWizardPageMaker({});

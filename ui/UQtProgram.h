@@ -1,6 +1,6 @@
 // UQtProgram.h — the window road of the program: installs the Qt forms and services into the
-// lower layers (wizard pages, logon windows, message boxes, session windows, progress pump),
-// and runs the main window.
+// lower layers (wizard pages, logon windows, message boxes, session windows, progress pump)
+// and the query window into the main window's window manager, and runs the main window.
 #pragma once
 #include <functional>
 

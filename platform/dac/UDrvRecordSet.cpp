@@ -103,11 +103,15 @@ void TDrvRecordSet::Unprepare() {
 void TDrvRecordSet::Execute() { Command().Execute(); }
 
 void TDrvRecordSet::Open() {
+    if (!OpenIfRows()) throw Exception("SQL statement doesn't return rows");
+}
+
+bool TDrvRecordSet::OpenIfRows() {
     if (active_) Close();
     Execute();
     if (Command().CommandType() != TCommandType::RowsReturning) {
         if (!prepared_) Command().Unprepare();
-        throw Exception("SQL statement doesn't return rows");
+        return false;
     }
     CreateFieldDescs();
     active_ = true;
@@ -122,6 +126,7 @@ void TDrvRecordSet::Open() {
     } else {
         FetchNextBlock();
     }
+    return true;
 }
 
 void TDrvRecordSet::FetchNextBlock() {

@@ -72,6 +72,9 @@ public:
     bool IsPrepared() const { return prepared_; }
     // Executes the statement, describes the fields and reads the first block (or all rows).
     virtual void Open();
+    // As Open, but a statement that returns no rows is no error: it has run (its affected rows
+    // are the command's) and the answer is false.
+    bool OpenIfRows();
     virtual void Close();
     // Closes and opens again (the statement stays prepared when it was).
     virtual void Reopen();

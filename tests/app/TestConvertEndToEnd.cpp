@@ -4,9 +4,12 @@
 // (compare_dbf_with_book.py: python3-openpyxl on one side, python3-dbf or pgdbf on the other).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <map>
+#include <sstream>
 #include <vector>
 
 #include "../platform/TestLocale.h"
@@ -51,9 +54,9 @@ TRun RunProgram(const TTestUserHome& home, const std::string& arguments, const s
 
 // A one-to-one session: the sheet's columns 1..n in order into `fields` of `table`, with the
 // "auto detect" format that the program proposes for each field of a new session.
-std::string Session(const std::string& book, const char* sheet, const std::vector<std::string>& columns,
+std::string Session(const std::string& book, const std::string& sheet, const std::vector<std::string>& columns,
                     const std::vector<std::string>& fields, const std::string& folder, const char* format,
-                    const char* table, int errorsToAllow) {
+                    const std::string& table, int errorsToAllow, bool header = true) {
     std::string numbers, names, dest;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string sep = i ? "|" : "";
@@ -63,8 +66,9 @@ std::string Session(const std::string& book, const char* sheet, const std::vecto
     }
     return "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nColumns=" + numbers +
            "\r\nSelectedColumnNames=" + names + "\r\nMapColumns=1\r\nSourceFile=" + book + "\r\nSheet=" + sheet +
-           "\r\nHeader=1\r\nDestTable=" + table + "\r\nLoadType=Append\r\nSaveTo=Database Table\r\nDestFields=" +
-           dest + "\r\nLoadRowsType=All\r\nSkipRows=1\r\nErrorsToAllow=" + std::to_string(errorsToAllow) +
+           "\r\nHeader=" + (header ? "1" : "0") + "\r\nDestTable=" + table +
+           "\r\nLoadType=Append\r\nSaveTo=Database Table\r\nDestFields=" + dest +
+           "\r\nLoadRowsType=All\r\nSkipRows=" + (header ? "1" : "0") + "\r\nErrorsToAllow=" + std::to_string(errorsToAllow) +
            "\r\n\r\n[TargetDB]\r\nDatabase=" + folder + "\r\nDBFFormat=" + format + "\r\n";
 }
 
@@ -280,4 +284,179 @@ TEST(ConvertEndToEnd, StoredValuesOfAnXlsFixtureArriveFieldForField) {
     ExpectSerial60InBadFile(home.Dir().File("stored_values_bad.csv"), c.Run.Output);
     if (c.Compare.ExitCode == kReaderMissing) GTEST_SKIP() << c.Compare.Output;
     EXPECT_EQ(c.Compare.ExitCode, 0) << c.Compare.Output;
+}
+
+// The same fixture into tables of character fields only: every cell arrives as the text it
+// shows under the German locale, which the comparison works out from python3-xlrd's values and
+// format codes (shown_text.py), dates by their codes with the locale's separators.
+TEST(ConvertEndToEnd, ShownTextsOfAnXlsFixtureArriveCellForCell) {
+    if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
+    TTestUserHome home;
+    const std::string book = home.Dir().File("stored_values.xls");
+    std::filesystem::copy_file(kData + "stored_values.xls", book);
+    for (const auto* columns : {&kDBaseColumns, &kFoxProColumns}) {
+        const bool dBase = columns == &kDBaseColumns;
+        SCOPED_TRACE(dBase ? "dBase" : "FoxPro");
+        std::vector<std::string> fields;
+        std::string table;
+        for (size_t i = 0; i < columns->size(); ++i) {
+            fields.push_back("C" + std::to_string(i + 1));
+            table += (i ? ", " : "") + fields.back() + " CHAR(60)";
+        }
+        const TConversion c = ConvertAndCompare(home, book, dBase ? "dBase" : "FoxPro", *columns, fields,
+                                                "dfVisualFoxPro", dBase ? "shownd" : "shownf", table, 0,
+                                                "--shown=de", "de_DE.UTF-8");
+        ASSERT_EQ(c.Create.ExitCode, 0) << c.Create.Output;
+        EXPECT_EQ(c.Run.ExitCode, 0) << c.Run.Output;
+        if (c.Compare.ExitCode == kReaderMissing) GTEST_SKIP() << c.Compare.Output;
+        EXPECT_EQ(c.Compare.ExitCode, 0) << c.Compare.Output;
+    }
+}
+
+namespace {
+
+const std::string kCorpusXls = std::string(QUILLMOOR_CORPUS_DIR) + "/xls/";
+
+// Corpus workbooks that python3-xlrd cannot read, with the words of its message: no oracle.
+const std::map<std::string, std::string> kNotReadByXlrd = {
+    {"OOM_alloc3.xls", "AssertionError"},                        // a damaged directory (we refuse it too)
+    {"gh548_incorrect_sst_unique_count.xls", "AssertionError"},  // xlrd trusts the SST's unique count
+    {"issue_385.xls", "Workbook is encrypted"},                  // xlrd decrypts nothing
+    {"rc4cryptoapi_password.xls", "Workbook is encrypted"},
+    {"too_small.xls", "Expected BOF record"},
+};
+
+// Corpus rows that a conversion rejects, with the words of the reason: book, sheet, sheet row.
+struct TRejectedRow {
+    const char* book;
+    const char* sheet;
+    int row;
+    const char* reason;
+};
+const TRejectedRow kRejectedRows[] = {
+    {"biff5-rich-text-string.xls", "Sheet1", 3, "Character \"\xE2\x96\xA0\" (U+25A0) cannot be stored in code page 1252"},
+};
+
+struct TSheetRun {
+    std::string Sheet;
+    TRun Run;
+    TCaptureResult Compare;
+    std::vector<const TRejectedRow*> Rejected;
+};
+
+struct TBookRun {
+    std::string Book;
+    TCaptureResult Sheets;  // the sheets as python3-xlrd lists them
+    TRun Create;
+    std::vector<TSheetRun> Runs;
+};
+
+// The sheet `sheet` of `book` (a copy of the corpus workbook `name`) into `table` of `folder`,
+// made with `columns` character fields, then compared.
+TSheetRun ConvertCorpusSheet(const TTestUserHome& home, const std::string& name, const std::string& book,
+                             const std::string& folder, const std::string& sheet, const std::string& table,
+                             int columnCount) {
+    TSheetRun r;
+    r.Sheet = sheet;
+    std::vector<std::string> columns, fields;
+    for (int c = 1; c <= columnCount; ++c) {
+        columns.push_back("X" + std::to_string(c));
+        fields.push_back("C" + std::to_string(c));
+    }
+    std::string options = "--shown=us --no-header";
+    for (const auto& rejected : kRejectedRows)
+        if (name == rejected.book && sheet == rejected.sheet) {
+            r.Rejected.push_back(&rejected);
+            options += " --without-row=" + std::to_string(rejected.row);
+        }
+    const std::string session = folder + "_" + table + ".xlf";
+    WriteFileBytes(session, Session(book, sheet, columns, fields, folder, "dfVisualFoxPro", table,
+                                    int(r.Rejected.size()), false));
+    r.Run = RunProgram(home, "session=" + ShellQuote(session), folder + "_" + table + ".log");
+    std::string arguments = options + " " + ShellQuote(book) + " " + ShellQuote(sheet) + " " +
+                            ShellQuote(TableFile(folder, table)) + " cp1252";
+    for (const auto& f : fields) arguments += " " + f;
+    r.Compare = RunShellCapture(std::string(kPython) + " " + ShellQuote(kCompare) + " " + arguments, home.Dir().Path());
+    return r;
+}
+
+// Every sheet of `name` (a copy in `home`) into a table of its own, one character field per
+// column, then the comparison of every field with the text python3-xlrd's cell shows.
+TBookRun ConvertCorpusBook(const TTestUserHome& home, const std::string& name) {
+    TBookRun b;
+    const std::string folder = home.Dir().File(name + "_db");
+    b.Book = home.Dir().File(name);
+    std::filesystem::copy_file(kCorpusXls + name, b.Book);
+    b.Sheets = RunShellCapture(std::string(kPython) + " " + ShellQuote(kCompare) + " --sheets " + ShellQuote(b.Book),
+                               home.Dir().Path());
+    if (b.Sheets.ExitCode != 0) return b;
+    std::vector<std::pair<std::string, int>> sheets;
+    std::string sql;
+    std::istringstream lines(b.Sheets.Output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.rfind('\t');
+        if (tab == std::string::npos) continue;
+        sheets.emplace_back(line.substr(0, tab), std::stoi(line.substr(tab + 1)));
+        sql += "CREATE TABLE t" + std::to_string(sheets.size()) + " (";
+        for (int c = 1; c <= sheets.back().second; ++c)
+            sql += (c > 1 ? ", C" : "C") + std::to_string(c) + " CHAR(254)";
+        sql += ");\n";
+    }
+    ForceDirectories(folder);
+    WriteFileBytes(folder + ".sql", sql);
+    b.Create = RunProgram(home, "dbf_database=" + ShellQuote(folder) + " dbf_format=dfVisualFoxPro dest_sql=" +
+                                    ShellQuote(folder + ".sql"),
+                          folder + "-create.log");
+    if (b.Create.ExitCode != 0) return b;
+    std::vector<std::future<TSheetRun>> runs;
+    for (size_t i = 0; i < sheets.size(); ++i)
+        runs.push_back(std::async(std::launch::async, [&, i] {
+            return ConvertCorpusSheet(home, name, b.Book, folder, sheets[i].first, "t" + std::to_string(i + 1),
+                                      sheets[i].second);
+        }));
+    for (auto& run : runs) b.Runs.push_back(run.get());
+    return b;
+}
+
+}  // namespace
+
+// Every sheet of every .xls workbook of the corpus, converted whole by the program (no header
+// row, every column into a character field), holds what python3-xlrd reads: each cell's text as
+// its value shows under its format code in the C locale (built-in date format 14 as the
+// locale's short date). The workbooks xlrd cannot read and the rows the conversion rejects are
+// named above; every other workbook, sheet and row must agree.
+TEST(ConvertEndToEnd, CorpusXlsWorkbooksArriveAsXlrdShowsThem) {
+    if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
+    if (!std::filesystem::exists(kCorpusXls)) GTEST_SKIP() << "no corpus";
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(kCorpusXls))
+        if (e.path().extension() == ".xls") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    TTestUserHome home;
+    std::vector<std::future<TBookRun>> runs;
+    for (const auto& name : names)
+        runs.push_back(std::async(std::launch::async, [&home, name] { return ConvertCorpusBook(home, name); }));
+    int sheets = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const TBookRun b = runs[i].get();
+        if (b.Sheets.ExitCode == kReaderMissing) GTEST_SKIP() << b.Sheets.Output;
+        const auto notRead = kNotReadByXlrd.find(names[i]);
+        if (notRead != kNotReadByXlrd.end()) {
+            EXPECT_EQ(b.Sheets.ExitCode, 2) << "xlrd reads a workbook listed as unreadable: " << b.Sheets.Output;
+            EXPECT_NE(b.Sheets.Output.find(notRead->second), std::string::npos) << b.Sheets.Output;
+            continue;
+        }
+        ASSERT_EQ(b.Sheets.ExitCode, 0) << b.Sheets.Output;
+        ASSERT_EQ(b.Create.ExitCode, 0) << b.Create.Output;
+        for (const TSheetRun& r : b.Runs) {
+            SCOPED_TRACE(r.Sheet);
+            ++sheets;
+            EXPECT_EQ(r.Run.ExitCode, r.Rejected.empty() ? 0 : 2) << r.Run.Output;
+            for (const TRejectedRow* rejected : r.Rejected)
+                EXPECT_NE(r.Run.Output.find(rejected->reason), std::string::npos) << r.Run.Output;
+            EXPECT_EQ(r.Compare.ExitCode, 0) << r.Compare.Output;
+        }
+    }
+    EXPECT_GE(sheets, 30);
 }

@@ -6,14 +6,19 @@ dBase VII, which neither python3-dbf nor pgdbf reads, this script's own reading 
 the format lays them out; else pgdbf for the fields and this script's own reading of the memo
 and logical fields (pgdbf reads no dBase IV memo and reads a blank logical as false).
 
-Usage: compare_dbf_with_book.py [--without-row=R ...] [--texts=COLUMN:TSV] BOOK SHEET TABLE CODEPAGE FIELD...
+Usage: compare_dbf_with_book.py [--without-row=R ...] [--texts=COLUMN:TSV] [--shown=LOCALE]
+                                [--no-header] BOOK SHEET TABLE CODEPAGE FIELD...
+       compare_dbf_with_book.py --sheets BOOK.xls
   The sheet's data rows (after its header row, less the sheet rows R, 1-based, that the
   conversion rejected) are compared in order with the table's records; the sheet's column i
   goes to FIELD i (a table field name). CODEPAGE is the table's text encoding as Python names
   it (for example cp1252). A BOOK ending in .xls is read by python3-xlrd. Numeric, date and
   logical fields hold the cells' stored values (I fields rounded half away from zero, T fields
   to the second); character fields the cells' values as text, or for the sheet column named
-  COLUMN the texts of TSV (lines "data row<TAB>text"), the texts the cells show.
+  COLUMN the texts of TSV (lines "data row<TAB>text"), the texts the cells show. With
+  --shown (an .xls BOOK), every character field holds the text its cell shows, worked out by
+  shown_text.py from xlrd's value and format code under LOCALE ("us", "de"). --no-header: the
+  sheet has no header row. --sheets lists the sheets that have rows and their column counts.
 Prints one line per mismatch ("row R, column C (FIELD): workbook X, table Y") and a last line
 naming the readers used. Exit code 0: all equal; 1: mismatches; 77: a reader is missing."""
 import datetime
@@ -23,6 +28,8 @@ import shutil
 import struct
 import subprocess
 import sys
+
+import shown_text
 
 SKIP = 77
 
@@ -251,19 +258,20 @@ def rows_by_openpyxl(book_path, sheet_name):
         print("python3-openpyxl is missing")
         sys.exit(SKIP)
     sheet = openpyxl.load_workbook(book_path, data_only=True)[sheet_name]
-    return list(sheet.iter_rows(values_only=True)), "python3-openpyxl"
+    return list(sheet.iter_rows(values_only=True)), "python3-openpyxl", None
 
 
-def rows_by_xlrd(book_path, sheet_name):
+def rows_by_xlrd(book_path, sheet_name, settings=None):
     """The cells' values as xlrd reads them; dates as date-times. xlrd refuses the serials
     below 61 of the 1900 system, whose dates are worked out here: serial n is 1899-12-31 plus
-    n days (serial 60 stands for 1900-02-29 and has none)."""
+    n days (serial 60 stands for 1900-02-29 and has none). With `settings` (shown_text's
+    locale), also the texts the cells show, from xlrd's values and format codes."""
     try:
         import xlrd
     except ImportError:
         print("python3-xlrd is missing")
         sys.exit(SKIP)
-    book = xlrd.open_workbook(book_path)
+    book = xlrd.open_workbook(book_path, formatting_info=settings is not None)
     sheet = book.sheet_by_name(sheet_name)
 
     def value(cell):
@@ -279,7 +287,22 @@ def rows_by_xlrd(book_path, sheet_name):
             return xlrd.xldate.xldate_as_datetime(cell.value, book.datemode)
         return cell.value
 
-    return [tuple(value(c) for c in sheet.row(r)) for r in range(sheet.nrows)], "python3-xlrd"
+    def text(cell):
+        kind = {xlrd.XL_CELL_NUMBER: "n", xlrd.XL_CELL_DATE: "d", xlrd.XL_CELL_TEXT: "s",
+                xlrd.XL_CELL_BOOLEAN: "b", xlrd.XL_CELL_ERROR: "e"}.get(cell.ctype)
+        if kind is None:
+            return None
+        key = book.xf_list[cell.xf_index].format_key
+        code = book.format_map[key].format_str if key in book.format_map else "General"
+        v = value(cell) if kind in "be" else cell.value
+        return shown_text.shown(kind, v, code, key, book.datemode, settings)
+
+    rows = [tuple(value(c) for c in sheet.row(r)) for r in range(sheet.nrows)]
+    # With formats read, blank cells that carry only a format count as rows; they hold no data.
+    while rows and all(v is None for v in rows[-1]):
+        rows.pop()
+    texts = [tuple(text(c) for c in sheet.row(r)) for r in range(len(rows))] if settings else None
+    return rows, "python3-xlrd", texts
 
 
 def read_texts(option):
@@ -295,21 +318,47 @@ def read_texts(option):
     return column, texts
 
 
+def list_sheets(book_path):
+    """Prints "sheet<TAB>columns" for each sheet of an .xls workbook that has rows, as xlrd
+    reads it; exit 2 with xlrd's message when it cannot read the workbook."""
+    try:
+        import xlrd
+    except ImportError:
+        print("python3-xlrd is missing")
+        return SKIP
+    try:
+        book = xlrd.open_workbook(book_path, logfile=open(os.devnull, "w"))
+    except Exception as e:  # noqa: BLE001 - the message is the verdict
+        print("xlrd cannot read it: %s: %s" % (type(e).__name__, e))
+        return 2
+    for sheet in book.sheets():
+        if sheet.nrows:
+            print("%s\t%d" % (sheet.name, sheet.ncols))
+    return 0
+
+
 def main():
     args = sys.argv[1:]
+    if args[:1] == ["--sheets"] and len(args) == 2:
+        return list_sheets(args[1])
     without = {int(a.split("=", 1)[1]) for a in args if a.startswith("--without-row=")}
     texts = [read_texts(a.split("=", 1)[1]) for a in args if a.startswith("--texts=")]
+    shown = [a.split("=", 1)[1] for a in args if a.startswith("--shown=")]
+    no_header = "--no-header" in args
     args = [a for a in args if not a.startswith("--")]
     if len(args) < 5:
-        sys.exit("usage: compare_dbf_with_book.py [--without-row=R ...] [--texts=COLUMN:TSV] "
-                 "BOOK SHEET TABLE CODEPAGE FIELD...")
+        sys.exit("usage: compare_dbf_with_book.py [--without-row=R ...] [--texts=COLUMN:TSV] [--shown=LOCALE] "
+                 "[--no-header] BOOK SHEET TABLE CODEPAGE FIELD...")
     book_path, sheet_name, table, codepage = args[:4]
     names = [n.upper() for n in args[4:]]
-    read = rows_by_xlrd if book_path.lower().endswith(".xls") else rows_by_openpyxl
-    sheet_rows, oracle = read(book_path, sheet_name)
+    if book_path.lower().endswith(".xls"):
+        sheet_rows, oracle, shown_rows = rows_by_xlrd(book_path, sheet_name,
+                                                      shown_text.SETTINGS[shown[0]] if shown else None)
+    else:
+        sheet_rows, oracle, shown_rows = rows_by_openpyxl(book_path, sheet_name)
     numbered = list(enumerate(sheet_rows, start=1))
-    header = numbered[0][1]
-    rows = [(n, row) for n, row in numbered[1:] if n not in without]
+    header = () if no_header else numbered[0][1]
+    rows = [(n, row) for n, row in numbered[(0 if no_header else 1):] if n not in without]
 
     data, version, count, header_length, record_length, fields = read_header(table)
     by_name = {f.name: f for f in fields}
@@ -333,12 +382,14 @@ def main():
                 problems.append("the table has no field %s" % name)
                 continue
             value = row[c] if c < len(row) else None
-            if texts and texts[0][0] == header[c] and field.kind in "CM":
+            if texts and c < len(header) and texts[0][0] == header[c] and field.kind in "CM":
                 value = texts[0][1].get(r - 1, "")  # the text the cell shows
+            elif shown_rows is not None and field.kind in "CM":
+                value = shown_rows[r - 1][c] if c < len(shown_rows[r - 1]) else None
             want, have = expected_and_actual(field, value, record[name])
             if want != have:
                 problems.append("row %d, column %s (%s %s): workbook %r, table %r"
-                                % (r, header[c], name, field.kind, want, have))
+                                % (r, header[c] if c < len(header) else c + 1, name, field.kind, want, have))
     for p in problems[:40]:
         print(p)
     if len(problems) > 40:

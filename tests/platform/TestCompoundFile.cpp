@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -236,17 +237,27 @@ TEST(CompoundFile, ReadsEveryCorpusWorkbookLikeAnIndependentReader) {
         }
         pclose(pipe);
     }
-    size_t opened = 0;
+    // The files refused, with words of the message; every other one gives its workbook stream.
+    const std::map<std::string, std::string> refused = {
+        {"OOM_alloc3.xls", "sector 4294967039"},
+        {"too_small.xls", "the compound document signature is missing"},
+    };
+    // The files whose stream xlrd's own compound document layer cannot give: every other one is compared.
+    const std::set<std::string> xlrdFails = {"OOM_alloc3.xls", "too_small.xls"};
     for (const auto& item : std::filesystem::directory_iterator(dir)) {
         const std::string name = item.path().filename().string();
         SCOPED_TRACE(name);
+        const auto reason = refused.find(name);
+        if (haveOracle) {
+            EXPECT_EQ(oracle[name] == "error", xlrdFails.count(name) == 1) << oracle[name];
+        }
         try {
             const auto file = TCompoundFile::OpenFile(item.path().string());
             uint32_t index = file->FindStream("Workbook");
             if (index == TCompoundFile::kNoStream) index = file->FindStream("Book");
             ASSERT_NE(index, TCompoundFile::kNoStream);
             const auto bytes = file->OpenStream(index).ReadAll();
-            ++opened;
+            EXPECT_EQ(reason, refused.end()) << "opens although it is listed as refused";
             if (haveOracle && oracle[name] != "error") {
                 static const char* digits = "0123456789abcdef";
                 std::string hex;
@@ -254,10 +265,11 @@ TEST(CompoundFile, ReadsEveryCorpusWorkbookLikeAnIndependentReader) {
                 EXPECT_EQ(std::to_string(bytes.size()) + " " + hex, oracle[name]);
             }
         } catch (const EFormatError& e) {
-            // Only the hostile files may be refused.
-            EXPECT_TRUE(name == "too_small.xls" || name.rfind("OOM_alloc", 0) == 0) << e.Message();
+            if (reason == refused.end())
+                ADD_FAILURE() << "refused: " << e.Message();
+            else
+                EXPECT_NE(e.Message().find(reason->second), std::string::npos) << e.Message();
             EXPECT_NE(e.Message().find(name), std::string::npos) << e.Message();
         }
     }
-    EXPECT_GE(opened, 28u);
 }

@@ -45,12 +45,15 @@ public:
     void Run() override { ++Runs; }
 };
 
-// Query windows exist for the length of one test.
+// For the length of one test, query windows are made by `maker` (stubs by default); the
+// program's own maker comes back afterwards.
 struct TQueryScope {
-    TQueryScope() {
-        TDBConvertFormManager::SetQueryWindowMaker([] { return new TStubQuery; });
+    explicit TQueryScope(TQueryWindowMaker maker = [] { return new TStubQuery; })
+        : saved(TDBConvertFormManager::QueryWindowMaker()) {
+        TDBConvertFormManager::SetQueryWindowMaker(std::move(maker));
     }
-    ~TQueryScope() { TDBConvertFormManager::SetQueryWindowMaker({}); }
+    ~TQueryScope() { TDBConvertFormManager::SetQueryWindowMaker(saved); }
+    TQueryWindowMaker saved;
 };
 
 // Logs the window on to a new fixture folder through the real logon form.
@@ -127,6 +130,7 @@ TEST(MainWindow, ALogonThroughTheFormEnablesTheWizardAndQueryCommandsAndShowsThe
 
 TEST(MainWindow, WithoutAQueryWindowItsCommandsStayOffAndSayWhy) {
     TDialogsScope scope;
+    TQueryScope noQueries(nullptr);
     TMainForm main(Destination());
     LogOnThroughTheForm(main);
     for (const char* name : {"actQuery", "actOpenSql"}) {

@@ -16,13 +16,21 @@
 // Records every box and answers from queues (Yes, OK and "cancel" by default).
 class TRecordingDialogs : public IUserDialogs {
 public:
-    std::vector<std::string> Messages, Errors, Opened, Clipboard;
+    std::vector<std::string> Messages, Errors, Opened, Clipboard, Inputs;
     std::deque<bool> ConfirmAnswers;
+    std::deque<std::string> InputAnswers;  // empty: the box is cancelled
     std::deque<std::string> FileAnswers;  // empty: the dialog is cancelled
     std::time_t Clock = 1767225600;       // 2026-01-01
 
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     void ShowError(const std::string& title, const std::string& text) override { Errors.push_back(title + ": " + text); }
+    bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override {
+        Inputs.push_back(caption + ": " + prompt);
+        if (InputAnswers.empty()) return false;
+        value = InputAnswers.front();
+        InputAnswers.pop_front();
+        return true;
+    }
     bool Confirm(const std::string& text) override { return Answer(text); }
     bool ConfirmOkCancel(const std::string& text) override { return Answer(text); }
     bool OpenFileName(const std::string&, const std::string&, std::string& fileName) override { return File(fileName); }

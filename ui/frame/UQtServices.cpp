@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -45,6 +46,12 @@ public:
     }
     void ShowError(const std::string& title, const std::string& text) override {
         QMessageBox::critical(ActiveWindow(), Q(title), Q(text));
+    }
+    bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(ActiveWindow(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
+        if (ok) value = text.toStdString();
+        return ok;
     }
     bool Confirm(const std::string& text) override {
         return QMessageBox::question(ActiveWindow(), QApplication::applicationName(), Q(text),

@@ -12,6 +12,8 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // An error box titled `title`.
     virtual void ShowError(const std::string& title, const std::string& text) = 0;
+    // A line of text titled `caption` below `prompt`, starting as `value`; false when cancelled.
+    virtual bool InputText(const std::string& caption, const std::string& prompt, std::string& value) = 0;
     // Yes / No; true for Yes.
     virtual bool Confirm(const std::string& text) = 0;
     // OK / Cancel; true for OK.

@@ -79,5 +79,49 @@ p = canvas(); disc(p, 12, 12, 11, BLUE); disc(p, 12, 12, 7, WHITE); disc(p, 12, 
 for i in range(6):
     rect(p, 14 + i, 14 + i, 18 + i, 17 + i, BLUE)
 icons["quillmoor"] = p
+
+
+def triangle(px, x0, x1, y_mid, half, color, right=True):
+    """A filled triangle pointing right (or left) from x0 to x1, `half` pixels above and below y_mid."""
+    width = x1 - x0
+    for i in range(width):
+        h = round(half * (width - i) / width) if right else round(half * (i + 1) / width)
+        x = x0 + i
+        rect(px, x, y_mid - h, x + 1, y_mid + h + 1, color)
+
+
+def line(px, x0, y0, x1, y1, color, thick=2):
+    steps = max(abs(x1 - x0), abs(y1 - y0)) or 1
+    for i in range(steps + 1):
+        x = round(x0 + (x1 - x0) * i / steps)
+        y = round(y0 + (y1 - y0) * i / steps)
+        rect(px, x, y, min(SIZE, x + thick), min(SIZE, y + thick), color)
+
+
+# The data navigator.
+p = canvas(); rect(p, 5, 6, 8, 19, BLUE); triangle(p, 9, 19, 12, 6, BLUE, right=False); icons["nav_first"] = p
+p = canvas(); triangle(p, 7, 17, 12, 6, BLUE, right=False); icons["nav_prior"] = p
+p = canvas(); triangle(p, 7, 17, 12, 6, BLUE); icons["nav_next"] = p
+p = canvas(); triangle(p, 5, 15, 12, 6, BLUE); rect(p, 16, 6, 19, 19, BLUE); icons["nav_last"] = p
+p = canvas(); rect(p, 10, 4, 14, 20, GREEN); rect(p, 4, 10, 20, 14, GREEN); icons["nav_insert"] = p
+p = canvas(); rect(p, 4, 10, 20, 14, RED); icons["nav_delete"] = p
+p = canvas(); line(p, 6, 17, 16, 7, YELLOW, 3); line(p, 16, 6, 18, 8, DARK, 2); rect(p, 5, 18, 8, 20, DARK); icons["nav_edit"] = p
+p = canvas(); line(p, 5, 12, 9, 17, GREEN, 3); line(p, 9, 17, 18, 6, GREEN, 3); icons["nav_post"] = p
+p = canvas(); line(p, 6, 6, 17, 17, RED, 3); line(p, 6, 17, 17, 6, RED, 3); icons["nav_cancel"] = p
+p = canvas(); disc(p, 12, 12, 8, BLUE); disc(p, 12, 12, 5, (0, 0, 0, 0)); rect(p, 12, 2, 21, 12, (0, 0, 0, 0))
+triangle(p, 13, 20, 9, 4, BLUE); icons["nav_refresh"] = p
+
+# The query window's toolbar.
+p = canvas(); rect(p, 2, 7, 21, 20, YELLOW); rect(p, 2, 5, 9, 8, YELLOW); frame(p, 2, 7, 21, 20, (150, 110, 20, 255))
+rect(p, 5, 11, 23, 20, (245, 205, 80, 255)); icons["sql_open"] = p
+p = canvas(); rect(p, 3, 3, 21, 21, BLUE); rect(p, 7, 3, 17, 10, WHITE); rect(p, 6, 14, 18, 21, (220, 220, 220, 255))
+rect(p, 13, 4, 15, 9, BLUE); icons["sql_save"] = p
+p = canvas(); rect(p, 5, 3, 19, 21, WHITE); frame(p, 5, 3, 19, 21, DARK); line(p, 8, 8, 16, 16, RED, 2); line(p, 8, 16, 16, 8, RED, 2)
+icons["sql_clear"] = p
+p = canvas(); triangle(p, 6, 20, 12, 8, GREEN); icons["sql_run"] = p
+p = canvas(); rect(p, 6, 6, 18, 18, RED); icons["sql_stop"] = p
+p = canvas(); rect(p, 3, 5, 21, 7, DARK); rect(p, 3, 11, 17, 13, DARK); rect(p, 17, 11, 19, 19, BLUE)
+triangle(p, 9, 15, 18, 3, BLUE, right=False); rect(p, 15, 17, 19, 19, BLUE); rect(p, 3, 17, 8, 19, DARK); icons["sql_wrap"] = p
+
 for name, pixels in icons.items():
     png(pixels, name + ".png")

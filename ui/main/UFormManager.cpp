@@ -75,6 +75,8 @@ void TConvertFormManager::ShowLog() {
 
 void TDBConvertFormManager::SetQueryWindowMaker(TQueryWindowMaker maker) { QueryMaker() = std::move(maker); }
 
+TQueryWindowMaker TDBConvertFormManager::QueryWindowMaker() { return QueryMaker(); }
+
 bool TDBConvertFormManager::HasQueryWindow() { return bool(QueryMaker()); }
 
 IQueryWindow* TDBConvertFormManager::AddQuery(const std::string& caption) {

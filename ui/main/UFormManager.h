@@ -60,6 +60,7 @@ public:
     using TConvertFormManager::TConvertFormManager;
     // The maker of query windows (none until the query window is part of the program).
     static void SetQueryWindowMaker(TQueryWindowMaker maker);
+    static TQueryWindowMaker QueryWindowMaker();
     static bool HasQueryWindow();
 
     // The destination side's factory (not owned), handed to each query window.

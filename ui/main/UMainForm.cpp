@@ -29,6 +29,7 @@
 #include "UMainDialogs.h"
 #include "UNotifyUpdateDlg.h"
 #include "UProcess.h"
+#include "USqlMruList.h"
 #include "USpecialFolders.h"
 #include "USystemHelpers.h"
 #include "UVersion.h"
@@ -156,6 +157,10 @@ void TMainForm::CreateActions() {
         std::string file;
         if (UserDialogs().OpenFileName("Sql File (*.sql)|*.sql", "sql", file)) OpenSqlFile(file);
     });
+    auto* recent = new QMenu("Recent Sql Files", this);
+    recent->menuAction()->setObjectName("mniRecentSqlFiles");
+    actions_["mniRecentSqlFiles"] = recent->menuAction();
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { Guarded([&] { FillRecentSqlFiles(*recent); }); });
     NewAction("act1To1", "Import From 1 File To 1 Table", [this] { Import1To1(); }, ":/icons/import.png");
     NewAction("actNTo1", "Import From N Files To 1 Table", [this] { ImportNTo1(); }, ":/icons/import.png");
     NewAction("actOpen1To1Session", "Open 1 To 1 Session", [this] { Open1To1Session(); }, ":/icons/session.png");
@@ -220,8 +225,10 @@ void TMainForm::CreateMenus() {
         }
         menu->setToolTipsVisible(true);
     };
-    add(menuBar()->addMenu("File"), {"act1To1", "actNTo1", "actQuery", "actOpenSql", "actOpen1To1Session",
-                                     "actOpenNTo1Session", "actExit"});
+    QMenu* file = menuBar()->addMenu("File");
+    add(file, {"act1To1", "actNTo1", "actQuery", "actOpenSql"});
+    file->addMenu(Action("mniRecentSqlFiles")->menu());
+    add(file, {"actOpen1To1Session", "actOpenNTo1Session", "actExit"});
     add(menuBar()->addMenu("Database"), {"actLogon", "actLogoff", "mniDatabaseInformation"});
     add(menuBar()->addMenu("Tools"), {"actCreateBatchFile", "mniScheduledTasks"});
     add(menuBar()->addMenu("Options"), {"mniSettings"});
@@ -262,14 +269,17 @@ void TMainForm::EnableDBActions() {
     for (const char* name : {"actLogoff", "actQuery", "actOpen1To1Session", "actOpenNTo1Session", "actOpenSql",
                              "act1To1", "actNTo1", "actCreateBatchFile", "actSelectTask"})
         Action(name)->setEnabled(true);
+    Action("mniRecentSqlFiles")->setEnabled(true);
     if (!TDBConvertFormManager::HasQueryWindow()) {
         Unavailable(Action("actQuery"), kNotYet);
         Unavailable(Action("actOpenSql"), kNotYet);
+        Unavailable(Action("mniRecentSqlFiles"), kNotYet);
     }
 }
 
 void TMainForm::DisableDBActions() {
     Action("actLogon")->setEnabled(factory_ != nullptr);
+    Action("mniRecentSqlFiles")->setEnabled(false);
     for (const char* name : {"actLogoff", "actQuery", "actOpen1To1Session", "actOpenNTo1Session", "actOpenSql",
                              "act1To1", "actNTo1", "actCreateBatchFile", "actSelectTask"})
         Action(name)->setEnabled(false);
@@ -315,7 +325,18 @@ void TMainForm::Logoff() {
     setWindowTitle("Quillmoor -- Not Logged On");
 }
 
-void TMainForm::OpenSqlFile(const std::string& fileName) { formManager_->OpenSqlFile(fileName); }
+void TMainForm::OpenSqlFile(const std::string& fileName) {
+    if (formManager_->OpenSqlFile(fileName)) TSqlMruList().AddFile(fileName);
+}
+
+void TMainForm::FillRecentSqlFiles(QMenu& menu) {
+    menu.clear();
+    const TStringList files = TSqlMruList().Files();
+    for (const std::string& file : files.Items())
+        connect(menu.addAction(QString::fromStdString(file)), &QAction::triggered, this,
+                [this, file] { Guarded([&] { OpenSqlFile(file); }); });
+    if (files.IsEmpty()) menu.addAction("(none)")->setEnabled(false);
+}
 
 void TMainForm::RunQuery(const std::string& sqlText) { formManager_->RunSql(sqlText); }
 

@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QMenu;
 class QTreeWidget;
 class TDBObjectFactory;
 class TDialogFactory;
@@ -32,7 +33,10 @@ public:
     void DisableDBActions();
     void OpenSession1To1(const std::string& fileName);
     void OpenSessionNTo1(const std::string& fileName);
+    // A query window on the file, which also becomes the newest of the recent SQL files.
     void OpenSqlFile(const std::string& fileName);
+    // The recent SQL files as items of `menu`, newest first; a click opens one.
+    void FillRecentSqlFiles(QMenu& menu);
     void RunQuery(const std::string& sqlText);
 
     // The menu commands.

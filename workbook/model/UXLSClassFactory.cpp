@@ -37,8 +37,6 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateObject(int kind, void* ow
         }
         case xcfkAutofilterColumn:
             return std::make_unique<TXLSAutofilterColumn>();
-        case xcfkDrawing:
-            return std::make_unique<TXPGDocXLSXDrawing>(manager_ ? manager_->GraphicManagerPtr() : nullptr);
         default:
             return nullptr;
     }

@@ -25,7 +25,8 @@ public:
     virtual std::unique_ptr<TXc12Data> CreateObject(int kind, void* owner) = 0;
 };
 
-// The factory of the workbook component: the sheet API's classes of each kind.
+// The factory of the model: the sheet API's classes of each kind but the drawing document,
+// for which it answers null; the drawing library's factory derives from it and adds that kind.
 class TXLSClassFactoryImpl : public TXLSClassFactory {
 public:
     // `manager` may be set later (the manager is made with the factory).

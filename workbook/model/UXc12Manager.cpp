@@ -9,6 +9,7 @@
 
 #include "UEnvironmentLocale.h"
 #include "UXLSHolders.h"
+#include "UXc12Graphics.h"
 #include "UXc12DataSST.h"
 #include "UXc12DataStyleSheet.h"
 #include "UXc12DataWorkbook.h"

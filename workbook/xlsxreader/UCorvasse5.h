@@ -9,7 +9,7 @@
 #include <string>
 
 #include "UFormatSettings.h"
-#include "UXLSClassFactory.h"
+#include "UXLSDrawingClassFactory.h"
 #include "UXLSErrorManager.h"
 #include "UXLSSheetData.h"
 #include "UXc12Manager.h"
@@ -26,7 +26,7 @@ protected:
     explicit TCorvasse5Members(const TFormatSettings& fs);
     ~TCorvasse5Members();
     TXLSErrorManager errorManager_;
-    TXLSClassFactoryImpl classFactory_;
+    TXLSDrawingClassFactory classFactory_;
     std::unique_ptr<TXc12Manager> model_;
 };
 

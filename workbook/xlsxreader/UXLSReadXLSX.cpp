@@ -9,6 +9,7 @@
 #include "UStreams.h"
 #include "UXLSFormulaHandler.h"
 #include "UXLSReadAheadStream.h"
+#include "UXLSReadDrawing.h"
 #include "UXLSReadSheetParts.h"
 #include "UXLSReadStrings.h"
 #include "UXLSReadStyles.h"
@@ -522,10 +523,7 @@ void TXLSReadXLSX::ReadSheetRelated(const TCT_Worksheet& root, TXc12DataWorkshee
     const std::string sheet = Format("sheet \"%s\"", ws.Name().c_str());
     for (const auto& t : root.tableParts->tablePart)
         Optional(Format("Table %s of %s", t->r_id.c_str(), sheet.c_str()), [&] { ReadTable(t->r_id, ws); });
-    // The drawing's contents are read with the drawing objects; here it must only exist.
-    const std::string& drawing = root.drawing->r_id;
-    if (!drawing.empty() && !opc_->CurrentSheet()->FindById(drawing))
-        Warn(Format("The drawing of %s: Can not find Drawing in OPC", sheet.c_str()));
+    ReadDrawing(root.drawing->r_id, ws, sheet);
     if (!root.legacyDrawing->r_id.empty())
         Optional(Format("The comment shapes of %s", sheet.c_str()), [&] {
             std::unique_ptr<TStream> s = opc_->OpenVmlDrawing(root.legacyDrawing->r_id);
@@ -542,6 +540,17 @@ void TXLSReadXLSX::ReadSheetRelated(const TCT_Worksheet& root, TXc12DataWorkshee
             ws.PageSetup().SetPrinterSettings(opc_->OpenPrinterSettings(root.pageSetup->r_id));
         });
     ReadPivotTables(ws);
+}
+
+void TXLSReadXLSX::ReadDrawing(const std::string& rId, TXc12DataWorksheet& ws, const std::string& sheet) {
+    if (rId.empty())
+        return;
+    Optional(Format("The drawing of %s", sheet.c_str()), [&] {
+        TDrawingReports reports;
+        reports.OnPart = [&](const std::string& t) { Warn(Format("The drawing of %s: %s", sheet.c_str(), t.c_str())); };
+        reports.OnElement = [this](const std::string& t) { XMLWarning(t); };
+        ReadSheetDrawing(*opc_, manager_.GraphicManager(), ws.DrawingDocument(), rId, reports);
+    });
 }
 
 void TXLSReadXLSX::ReadTable(const std::string& rId, TXc12DataWorksheet& ws) {
@@ -598,9 +607,7 @@ void TXLSReadXLSX::ReadChartsheet(TXc12DataWorksheet& ws) {
     const TCT_Chartsheet& root = *doc.GetChartsheet();
     if (!root.Available()) throw EFormatError("The part holds no chartsheet");
     TXLSReadSheetParts(manager_.StyleSheet(), manager_.ClassFactory(), manager_.Errors()).ReadChartsheet(root, ws);
-    const std::string& drawing = root.drawing->r_id;
-    if (!drawing.empty() && !opc_->CurrentSheet()->FindById(drawing))
-        Warn(Format("The drawing of chartsheet \"%s\": Can not find Drawing in OPC", ws.Name().c_str()));
+    ReadDrawing(root.drawing->r_id, ws, Format("chartsheet \"%s\"", ws.Name().c_str()));
     if (!root.legacyDrawing->r_id.empty()) {
         std::unique_ptr<TStream> v = opc_->OpenVmlDrawing(root.legacyDrawing->r_id);
         ws.ExtraDocument().LoadFromStreamLenient(*v);

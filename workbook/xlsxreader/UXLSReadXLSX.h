@@ -53,6 +53,8 @@ private:
     void ReadWorksheet(TXc12DataWorksheet& ws, int index);
     // The parts the open worksheet names: tables, drawing, comment shapes, pivot tables.
     void ReadSheetRelated(const TCT_Worksheet& root, TXc12DataWorksheet& ws);
+    // The sheet's drawing part with its pictures; `sheet` names the sheet in warnings.
+    void ReadDrawing(const std::string& rId, TXc12DataWorksheet& ws, const std::string& sheet);
     void ReadTable(const std::string& rId, TXc12DataWorksheet& ws);
     void ReadPivotTables(TXc12DataWorksheet& ws);
     void ReadChartsheet(TXc12DataWorksheet& ws);

@@ -512,7 +512,8 @@ TEST(ClassFactory, OneClassPerKind) {
     EXPECT_TRUE(is(xcfkConditionalFormats, static_cast<TXLSConditionalFormats*>(nullptr)));
     EXPECT_TRUE(is(xcfkAutofilter, static_cast<TXLSAutofilter*>(nullptr)));
     EXPECT_TRUE(is(xcfkAutofilterColumn, static_cast<TXLSAutofilterColumn*>(nullptr)));
-    EXPECT_TRUE(is(xcfkDrawing, static_cast<TXPGDocXLSXDrawing*>(nullptr)));
+    // Drawing documents come from the drawing library's factory, which derives from this one.
+    EXPECT_EQ(f.CreateObject(xcfkDrawing, nullptr), nullptr);
     EXPECT_EQ(f.CreateObject(13, nullptr), nullptr);
     EXPECT_EQ(f.CreateObject(-1, nullptr), nullptr);
     EXPECT_THROW(CreateFactoryObject<TXLSNames>(&f, xcfkName, nullptr), EXLSError);  // wrong class

@@ -94,6 +94,8 @@ TEST(ExcelMask, NumberSections) {
         {"General", 12.5, "12.5", "12,5"},
         {"general", -1E-5, "-1E-5", "-1E-5"},
         {"@", 12.5, "12.5", "12,5"},
+        {"General_)", 6552, "6552 ", "6552 "},           // a literal keeps its side of the number
+        {"General\" units\"", 5, "5 units", "5 units"},
         {"0.00", 1E20, "100000000000000000000.00", "100000000000000000000,00"},
         {"0", 0.5, "1", "1"},
         {"0", 2.5, "3", "3"},

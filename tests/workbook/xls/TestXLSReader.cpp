@@ -451,7 +451,12 @@ TEST(XLSReader, CorpusAgainstXlrd) {
         DumpCells(book, dump.string());
         pairs.emplace_back(f.string(), dump.string());
     }
-    const int rc = RunXlrdOracle(pairs);
+    // Workbooks we read and xlrd cannot, with words of its message: every other one is compared.
+    const std::map<std::string, std::string> xlrdRefuses = {
+        {"gh548_incorrect_sst_unique_count.xls", "AssertionError"},  // it trusts the SST's unique count
+        {"issue_385.xls", "Workbook is encrypted"},                  // it decrypts nothing
+    };
+    const int rc = RunXlrdOracle(pairs, &xlrdRefuses);
     if (!keep) fs::remove_all(out);
     if (rc == kOracleMissing) GTEST_SKIP() << "python3-xlrd is not installed";
     EXPECT_EQ(rc, 0) << "cells differ from xlrd (see the output above)";

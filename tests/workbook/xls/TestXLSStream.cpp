@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "XLSTestUtil.h"
@@ -282,20 +283,33 @@ TEST(XLSStream, OpensEveryCorpusWorkbook) {
         while (fscanf(pipe, "%299s %d", name, &version) == 2) oracle[name] = version;
         pclose(pipe);
     }
-    size_t opened = 0;
+    // The workbooks refused on opening, with words of the message; every other one opens.
+    const std::map<std::string, std::string> refused = {
+        {"OOM_alloc3.xls", "sector 4294967039"},
+        {"too_small.xls", "does not start with a BOF record"},
+    };
+    // The workbooks whose version xlrd cannot tell (it cannot read them): every other one has it.
+    const std::set<std::string> noVersion = {"OOM_alloc3.xls", "gh548_incorrect_sst_unique_count.xls",
+                                             "issue_385.xls", "rc4cryptoapi_password.xls", "too_small.xls"};
     for (const auto& item : std::filesystem::directory_iterator(dir)) {
         const std::string name = item.path().filename().string();
         SCOPED_TRACE(name);
+        const auto reason = refused.find(name);
         TXLSStream stream;
         TExcelVersion version;
         try {
             version = stream.OpenRead(item.path().string());
         } catch (const Exception& e) {
-            EXPECT_TRUE(name == "too_small.xls" || name.rfind("OOM_alloc", 0) == 0) << e.Message();
-            EXPECT_FALSE(e.Message().empty());
+            if (reason == refused.end())
+                ADD_FAILURE() << "refused: " << e.Message();
+            else
+                EXPECT_NE(e.Message().find(reason->second), std::string::npos) << e.Message();
             continue;
         }
-        ++opened;
+        EXPECT_EQ(reason, refused.end()) << "opens although it is listed as refused";
+        if (!oracle.empty()) {
+            EXPECT_EQ(oracle.count(name) == 0, noVersion.count(name) == 1) << "xlrd's version: " << oracle.count(name);
+        }
         if (oracle.count(name)) {
             const int biff = oracle[name];
             EXPECT_EQ(version, biff >= 80 ? xvExcel97 : biff >= 50 ? xvExcel50 : biff == 40 ? xvExcel40 : biff == 30 ? xvExcel30 : xvExcel21);
@@ -319,6 +333,7 @@ TEST(XLSStream, OpensEveryCorpusWorkbook) {
                 sawEof = header.recId == 0x000A;
             }
             EXPECT_TRUE(sawEof);
+            EXPECT_NE(name, "rc4cryptoapi_password.xls") << "its encryption is read although it is unsupported";
         } catch (const Exception& e) {
             // Only the CryptoAPI workbook fails here, as an unsupported encryption.
             EXPECT_EQ(name, "rc4cryptoapi_password.xls");
@@ -326,5 +341,4 @@ TEST(XLSStream, OpensEveryCorpusWorkbook) {
             EXPECT_EQ(e.Message(), "E1002: Unknown type of encryption (RC4 CryptoAPI encryption is not supported)");
         }
     }
-    EXPECT_GE(opened, 29u);
 }

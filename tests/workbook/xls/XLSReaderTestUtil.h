@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -112,11 +113,17 @@ inline void DumpCells(Book& book, const std::string& path) {
 constexpr int kOracleMissing = 3;
 
 // Runs xls_cells_oracle.py over pairs of workbook and DumpCells file; returns its exit code (0
-// when the cells agree; differences are printed).
-inline int RunXlrdOracle(const std::vector<std::pair<std::string, std::string>>& pairs) {
+// when the cells agree; differences are printed). With `xlrdRefuses` (file name -> words of
+// xlrd's message) every workbook xlrd cannot read must be listed there, and only those.
+inline int RunXlrdOracle(const std::vector<std::pair<std::string, std::string>>& pairs,
+                         const std::map<std::string, std::string>* xlrdRefuses = nullptr) {
     if (pairs.empty()) return 0;
     if (std::system("test -x /usr/bin/python3") != 0) return kOracleMissing;
     std::string command = std::string("/usr/bin/python3 '") + QUILLMOOR_TEST_SOURCE_DIR + "/xls_cells_oracle.py'";
+    if (xlrdRefuses) {
+        command += " --strict";
+        for (const auto& [name, words] : *xlrdRefuses) command += " '--xlrd-refuses=" + name + ":" + words + "'";
+    }
     for (const auto& [book, dump] : pairs) command += " '" + book + "' '" + dump + "'";
     const int rc = std::system(command.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Compares the cells our .xls reader delivered for a workbook with what xlrd reads from it.
-Usage: xls_cells_oracle.py WORKBOOK OURS [WORKBOOK OURS ...]
+Usage: xls_cells_oracle.py [--strict [--xlrd-refuses=NAME:WORDS ...]] WORKBOOK OURS [WORKBOOK OURS ...]
 OURS has one record per line, fields separated by tabs, "\\" "\\t" "\\n" "\\r" escaped:
   S sheet name                 a worksheet of the model, by its index
   C sheet row col type value   a cell (type: n number, s text, b boolean 0/1, e error text)
@@ -9,7 +9,10 @@ sheet whose name repeats an earlier one in another letter case ("DATA" read as "
 xlrd reads worksheets only. The one sheet of a BIFF2 to BIFF4 file is ours whatever its name.
 Error codes without a name are expected as #N/A.
 Prints each difference under the workbook's name, and "SKIP" for a workbook that xlrd cannot
-read; exit 0 when there is no difference, 1 otherwise, 3 without xlrd."""
+read. With --strict that is a difference too, unless the workbook's file name is listed by
+--xlrd-refuses with words of xlrd's message; a listed workbook that xlrd reads is one as well.
+Exit 0 when there is no difference, 1 otherwise, 3 without xlrd."""
+import os
 import re
 import sys
 
@@ -45,12 +48,20 @@ def our_sheet(name, names, used):
     return None
 
 
-def compare(path, ours_path):
+def compare(path, ours_path, strict=False, refuses=None):
+    expected = (refuses or {}).get(os.path.basename(path))
     try:
-        book = xlrd.open_workbook(path, on_demand=False)
+        book = xlrd.open_workbook(path, on_demand=False, logfile=open(os.devnull, "w"))
     except Exception as e:  # noqa: BLE001 - any failure of the oracle means: no verdict
-        print("SKIP %s: xlrd cannot read it: %s" % (path, e))
+        message = "%s: %s" % (type(e).__name__, e)
+        print("SKIP %s: xlrd cannot read it: %s" % (path, message))
+        if strict and (expected is None or expected not in message):
+            print("  xlrd's refusal is not the one listed (%r)" % expected)
+            return 1
         return 0
+    if expected is not None:
+        print("%s: xlrd reads it although it is listed as refused (%r)" % (path, expected))
+        return 1
     names = {}
     cells = {}
     with open(ours_path, encoding="utf-8", newline="\n") as f:
@@ -105,9 +116,12 @@ def compare(path, ours_path):
 
 
 def main(argv):
+    strict = "--strict" in argv
+    refuses = dict(a.split("=", 1)[1].split(":", 1) for a in argv if a.startswith("--xlrd-refuses="))
+    files = [a for a in argv[1:] if not a.startswith("--")]
     status = 0
-    for i in range(1, len(argv) - 1, 2):
-        status |= compare(argv[i], argv[i + 1])
+    for i in range(0, len(files) - 1, 2):
+        status |= compare(files[i], files[i + 1], strict, refuses)
     return status
 
 

@@ -486,3 +486,15 @@ TEST(XPGElements, EndTagWithoutStartRaises) {
     TDoc d;
     EXPECT_THROW(d.Load("<a/></b>"), Exception);
 }
+
+TEST(XPGElements, PlainListsOwnItemsOfAnyClassInOrder) {
+    TXPGDocXLSX doc;
+    TXPGBaseList list;
+    TXPGBase* items[3] = {list.Add(std::make_unique<TCT_Font>(&doc)), list.Add(std::make_unique<TCT_Color>(&doc)),
+                          list.Add(std::make_unique<TCT_Font>(&doc))};
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(&list.GetItems(2), items[2]);
+    EXPECT_NE(dynamic_cast<TCT_Color*>(&list.GetItems(1)), nullptr);
+    EXPECT_THROW(list.GetItems(3), Exception);
+    list.CheckAssigned();
+}

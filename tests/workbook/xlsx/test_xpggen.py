@@ -79,6 +79,11 @@ class CT_F
             ("class CT_A\n  attr u enum ST_UnderlineValues wavy\n", "'wavy' is no value"),
             ("class CT_A opaque\n  elem a CT_A\n", "opaque class CT_A has children"),
             ("class CT_A\n  textlist a int\n", "no value list of kind 'int'"),
+            ("class CT_A\n  group CT_B\nclass CT_B\n", "CT_B is not an element group"),
+            ("class CT_A\n  elem b EG_B\nclass EG_B group\n", "EG_B is an element group"),
+            ("class EG_B group\n  attr v int\n", "group EG_B has attributes"),
+            ("class CT_A\n  attr v text unset\n", "only an integer can be unset"),
+            ("class CT_A any\n  elem a CT_A\n", "keeps any element and has children"),
         ]
         for table, message in cases:
             with self.subTest(message):
@@ -119,12 +124,97 @@ class CT_V
         self.assertNotIn("v(std::make_unique<TCT_V>(doc))", cpp)  # not made with its owner
         self.assertIn("rd_.SkipContent();", cpp)
 
+    def test_groups_pairs_and_drawing_kinds(self):
+        rc, err, files = run(HEAD + """lazy
+badenum default
+localfields
+class CT_P
+  attr x adj
+  attr b tribool
+  attr n int unset
+  attr u enum ST_UnderlineValues absent
+class EG_G group
+  elem r:p CT_P
+  pairs Items r:tint r:alpha
+class CT_O open
+  attr uri text
+class CT_E any quiet
+  attr uri text
+class CT_W
+  ref Image TXc12GraphicImage
+  elem r:q CT_P eager
+  elem r:p CT_P event=doc:OnP
+  text r:col int unset
+  group EG_G
+  grouplist Runs EG_G
+""")
+        self.assertEqual(rc, 0, err)
+        h, cpp = files["UXPGT.h"], files["UXPGT.cpp"]
+        self.assertIn("class TXc12GraphicImage;", h)
+        self.assertIn("TXc12GraphicImage* Image = nullptr;", h)
+        self.assertIn("TXPGAdjValue x;", h)
+        self.assertIn("uint8_t b = 2;", h)
+        self.assertIn("int32_t n = kXPGUnset;", h)
+        self.assertIn("int32_t col = kXPGUnset;", h)  # local name, unset default
+        self.assertIn("std::unique_ptr<TEG_G> G;", h)
+        self.assertIn("TEG_GXpgList Runs;", h)
+        self.assertIn("TStringXpgList Items;", h)
+        self.assertIn("TXPGList<TXPGAnyElement> Items;", h)
+        self.assertIn("q(std::make_unique<TCT_P>(doc))", cpp)  # eager
+        self.assertNotIn("p(std::make_unique<TCT_P>(doc))", cpp)  # lazy by default
+        self.assertIn("XPGStrToAdj(at_.Value, x);", cpp)
+        self.assertIn("u = 255;", cpp)  # a bad value keeps the default
+        self.assertIn('Items.Add("tint=" + rd_.Attr(0).Value);', cpp)
+        self.assertIn("if (TXPGBase* g_ = G->HandleElement(rd_))", cpp)
+        self.assertIn("Runs.RemoveLast();", cpp)
+        self.assertIn("d_->OnP(*p);", cpp)
+        self.assertIn("    return nullptr;\n}", cpp)  # a group answers null for names it does not know
+        body = cpp[cpp.index("TXPGBase* TCT_O::HandleElement"):]
+        self.assertIn("rd_.SkipContent();", body[:body.index("}")])  # open: skipped, unreported
+        attrs = cpp[cpp.index("void TCT_E::HandleAttributes"):]
+        self.assertNotIn("UnknownAttribute", attrs[:attrs.index("\n}\n")])  # quiet
+
+    def test_split_units_write_one_file_per_table(self):
+        rc, err, files = run(HEAD + "split\ninclude more-parts.xpg\nclass CT_A\n  elem b CT_B\n",
+                             {"more-parts.xpg": "class CT_B\n  attr u enum ST_UnderlineValues none\n"})
+        self.assertEqual(rc, 0, err)
+        self.assertIn("TCT_A::TCT_A", files["UXPGT.cpp"])
+        self.assertNotIn("TCT_B::TCT_B", files["UXPGT.cpp"])
+        part = files["UXPGT_more_parts.cpp"]
+        self.assertIn("TCT_B::TCT_B", part)
+        self.assertIn("LookupXPGEnum_UnderlineValues", part)  # the part has the lookups it uses
+
     def test_pending_classes_are_left_out_and_includes_read(self):
         rc, err, files = run(HEAD + "pending CT_Later\ninclude more.xpg\nclass CT_A\n  elem later CT_Later\n  elem b CT_B\n",
                              {"more.xpg": "class CT_B\n  attr v int\n"})
         self.assertEqual(rc, 0, err)
         self.assertNotIn("later", files["UXPGT.h"])
         self.assertIn("class TCT_B final", files["UXPGT.h"])
+
+
+class DrawingTableTest(unittest.TestCase):
+    def test_enumerations_are_those_of_the_standard(self):
+        sys.path.insert(0, os.path.dirname(GENERATOR))
+        import xpggen
+        table = os.path.join(os.path.dirname(GENERATOR), "..", "..", "drawing", "schema", "drawing.xpg")
+        unit = xpggen.parse_table(table)
+        xpggen.check_unit(unit)
+        counts = {e.st: len(e.values) for e in unit.enums}
+        want = {"ST_SchemeColorVal": 17, "ST_SystemColorVal": 30, "ST_PresetColorVal": 140,
+                "ST_ShapeType": 187, "ST_TextShapeType": 41, "ST_PresetCameraType": 62,
+                "ST_LightRigType": 27, "ST_PresetPatternVal": 54, "ST_PresetShadowVal": 20,
+                "ST_TextAutonumberScheme": 41, "ST_TextUnderlineType": 18, "ST_BevelPresetType": 12,
+                "ST_PresetMaterialType": 15, "ST_PresetLineDashVal": 11, "ST_BlackWhiteMode": 11}
+        for st, n in want.items():
+            self.assertEqual(counts[st], n, st)
+        shape = [e for e in unit.enums if e.st == "ST_ShapeType"][0]
+        self.assertEqual(shape.values.index("rect"), 4)
+        self.assertEqual(shape.values.index("roundRect"), 25)
+        self.assertEqual(shape.values[-3:], ["chartX", "chartStar", "chartPlus"])
+        camera = [e for e in unit.enums if e.st == "ST_PresetCameraType"][0]
+        self.assertEqual(camera.values.index("orthographicFront"), 18)
+        # Only the chart vocabulary, which comes with the chart parts, may stay pending.
+        self.assertEqual(unit.skipped, [])
 
 
 class SpreadsheetTableTest(unittest.TestCase):

@@ -577,10 +577,12 @@ std::string TExcelMask::FormatSection(const TMaskSection& sec, double value) {
     if (!sec.Items) return XLSFloatToGeneralText(value, fs_);
     const TMaskDataList& it = *sec.Items;
     if (sec.Flags & MASK_TEXT) {
+        // "General" among literals: each literal keeps its side of the number ("General_)").
         std::string r;
         for (const auto& d : it)
-            if (d.Kind == mkLiteral) r += d.Text;
-        return r + XLSFloatToGeneralText(value, fs_);
+            if (d.Kind == mkLiteral || d.Kind == mkLiteralText) r += d.Text;
+            else if (d.Kind == mkText) r += XLSFloatToGeneralText(value, fs_);
+        return r;
     }
     if (sec.Flags & MASK_DATE) return FormatDate(sec, value);
     if (sec.Flags & MASK_EXPONENT) return FormatExponent(sec, value);

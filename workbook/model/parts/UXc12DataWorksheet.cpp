@@ -85,7 +85,7 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* factory, TXc12DataStyle
       conditionalFormatting_(CreateFactoryObject<TXc12ConditionalFormattings>(factory, xcfkConditionalFormats, this)),
       dataValidations_(CreateFactoryObject<TXc12DataValidations>(factory, xcfkDataValidations, nullptr)),
       tables_(std::make_unique<TXc12Tables>(factory)),
-      drawing_(CreateFactoryObject<TXPGDocXLSXDrawing>(factory, xcfkDrawing, nullptr)),
+      drawing_(factory ? factory->CreateObject(xcfkDrawing, this) : nullptr),
       extraDocument_(std::make_unique<TXpgSimpleDOM>()) {
     SetIndex(index);
     sortState_.Clear();

@@ -22,7 +22,6 @@
 class TXpgSimpleDOM;
 class TXc12Manager;
 class TXLSPivotTables;
-class TXPGDocXLSXDrawing;
 #include "UStreams.h"
 
 // Column formats.
@@ -586,7 +585,9 @@ public:
     TXc12Controls& Controls() { return controls_; }
     TXc12WebPublishItems& WebPublishItems() { return webPublishItems_; }
     TXc12Tables& Tables() { return *tables_; }
-    TXPGDocXLSXDrawing& Drawing() { return *drawing_; }
+    // The sheet's drawing document, made by the class factory's drawing kind; null when the
+    // factory makes none (a model without the drawing library).
+    TXc12Data* DrawingDocument() const { return drawing_.get(); }
     TXpgSimpleDOM& ExtraDocument() { return *extraDocument_; }
 
     const std::string& Name() const { return name_; }
@@ -639,7 +640,7 @@ private:
     TXc12Controls controls_;
     TXc12WebPublishItems webPublishItems_;
     std::unique_ptr<TXc12Tables> tables_;
-    std::unique_ptr<TXPGDocXLSXDrawing> drawing_;
+    std::unique_ptr<TXc12Data> drawing_;
     std::unique_ptr<TXpgSimpleDOM> extraDocument_;
     std::string name_;
     int sheetId_ = 0;

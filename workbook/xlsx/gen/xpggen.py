@@ -34,7 +34,14 @@ ATTR_KINDS = {
     "boolprop": ("bool", "false", "XPGStrToBoolProp({v})"),
     "strlist": ("TStringXpgList", None, None),
     "enum": ("uint8_t", "0", None),
+    # 0 false, 1 true ("true", "1", "t" in any case), 2 not given
+    "tribool": ("uint8_t", "2", "uint8_t(XPGStrToBool({v}) ? 1 : 0)"),
+    # a number or the name of a shape guide (ST_AdjCoordinate, ST_AdjAngle)
+    "adj": ("TXPGAdjValue", None, None),
 }
+
+# Default word of integer attributes and texts: the value a part did not give.
+UNSET = "unset"
 
 # The kinds a text-only child may be read as (`text NAME KIND`), and the value list that keeps
 # a repeating one (`textlist NAME KIND`).
@@ -96,7 +103,9 @@ class Attr:
 class Child:
     # kind: elem (one owned object), list (repeating), text (text-only child kept as a
     # string), textlist (text-only repeating child kept as a list of strings), item (one
-    # reused object handed to an event when the child closes)
+    # reused object handed to an event when the child closes), group (an embedded element
+    # group), grouplist (one group object per child it takes), pairs (children recorded as
+    # name=value texts), ref (a pointer to an object outside the tree)
     def __init__(self, kind, name, cls, opts, line):
         self.kind, self.name, self.cls, self.opts, self.line = kind, name, cls, opts, line
         self.field = field_name(name)
@@ -130,6 +139,26 @@ class Class:
         # content of another vocabulary (an extension): child elements are skipped unread
         return "opaque" in self.flags
 
+    @property
+    def is_group(self):
+        # an element group: no element of its own, it answers null for names it does not know
+        return "group" in self.flags
+
+    @property
+    def open(self):
+        # children the table does not name are skipped with their content, unreported
+        return "open" in self.flags
+
+    @property
+    def quiet(self):
+        # attributes the table does not name are ignored, unreported
+        return "quiet" in self.flags
+
+    @property
+    def keeps_any(self):
+        # every child element is kept as read (TXPGAnyElement) in the field Items
+        return "any" in self.flags
+
 
 class Unit:
     def __init__(self):
@@ -144,6 +173,10 @@ class Unit:
         self.pending = set()
         self.namespaces = []  # (canonical prefix, URI)
         self.skipped = []  # (class, member, member class) left out until their tables land
+        self.lazy = False  # elem members are made when first met unless marked eager
+        self.enum_fallback_default = False  # a bad enumeration text keeps the default
+        self.split = False  # one .cpp per table file
+        self.local_fields = False  # element members are named by local name, prefix dropped
 
 
 def parse_table(path, unit=None):
@@ -151,6 +184,7 @@ def parse_table(path, unit=None):
         unit = Unit()
         unit.files = []
     unit.files.append(path)
+    this_file = os.path.basename(path)
     cur = None
     with open(path, encoding="utf-8") as f:
         lines = f.read().splitlines()
@@ -187,10 +221,21 @@ def parse_table(path, unit=None):
                     unit.namespaces.append(("" if words[1] == "-" else words[1], words[2]))
                 elif head == "pending":
                     unit.pending.update(words[1:])
+                elif head == "lazy":
+                    unit.lazy = True
+                elif head == "split":
+                    unit.split = True
+                elif head == "localfields":
+                    unit.local_fields = True
+                elif head == "badenum":
+                    if words[1:] != ["default"]:
+                        raise TableError("badenum takes only 'default'")
+                    unit.enum_fallback_default = True
                 elif head == "enum":
                     unit.enums.append(Enum(words[1], words[2], words[3:], where))
                 elif head == "class":
                     cur = Class(words[1], set(words[2:]), where)
+                    cur.file = this_file
                     unit.classes.append(cur)
                 else:
                     raise TableError("unknown directive %r" % head)
@@ -219,6 +264,17 @@ def parse_table(path, unit=None):
                         else:
                             raise TableError("unexpected %r" % w)
                     cur.attrs.append(Attr(name, kind, default, enum, opts, where))
+                elif head == "group":
+                    # the field is named after the group without its EG_ prefix
+                    g = words[1]
+                    fname = g[3:] if g.startswith("EG_") else g
+                    cur.children.append(Child("group", fname, g, {}, where))
+                elif head == "grouplist":
+                    cur.children.append(Child("grouplist", words[1], words[2], {}, where))
+                elif head == "pairs":
+                    cur.children.append(Child("pairs", words[1], None, {"names": words[2:]}, where))
+                elif head == "ref":
+                    cur.children.append(Child("ref", words[1], None, {"ctype": words[2]}, where))
                 elif head in ("elem", "list", "text", "textlist", "item"):
                     name = words[1]
                     rest = words[2:]
@@ -228,7 +284,9 @@ def parse_table(path, unit=None):
                         rest = rest[1:]
                     opts = {}
                     for w in rest:
-                        if head in ("text", "textlist") and w in CONTENT_KINDS:
+                        if head == "text" and (w == UNSET or re.match(r"-?[0-9]+$", w)):
+                            opts["default"] = w
+                        elif head in ("text", "textlist") and w in CONTENT_KINDS:
                             if head == "textlist" and w not in CONTENT_LISTS:
                                 raise TableError("no value list of kind %r" % w)
                             opts["kind"] = w
@@ -278,10 +336,18 @@ def check_unit(unit):
             raise TableError("%s: class %s twice" % (c.line, c.name))
         if c.opaque and c.children:
             raise TableError("%s: opaque class %s has children" % (c.line, c.name))
+        if c.keeps_any and c.children:
+            raise TableError("%s: class %s keeps any element and has children" % (c.line, c.name))
+        if c.is_group and (c.attrs or c.is_root):
+            raise TableError("%s: group %s has attributes" % (c.line, c.name))
         classes[c.name] = c
     for c in unit.classes:
         fields = {}
         kept = []
+        if unit.local_fields:
+            for ch in c.children:
+                if ch.kind in ("elem", "list", "text", "textlist", "item"):
+                    ch.field = field_name(split_qname(ch.name)[1])
         for a in c.attrs:
             if a.kind == "enum":
                 if a.enum not in enums:
@@ -291,7 +357,9 @@ def check_unit(unit):
                 if "unknown" in a.opts:
                     a.unknown = enums[a.enum].ordinal(a.opts["unknown"], a.line)
                 else:
-                    a.unknown = 0
+                    a.unknown = a.ordinal if unit.enum_fallback_default else 0
+            if a.default == UNSET and a.kind != "int":
+                raise TableError("%s: only an integer can be unset" % a.line)
             if "hash" in a.opts and a.opts["hash"] != byte_sum(a.name):
                 raise TableError("%s: hash of %s is %d, table says %d" % (
                     a.line, a.name, byte_sum(a.name), a.opts["hash"]))
@@ -309,6 +377,18 @@ def check_unit(unit):
                 raise TableError("%s: unknown class %s" % (ch.line, ch.cls))
             if ch.cls is not None:
                 ch.cls_obj = classes[ch.cls]
+                wants_group = ch.kind in ("group", "grouplist")
+                if wants_group != ch.cls_obj.is_group:
+                    raise TableError("%s: %s is %san element group" % (
+                        ch.line, ch.cls, "not " if wants_group else ""))
+            if ch.kind == "elem" and unit.lazy and not ch.opts.get("eager"):
+                ch.opts["lazy"] = True
+            if ch.kind == "text" and "default" in ch.opts and ch.value_kind != "int":
+                raise TableError("%s: only an integer text takes a default" % ch.line)
+            if ch.kind == "pairs":
+                for n in ch.opts["names"]:
+                    if "#" in n:
+                        raise TableError("%s: pairs take names only" % ch.line)
             for k, v in ch.opts.get("set", []):
                 target = [a for a in ch.cls_obj.attrs if a.field == k]
                 if not target:
@@ -340,10 +420,16 @@ def attr_default_expr(a):
     if a.kind == "enum":
         return str(a.ordinal)
     ctype, dflt, _ = ATTR_KINDS[a.kind]
-    if a.kind == "strlist":
+    if a.kind in ("strlist", "adj"):
         return None
     if a.default is None:
         return dflt
+    if a.default == UNSET:
+        return "kXPGUnset"
+    if a.kind == "tribool":
+        if a.default not in ("true", "false"):
+            raise TableError("%s: boolean default %r" % (a.line, a.default))
+        return "1" if a.default == "true" else "0"
     if a.kind == "text":
         return cstr(a.default)
     if a.kind == "bool" or a.kind == "boolprop":
@@ -391,6 +477,11 @@ def gen_header(unit):
     w("#include <string>")
     w("#include <vector>")
     w("")
+    refs = sorted({ch.opts["ctype"] for c in unit.classes for ch in c.children if ch.kind == "ref"})
+    for r in refs:
+        w("class %s;" % r)
+    if refs:
+        w("")
     if unit.cpp_namespace:
         w("namespace %s {" % unit.cpp_namespace)
         w("")
@@ -427,7 +518,7 @@ def gen_header(unit):
         w("    // texts and lists emptied, member objects cleared.")
         w("    void Clear();")
         w("    int CheckAssigned() override;")
-        if c.children or c.is_root or c.opaque:
+        if c.children or c.is_root or c.opaque or c.keeps_any or c.open:
             w("    TXPGBase* HandleElement(TXPGReader& rd_) override;")
         if c.attrs:
             w("    void HandleAttributes(TXPGReader& rd_) override;")
@@ -442,15 +533,32 @@ def gen_header(unit):
                 note += " (%s)" % a.enum
             if d is None or (a.kind == "text" and a.default is None):
                 w("    %s %s;  // %s" % (ctype, a.field, note))
+            elif a.kind == "tribool":
+                w("    %s %s = %s;  // %s (0 false, 1 true, 2 not given)" % (ctype, a.field, d, note))
             else:
                 w("    %s %s = %s;  // %s" % (ctype, a.field, d, note))
         for ch in c.children:
             if ch.alias:
                 continue
-            if ch.kind == "elem":
+            if ch.kind == "group":
+                w("    std::unique_ptr<%s> %s;  // the group's members" % (ch.cls_obj.cname, ch.field))
+            elif ch.kind == "grouplist":
+                w("    %sXpgList %s;  // one %s per child it took, in document order" % (
+                    ch.cls_obj.cname, ch.field, ch.cls_obj.name))
+            elif ch.kind == "pairs":
+                w("    TStringXpgList %s;  // name=value of each %s child, in document order" % (
+                    ch.field, "/".join(split_qname(n)[1] for n in ch.opts["names"][:3]) + (
+                        "/..." if len(ch.opts["names"]) > 3 else "")))
+            elif ch.kind == "ref":
+                w("    %s* %s = nullptr;  // not owned; set by code, not by the part" % (
+                    ch.opts["ctype"], ch.field))
+            elif ch.kind == "elem":
                 w("    std::unique_ptr<%s> %s;  // <%s>%s" % (ch.cls_obj.cname, ch.field, ch.name,
                                                          ", null until it is met" if ch.lazy else ""))
-                if ch.opts.get("event"):
+                ev = ch.opts.get("event")
+                if ev and ev.startswith("doc:"):
+                    pass
+                elif ev:
                     w("    std::function<void(%s&)> %s;  // called once, when <%s> closes" % (
                         ch.cls_obj.cname, ch.opts["event"], ch.name))
             elif ch.kind == "list":
@@ -466,18 +574,78 @@ def gen_header(unit):
                 if ch.value_kind == "text":
                     w("    std::string %s;  // text of <%s>" % (ch.field, ch.name))
                 else:
-                    ctype, dflt, _ = ATTR_KINDS[ch.value_kind]
-                    w("    %s %s = %s;  // text of <%s> as %s" % (ctype, ch.field, dflt, ch.name,
+                    ctype = ATTR_KINDS[ch.value_kind][0]
+                    w("    %s %s = %s;  // text of <%s> as %s" % (ctype, ch.field, text_default(ch), ch.name,
                                                              ch.value_kind))
             elif ch.kind == "textlist":
                 w("    %s %s;  // texts of the <%s> children in order" % (
                     CONTENT_LISTS[ch.value_kind], ch.field, ch.name))
+        if c.keeps_any:
+            w("    TXPGList<TXPGAnyElement> Items;  // the child elements, as read")
         if c.own_text:
             w("    std::string Text;  // the element's own text")
         if c.is_root:
             w("    TStringXpgList NsList;  // name=\"value\" of each attribute of the document element")
         w("};")
         w("")
+    if unit.cpp_namespace:
+        w("}  // namespace %s" % unit.cpp_namespace)
+    return "\n".join(out) + "\n"
+
+
+def text_default(ch):
+    d = ch.opts.get("default")
+    if d is None:
+        return ATTR_KINDS[ch.value_kind][1]
+    return "kXPGUnset" if d == UNSET else d
+
+
+def used_enums(unit, classes):
+    names = {a.enum for c in classes for a in c.attrs if a.kind == "enum"}
+    return [e for e in unit.enums if e.st in names]
+
+
+def gen_enum_lookups(enums, w):
+    for e in enums:
+        w("constexpr std::string_view k%s[] = {%s};" % (e.cname, ", ".join(cstr(v) for v in e.values)))
+    w("")
+    for e in enums:
+        w("// The ordinal of `text` among the values of %s, or -1." % e.st)
+        w("[[maybe_unused]] int Lookup%s(std::string_view text) {" % e.cname)
+        w("    return XPGFindEnumValue(k%s, %d, text);" % (e.cname, len(e.values)))
+        w("}")
+        w("")
+
+
+def part_name(unit, table_file):
+    stem = os.path.splitext(table_file)[0].replace("-", "_").replace(".", "_")
+    return "U%s_%s" % (unit.name, stem)
+
+
+def gen_part_cpp(unit, table_file, classes):
+    """The classes of one included table file, for a unit that is split."""
+    out = []
+    w = out.append
+    w("// %s.cpp — generated by workbook/xlsx/gen/xpggen.py from %s; do not edit." % (
+        part_name(unit, table_file), table_file))
+    w('#include "U%s.h"' % unit.name)
+    w('#include "%s"' % unit.doc_header)
+    w('#include "UXPGReader.h"')
+    w("")
+    w("#include <string_view>")
+    w("")
+    enums = used_enums(unit, classes)
+    if enums:
+        w("namespace {")
+        w("")
+        gen_enum_lookups(enums, w)
+        w("}  // namespace")
+        w("")
+    if unit.cpp_namespace:
+        w("namespace %s {" % unit.cpp_namespace)
+        w("")
+    for c in classes:
+        gen_class_cpp(unit, c, w)
     if unit.cpp_namespace:
         w("}  // namespace %s" % unit.cpp_namespace)
     return "\n".join(out) + "\n"
@@ -504,20 +672,12 @@ def gen_cpp(unit):
     w("    int Count;")
     w("};")
     w("")
-    for e in unit.enums:
-        w("constexpr std::string_view k%s[] = {%s};" % (e.cname, ", ".join(cstr(v) for v in e.values)))
-    w("")
+    gen_enum_lookups(unit.enums, w)
     w("constexpr TEnumTable kEnums[] = {")
     for e in unit.enums:
         w("    {%s, %s, k%s, %d}," % (cstr(e.st), cstr(e.prefix), e.cname, len(e.values)))
     w("};")
     w("")
-    for e in unit.enums:
-        w("// The ordinal of `text` among the values of %s, or -1." % e.st)
-        w("[[maybe_unused]] int Lookup%s(std::string_view text) {" % e.cname)
-        w("    return XPGFindEnumValue(k%s, %d, text);" % (e.cname, len(e.values)))
-        w("}")
-        w("")
     w("}  // namespace")
     w("")
     if unit.cpp_namespace:
@@ -550,7 +710,8 @@ def gen_cpp(unit):
     w("}")
     w("")
     for c in unit.classes:
-        gen_class_cpp(unit, c, w)
+        if not unit.split or c.file == unit.table_name:
+            gen_class_cpp(unit, c, w)
     if unit.cpp_namespace:
         w("}  // namespace %s" % unit.cpp_namespace)
     return "\n".join(out) + "\n"
@@ -563,13 +724,15 @@ def gen_class_cpp(unit, c, w):
     for ch in c.children:
         if ch.alias:
             continue
-        if ch.kind in ("elem", "item") and not ch.lazy:
+        if ch.kind in ("elem", "item", "group") and not ch.lazy:
             inits.append("%s(std::make_unique<%s>(doc))" % (ch.field, ch.cls_obj.cname))
-        elif ch.kind == "list":
+        elif ch.kind in ("list", "grouplist"):
             inits.append("%s(doc)" % ch.field)
+    if c.keeps_any:
+        inits.append("Items(doc)")
     w("%s::%s(TXPGDocBase* doc)" % (n, n))
     w("    : " + ",\n      ".join(inits) + " {")
-    w("    FElementCount = %d;" % len([ch for ch in c.children if not ch.alias]))
+    w("    FElementCount = %d;" % len([ch for ch in c.children if not ch.alias and ch.kind != "ref"]))
     w("    FAttributeCount = %d;" % len(c.attrs))
     w("}")
     w("")
@@ -580,7 +743,9 @@ def gen_class_cpp(unit, c, w):
     w("    FAssigned = 0;")
     for a in c.attrs:
         d = attr_default_expr(a)
-        if d is None:
+        if a.kind == "adj":
+            w("    %s = TXPGAdjValue();" % a.field)
+        elif d is None:
             w("    %s.Clear();" % a.field)
         elif a.kind == "text":
             w("    %s.clear();" % a.field)
@@ -592,14 +757,18 @@ def gen_class_cpp(unit, c, w):
         if ch.lazy:
             w("    if (%s)" % ch.field)
             w("        %s->Clear();" % ch.field)
-        elif ch.kind in ("elem", "item"):
+        elif ch.kind in ("elem", "item", "group"):
             w("    %s->Clear();" % ch.field)
-        elif ch.kind in ("list", "textlist"):
+        elif ch.kind in ("list", "textlist", "grouplist", "pairs"):
             w("    %s.Clear();" % ch.field)
+        elif ch.kind == "ref":
+            w("    %s = nullptr;" % ch.field)
         elif ch.kind == "text" and ch.value_kind == "text":
             w("    %s.clear();" % ch.field)
         elif ch.kind == "text":
-            w("    %s = %s;" % (ch.field, ATTR_KINDS[ch.value_kind][1]))
+            w("    %s = %s;" % (ch.field, text_default(ch)))
+    if c.keeps_any:
+        w("    Items.Clear();")
     if c.own_text:
         w("    Text.clear();")
     if c.is_root:
@@ -615,7 +784,9 @@ def gen_class_cpp(unit, c, w):
     w("    (void)members_;")
     for a in c.attrs:
         d = attr_default_expr(a)
-        if d is None:
+        if a.kind == "adj":
+            w("    if (%s.Kind != -1) { ++n_; attrs_ = true; }" % a.field)
+        elif d is None:
             w("    if (%s.GetCount() != 0) { ++n_; attrs_ = true; }" % a.field)
         elif a.kind == "text":
             w("    if (!%s.empty()) { ++n_; attrs_ = true; }" % a.field)
@@ -627,16 +798,22 @@ def gen_class_cpp(unit, c, w):
         if ch.lazy:
             w("    if (const int k_ = %s ? %s->CheckAssigned() : 0) { n_ += k_; members_ = true; }" % (
                 ch.field, ch.field))
-        elif ch.kind in ("elem", "item"):
+        elif ch.kind in ("elem", "item", "group"):
             w("    if (const int k_ = %s->CheckAssigned()) { n_ += k_; members_ = true; }" % ch.field)
-        elif ch.kind == "list":
+        elif ch.kind in ("list", "grouplist"):
             w("    if (const int k_ = %s.CheckAssigned()) { n_ += k_; members_ = true; }" % ch.field)
+        elif ch.kind == "pairs":
+            w("    if (const int k_ = %s.GetCount()) { n_ += k_; members_ = true; }" % ch.field)
         elif ch.kind == "textlist":
             w("    if (%s.GetCount() != 0) { ++n_; members_ = true; }" % ch.field)
+        elif ch.kind == "ref":
+            w("    if (%s != nullptr) { ++n_; members_ = true; }" % ch.field)
         elif ch.value_kind == "text":
             w("    if (!%s.empty()) { ++n_; members_ = true; }" % ch.field)
         else:
-            w("    if (%s != %s) { ++n_; members_ = true; }" % (ch.field, ATTR_KINDS[ch.value_kind][1]))
+            w("    if (%s != %s) { ++n_; members_ = true; }" % (ch.field, text_default(ch)))
+    if c.keeps_any:
+        w("    if (const int k_ = Items.CheckAssigned()) { n_ += k_; members_ = true; }")
     w("    if (attrs_) FAssigned |= 2;")
     w("    if (members_) FAssigned |= 1;")
     if c.own_text:
@@ -650,7 +827,16 @@ def gen_class_cpp(unit, c, w):
         w("    return this;")
         w("}")
         w("")
-    elif c.children or c.is_root:
+    elif c.keeps_any:
+        w("TXPGBase* %s::HandleElement(TXPGReader& rd_) {" % c.cname)
+        w("    TXPGAnyElement* x_ = Items.Add();")
+        w("    x_->QName.assign(rd_.QName());")
+        w("    x_->Text = rd_.Content();")
+        w("    x_->FAssigned = 8;")
+        w("    return x_;")
+        w("}")
+        w("")
+    elif c.children or c.is_root or c.open:
         gen_handle_element(unit, c, w)
     if c.attrs:
         gen_handle_attributes(unit, c, w)
@@ -661,10 +847,16 @@ def gen_class_cpp(unit, c, w):
         for ch in watched:
             # flag 16 marks the event as fired: the owner becomes current again after each
             # later child too, and the member keeps its met flag
-            w("    if ((%s->FAssigned & 24) == 8) {" % ch.field)
+            ev = ch.opts["event"]
+            w("    if (%s(%s->FAssigned & 24) == 8) {" % ("%s && " % ch.field if ch.lazy else "", ch.field))
             w("        %s->FAssigned |= 16;" % ch.field)
-            w("        if (%s)" % ch.opts["event"])
-            w("            %s(*%s);" % (ch.opts["event"], ch.field))
+            if ev.startswith("doc:"):
+                w("        %s* d_ = static_cast<%s*>(FDoc);" % (unit.doc_class, unit.doc_class))
+                w("        if (d_ != nullptr && d_->%s)" % ev[4:])
+                w("            d_->%s(*%s);" % (ev[4:], ch.field))
+            else:
+                w("        if (%s)" % ev)
+                w("            %s(*%s);" % (ev, ch.field))
             w("    }")
         for ch in items:
             ev = ch.opts.get("event")
@@ -728,22 +920,53 @@ def gen_handle_element(unit, c, w):
         w("    if (rd_.LocalBeginsWith('%s')) {" % ch.opts["first"])
         child_action(unit, ch, w, 8)
         w("    }")
-    named = [ch for ch in c.children if "first" not in ch.opts and not ch.opts.get("unreached")]
-    if named:
+    named = [ch for ch in c.children if ch.kind in ("elem", "list", "text", "textlist", "item")
+             and "first" not in ch.opts and not ch.opts.get("unreached")]
+    pairs = [(n, ch) for ch in c.children if ch.kind == "pairs" for n in ch.opts["names"]]
+    if named or pairs:
         groups = {}
         for ch in named:
-            groups.setdefault(byte_sum(ch.name), []).append(ch)
+            groups.setdefault(byte_sum(ch.name), []).append((ch.name, ch))
+        for n, ch in pairs:
+            groups.setdefault(byte_sum(n), []).append((n, ch))
         w("    switch (rd_.HashA()) {")
         for h in sorted(groups):
             w("    case %d:" % h)
-            for ch in groups[h]:
-                w("        if (%s) {" % match_expr(ch.name))
-                child_action(unit, ch, w, 12)
+            for name, ch in groups[h]:
+                w("        if (%s) {" % match_expr(name))
+                if ch.kind == "pairs":
+                    # the value is the first attribute, whatever its name; the element's own
+                    # attributes and content go nowhere else
+                    w("            if (rd_.AttrCount() > 0)")
+                    w("                %s.Add(%s + rd_.Attr(0).Value);" % (
+                        ch.field, cstr(split_qname(name)[1] + "=")))
+                    w("            rd_.SkipContent();")
+                    w("            return this;")
+                else:
+                    child_action(unit, ch, w, 12)
                 w("        }")
             w("        break;")
         w("    }")
-    w("    rd_.UnknownElement();")
-    w("    return this;")
+    for ch in c.children:
+        if ch.kind == "group":
+            w("    if (TXPGBase* g_ = %s->HandleElement(rd_))" % ch.field)
+            w("        return g_;")
+        elif ch.kind == "grouplist":
+            # a new group object is kept only when it takes the element
+            w("    {")
+            w("        %s* g_ = %s.Add();" % (ch.cls_obj.cname, ch.field))
+            w("        if (TXPGBase* r_ = g_->HandleElement(rd_))")
+            w("            return r_;")
+            w("        %s.RemoveLast();" % ch.field)
+            w("    }")
+    if c.is_group:
+        w("    return nullptr;")
+    elif c.open:
+        w("    rd_.SkipContent();")
+        w("    return this;")
+    else:
+        w("    rd_.UnknownElement();")
+        w("    return this;")
     w("}")
     w("")
 
@@ -774,13 +997,18 @@ def gen_handle_attributes(unit, c, w):
                 w("                %s = at_.Value;" % a.field)
             elif a.kind == "strlist":
                 w("                %s.SetDelimitedText(at_.Value);" % a.field)
+            elif a.kind == "adj":
+                w("                XPGStrToAdj(at_.Value, %s);" % a.field)
             else:
                 w("                %s = %s;" % (a.field, ATTR_KINDS[a.kind][2].format(v="at_.Value")))
             w("                continue;")
             w("            }")
         w("            break;")
     w("        }")
-    w("        rd_.UnknownAttribute(at_);")
+    if c.quiet:
+        w("        (void)rd_;")
+    else:
+        w("        rd_.UnknownAttribute(at_);")
     w("    }")
     w("}")
     w("")
@@ -808,12 +1036,22 @@ def main(argv):
         check_unit(unit)
         header = gen_header(unit)
         cpp = gen_cpp(unit)
+        parts = []
+        if unit.split:
+            # every included table file gets its .cpp, even one without classes, so that the
+            # build's list of outputs follows the list of files
+            for f in unit.files[1:]:
+                name = os.path.basename(f)
+                classes = [c for c in unit.classes if c.file == name]
+                parts.append((part_name(unit, name) + ".cpp", gen_part_cpp(unit, name, classes)))
     except TableError as e:
         sys.stderr.write("xpggen: %s\n" % e)
         return 1
     os.makedirs(outdir, exist_ok=True)
     write_if_changed(os.path.join(outdir, "U" + unit.name + ".h"), header)
     write_if_changed(os.path.join(outdir, "U" + unit.name + ".cpp"), cpp)
+    for name, text in parts:
+        write_if_changed(os.path.join(outdir, name), text)
     return 0
 
 

@@ -10,6 +10,22 @@ TXPGBase* TXPGBase::HandleElement(TXPGReader&) { return this; }
 
 void TXPGBase::HandleAttributes(TXPGReader&) {}
 
+void TXPGAnyElement::HandleAttributes(TXPGReader& reader) {
+    for (int i = 0; i < reader.AttrCount(); ++i)
+        Attributes.emplace_back(reader.Attr(i).Name, reader.Attr(i).Value);
+}
+
+void XPGStrToAdj(std::string_view text, TXPGAdjValue& value) {
+    int32_t n = 0;
+    if (TryXmlStrToInt(text, n)) {
+        value.Number = n;
+        value.Kind = 0;
+    } else if (!text.empty()) {
+        value.Guide.assign(text);
+        value.Kind = 1;
+    }
+}
+
 void TXPGDocBase::ReportUnknown(int kind, std::string_view name) {
     ++warnings_;
     Errors.Error(kind, name, 0);

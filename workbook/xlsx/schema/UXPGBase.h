@@ -8,12 +8,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "UXpgXmlUtils.h"
 
 class TXPGReader;
 class TXPGDocBase;
+
+// The value of an integer attribute or text that the part did not give, where the schema has
+// no default of its own (a value no file writes: EMU, angles and percentages stay far below).
+constexpr int32_t kXPGUnset = 0x7FFFFFF0;
 
 // Raises Exception "List index out of bounds ..." for the lists below.
 [[noreturn]] void XPGListIndexError(int index, int count);
@@ -69,6 +74,11 @@ public:
     T& operator[](int index) const { return GetItems(index); }
     int Count() const { return int(items_.size()); }
     void Clear() { items_.clear(); }
+    // Drops the last item (one that was offered an element and did not take it).
+    void RemoveLast() {
+        if (!items_.empty())
+            items_.pop_back();
+    }
     // The sum of the items' CheckAssigned; sets FAssigned when it is above 0.
     int CheckAssigned() {
         int n = 0;
@@ -85,6 +95,36 @@ public:
 private:
     TXPGDocBase* doc_;
     std::vector<std::unique_ptr<T>> items_;
+};
+
+// A plain owning list of element objects of any class, in the order they were added (items of
+// a vocabulary whose repeating members mix classes).
+class TXPGBaseList {
+public:
+    TXPGBaseList() = default;
+    TXPGBaseList(const TXPGBaseList&) = delete;
+    TXPGBaseList& operator=(const TXPGBaseList&) = delete;
+
+    // Takes `item` and returns it.
+    TXPGBase* Add(std::unique_ptr<TXPGBase> item) {
+        items_.push_back(std::move(item));
+        return items_.back().get();
+    }
+    // The item at a 0-based index; raises Exception for an index out of range.
+    TXPGBase& GetItems(int index) const {
+        if (index < 0 || size_t(index) >= items_.size())
+            XPGListIndexError(index, int(items_.size()));
+        return *items_[size_t(index)];
+    }
+    int Count() const { return int(items_.size()); }
+    // Brings every item's assigned flags up to date.
+    void CheckAssigned() {
+        for (auto& item : items_)
+            item->CheckAssigned();
+    }
+
+private:
+    std::vector<std::unique_ptr<TXPGBase>> items_;
 };
 
 // The document of one parsed part: owns the error collector through which unknown names and
@@ -133,6 +173,31 @@ bool XPGStrToBoolProp(std::string_view text);
 bool XPGSameAscii(std::string_view a, std::string_view b);
 // The index of `text` among `values` (ASCII case ignored), or -1.
 int XPGFindEnumValue(const std::string_view* values, int count, std::string_view text);
+
+// A coordinate or angle that is a number or the name of a shape guide. Kind: -1 not given,
+// 0 a number, 1 a guide name.
+struct TXPGAdjValue {
+    std::string Guide;
+    int32_t Kind = -1;
+    int32_t Number = 0;
+};
+// A 32-bit integer text gives a number, any other non-empty text a guide name; an empty text
+// leaves `value` as it is.
+void XPGStrToAdj(std::string_view text, TXPGAdjValue& value);
+
+// An element of another vocabulary kept as read: its qualified name as written, its text, and
+// the attributes of it and of every element inside it, in document order (the names and texts
+// of those inner elements are not kept).
+class TXPGAnyElement final : public TXPGBase {
+public:
+    using TXPGBase::TXPGBase;
+    int CheckAssigned() override { return 1; }
+    void HandleAttributes(TXPGReader& reader) override;
+
+    std::string QName;
+    std::string Text;
+    std::vector<std::pair<std::string, std::string>> Attributes;  // name as written, value
+};
 
 // A namespace of a vocabulary and the prefix its names carry in the generated classes.
 struct TXPGNamespace {

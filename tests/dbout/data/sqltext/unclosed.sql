@@ -1,0 +1,3 @@
+DEFINE a=1
+  ""DEFINE	b="open
+select &&a, &&b, &&&c, a&b&&c, /* never closed ; &m
