@@ -336,6 +336,7 @@ void TDBFDBase::EditRecord(std::vector<TVirtualValue>& values) try {
     if (inTransaction_) transactionData_.push_back({currentRecNo_, trActionEdit, before});
     // The new keys reach the disk before the record; the old ones leave once it is there.
     if (indexFile_) AddKeys(added, recNo);
+    if (indexFile_) PassUniqueKeys(oldKeys, newKeys, recNo);
     WriteCurrentRecord();
     if (indexFile_) RetireKeys(oldKeys, newKeys, recNo);
 } catch (const EInOutError& e) {
@@ -379,6 +380,7 @@ void TDBFDBase::RollbackTransaction() {
             restored = RecordKeys();
             for (size_t i = 0; i < restored.size(); ++i)
                 if (restored[i] != current[i] && !restored[i].empty()) indexFile_->Add(int(i), uint32_t(it->RecNo) + 1, restored[i]);
+            PassUniqueKeys(current, restored, uint32_t(it->RecNo) + 1);
             break;
         case trActionDelete: recordBuffer_[0] = ' '; break;
         default: throw EFormatError(Format("Unknown action %d", int(it->Action)));
