@@ -286,28 +286,22 @@ void TDBFDBase::InitRecordBuffer() {
 void TDBFDBase::InsertRecord(std::vector<TVirtualValue>& values) try {
     Open(false, false);
     const int32_t recNo = GetRecordCount();
-    // Every value is converted before anything reaches the files, so a refused row leaves
-    // the table as it was (a memo value already written stays as an unreferenced block).
+    // Every value is converted and every key computed before anything reaches the files, so
+    // a refused row leaves the table as it was (a memo value already written stays as an
+    // unreferenced block).
     InitRecordBuffer();
     currentRecNo_ = recNo;
     if (hasDeletedFlag_) recordBuffer_[0] = ' ';
-    std::vector<std::pair<int, std::string>> keys;
-    const bool indexed = indexFile_ && (indexFileType_ == itMDX || indexFileType_ == itCDX);
     for (int i = 0; i < fieldCount_; ++i) {
         TVirtualValue none;
         TVirtualValue& value = size_t(i) < values.size() ? values[size_t(i)] : none;
         SetFieldValue(i, value, true);
-        if (indexed) {
-            const std::string name = UpperCase(GetFieldName(i));
-            for (int tag = 0; tag < indexFile_->GetIndexCount(); ++tag) {
-                const auto fields = indexFile_->GetIndexExpressionFields(tag);
-                if (std::find(fields.begin(), fields.end(), name) != fields.end())
-                    keys.emplace_back(tag, GetIndexKeyData(value, i, tag));
-            }
-        }
     }
+    std::vector<std::string> keys = RecordKeys();
+    if (indexFile_) CheckUniqueKeys(keys, uint32_t(recNo) + 1);
     if (inTransaction_) transactionData_.push_back({recNo, trActionInsert, {}});
-    for (const auto& [tag, key] : keys) indexFile_->Add(tag, recNo + 1, key);
+    // Keys first: the index reaches the disk before the record and the count that need them.
+    if (indexFile_) AddKeys(keys, uint32_t(recNo) + 1);
     // Record, end mark, then the count: the stream writes the header after the record.
     WriteCurrentRecord();
     const uint8_t eof = EndOfFileMarker;
@@ -322,32 +316,28 @@ void TDBFDBase::EditRecord(std::vector<TVirtualValue>& values) try {
     Open(false, false);
     if (!ReadRecord()) throw EFormatError(Format("No current record in %s", fileName_.c_str()));
     const std::vector<uint8_t> before = recordBuffer_;
-    const bool indexed = indexFile_ && (indexFileType_ == itMDX || indexFileType_ == itCDX);
+    const uint32_t recNo = uint32_t(currentRecNo_) + 1;
+    std::vector<std::string> oldKeys, newKeys, added;
     try {
+        oldKeys = RecordKeys();
         for (int i = 0; i < fieldCount_ && size_t(i) < values.size(); ++i) {
             if (IsNullFlagsField(i)) continue;
-            TVirtualValue& value = values[size_t(i)];
-            if (indexed) {
-                const std::string name = UpperCase(GetFieldName(i));
-                for (int tag = 0; tag < indexFile_->GetIndexCount(); ++tag) {
-                    const auto fields = indexFile_->GetIndexExpressionFields(tag);
-                    if (std::find(fields.begin(), fields.end(), name) == fields.end()) continue;
-                    TVirtualValue old;
-                    old.Value = GetFieldValue(i);
-                    old.ValueType = ValueTypeOfVariant(old.Value);
-                    indexFile_->Delete(tag, currentRecNo_ + 1, GetIndexKeyData(old, i, tag));
-                    SetFieldValue(i, value, false);
-                    indexFile_->Add(tag, currentRecNo_ + 1, GetIndexKeyData(value, i, tag));
-                }
-            }
-            SetFieldValue(i, value, false);
+            SetFieldValue(i, values[size_t(i)], false);
         }
+        newKeys = RecordKeys();
+        added = newKeys;
+        for (size_t i = 0; i < added.size(); ++i)
+            if (added[i] == oldKeys[i]) added[i].clear();
+        if (indexFile_) CheckUniqueKeys(added, recNo);
     } catch (...) {
         recordBuffer_ = before;
         throw;
     }
     if (inTransaction_) transactionData_.push_back({currentRecNo_, trActionEdit, before});
+    // The new keys reach the disk before the record; the old ones leave once it is there.
+    if (indexFile_) AddKeys(added, recNo);
     WriteCurrentRecord();
+    if (indexFile_) RetireKeys(oldKeys, newKeys, recNo);
 } catch (const EInOutError& e) {
     throw WithRecordsKept(e);
 }
@@ -378,13 +368,23 @@ void TDBFDBase::RollbackTransaction() {
         if (!hasDeletedFlag_ && it->Action != trActionEdit)
             throw EFormatError(Format("Records of table %s have no deletion flag; the transaction cannot be undone",
                                       fileName_.c_str()));
+        std::vector<std::string> current, restored;
         switch (it->Action) {
         case trActionInsert: recordBuffer_[0] = '*'; break;
-        case trActionEdit: recordBuffer_ = it->Buffer; break;
+        case trActionEdit:
+            // The restored value gets its keys back; the undone value's keys leave once the
+            // record is written.
+            current = RecordKeys();
+            recordBuffer_ = it->Buffer;
+            restored = RecordKeys();
+            for (size_t i = 0; i < restored.size(); ++i)
+                if (restored[i] != current[i] && !restored[i].empty()) indexFile_->Add(int(i), uint32_t(it->RecNo) + 1, restored[i]);
+            break;
         case trActionDelete: recordBuffer_[0] = ' '; break;
         default: throw EFormatError(Format("Unknown action %d", int(it->Action)));
         }
         WriteCurrentRecord();
+        if (indexFile_) RetireKeys(current, restored, uint32_t(it->RecNo) + 1);
     }
     transactionData_.clear();
 }
@@ -596,10 +596,6 @@ void TDBFDBase::SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t) {
                                   "field \"%s\"",
                                   fileName_.c_str(), blockNo, int(length), GetFieldName(fieldNo).c_str()));
     std::memcpy(field + (length - digits.size()), digits.data(), digits.size());
-}
-
-std::string TDBFDBase::GetIndexKeyData(const TVirtualValue&, int, int) {
-    return std::string();
 }
 
 // ---------------------------------------------------------------------------------------

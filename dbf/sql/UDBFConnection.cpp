@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "UDBFFunctions.h"
+#include "UDBFKeyEngine.h"
 #include "UDBFTableName.h"
 #include "UDacProviders.h"
 #include "UFormat.h"
@@ -333,6 +334,7 @@ const std::vector<TDacOption>& TDBFConnection::Options() const {
         {"IndexOnReading", prDBFIndexOnReading, TDacOptionKind::Text},
         {"IgnoreDataErrors", prDBFIgnoreDataErrors, TDacOptionKind::Boolean},
         {"IgnoreMetadataErrors", prDBFIgnoreMetadataErrors, TDacOptionKind::Boolean},
+        {"IgnoreIndexErrors", prDBFIgnoreIndexErrors, TDacOptionKind::Boolean},
         {"IdentifierCase", prDBFIdentifierCase, TDacOptionKind::Text},
         {"AllFieldsAsNullable", prDBFAllFieldsAsNullable, TDacOptionKind::Boolean}};
     return options;
@@ -388,6 +390,8 @@ bool TDBFConnection::SetProp(int id, const TDacValue& value) {
     }
     case prDBFIgnoreDataErrors: changing(options_.IgnoreDataErrors, value.AsBoolean()); return true;
     case prDBFIgnoreMetadataErrors: changing(options_.IgnoreMetadataErrors, value.AsBoolean()); return true;
+    // Every connection of the process writes past production indexes it cannot keep.
+    case prDBFIgnoreIndexErrors: IgnoreIndexErrors = value.AsBoolean(); return true;
     case prDBFIdentifierCase: {
         TDBFIdentifierCase c = icOriginal;
         if (!EnumOfName(value.AsString(), {"icOriginal", "icLower", "icUpper"}, c)) BadOption("IdentifierCase", value.AsString());
@@ -411,6 +415,7 @@ bool TDBFConnection::GetProp(int id, TDacValue& value) const {
     case prDBFIndexOnReading: value = TDacValue::FromInt(options_.IndexOnReading); return true;
     case prDBFIgnoreDataErrors: value = TDacValue::FromBool(options_.IgnoreDataErrors); return true;
     case prDBFIgnoreMetadataErrors: value = TDacValue::FromBool(options_.IgnoreMetadataErrors); return true;
+    case prDBFIgnoreIndexErrors: value = TDacValue::FromBool(IgnoreIndexErrors); return true;
     case prDBFIdentifierCase: value = TDacValue::FromInt(options_.IdentifierCase); return true;
     case prDBFAllFieldsAsNullable: value = TDacValue::FromBool(options_.AllFieldsAsNullable); return true;
     default: return TDrvVirtualConnection::GetProp(id, value);
@@ -739,7 +744,10 @@ void TDBFMetaData::GetData(const std::string& kind, const TRestrictions& restric
         const bool wasActive = file.Active();
         if (!wasActive) file.Open(true, false);
         if (TDBFIndexFile* ix = file.IndexFile()) {
-            for (const auto& tag : ix->GetSingleFieldTags()) {
+            for (int t = 0; t < ix->GetIndexCount(); ++t) {
+                // Tags keyed by a single field of the table, named by that field.
+                const std::string tag = Trim(ix->GetIndexExpression(t));
+                if (file.GetFieldNo(tag) < 0) continue;
                 if (!index.empty() && !SameText(tag, index)) continue;
                 TRecord& row = data.NewRow();
                 data.Set(row, "TABLE_CATALOG", TDacValue::FromString(c->Path()));
@@ -763,6 +771,7 @@ void TDBFMetaData::GetData(const std::string& kind, const TRestrictions& restric
 // ---------------------------------------------------------------------------------------
 
 void RegisterDBFProvider() {
+    InstallDBFKeyEngine();
     if (TDacProviders::IsRegistered("DBF")) return;
     TDacProviders::Register("DBF", [] { return std::unique_ptr<TDrvConnection>(std::make_unique<TDBFConnection>()); });
 }

@@ -24,6 +24,8 @@ constexpr int prDBFIgnoreDataErrors = 2008;
 constexpr int prDBFIgnoreMetadataErrors = 2009;
 constexpr int prDBFIdentifierCase = 2010;
 constexpr int prDBFAllFieldsAsNullable = 2011;
+// Not the connection's own: the process-wide IgnoreIndexErrors flag.
+constexpr int prDBFIgnoreIndexErrors = 2012;
 
 // One table of the folder.
 struct TDBFTable {

@@ -1,9 +1,12 @@
 // UDBFEngineData.cpp — the DBF table record source.
 #include "UDBFEngineData.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "UDBFCodebase.h"
+#include "UDBFKeyEngine.h"
 #include "UDBFStream.h"
 #include "UDBFTableName.h"
 #include "UFormat.h"
@@ -42,6 +45,7 @@ TDBFFormat LevelOfLetter(char letter, TDBFFormat current) {
 
 TDBFData::TDBFData(const std::string& database, const std::string& tableName, const TDBFDataOptions& options)
     : database_(database), tableName_(UnQuoteName(tableName)), options_(options) {
+    InstallDBFKeyEngine();
     CheckTableName(tableName_);
     SetUseLocalIndexes(false);
     SetCloseAfterUpdate(options.ConnectMode == cmUnsafe);
@@ -116,6 +120,16 @@ TDBFFormat TDBFData::DetectFormat(const std::string& fileName, TDBFFormat format
         if (result <= dfVisualFoxPro && need > result) result = need;
         pos += size;
     }
+    // FoxPro and dBase IV both mark a table without memo fields 0x03; the kind of production
+    // index beside it tells which of them keeps it, and so which variant keeps it current.
+    if (result == dfdBaseIII && (header[DBFHeader::Flags] & DBFHeader::FlagProductionIndex)) {
+        const std::string base = fileName.substr(0, fileName.size() - 4);
+        std::error_code e2;
+        for (const char* ext : {".CDX", ".cdx"})
+            if (std::filesystem::is_regular_file(base + ext, e2)) return dfFoxPro2;
+        for (const char* ext : {".MDX", ".mdx"})
+            if (std::filesystem::is_regular_file(base + ext, e2)) return dfdBaseIV;
+    }
     return result;
 }
 
@@ -161,10 +175,19 @@ int64_t TDBFData::Open(TVirtualConstraint* filter) {
     if (!file_->Active()) file_->Open(true, false);
     else if (GetPrepared()) file_->ReadHeader();
     file_->SetRecno(-1);
+    search_ = TIndexedSearch();
     return TVirtualData::Open(filter);
 }
 
 bool TDBFData::MoveNext(TVirtualConstraint& constraint) {
+    if (!search_.Built) {
+        search_.Built = true;
+        search_.Used = options_.IndexOnReading != ikLocal && IndexedCandidates(constraint, search_.Records);
+    }
+    return search_.Used ? MoveNextIndexed(constraint) : MoveNextScanned(constraint);
+}
+
+bool TDBFData::MoveNextScanned(TVirtualConstraint& constraint) {
     const int32_t count = file_->GetRecordCount();
     for (;;) {
         int32_t next = file_->RecNo() + 1;
@@ -181,6 +204,65 @@ bool TDBFData::MoveNext(TVirtualConstraint& constraint) {
             return true;
         }
     }
+}
+
+bool TDBFData::MoveNextIndexed(TVirtualConstraint& constraint) {
+    while (search_.Next < search_.Records.size()) {
+        const uint32_t recNo = search_.Records[search_.Next++];
+        // Entries of records past the count are left by a writer that died before counting them.
+        if (recNo > uint32_t(std::max(file_->GetRecordCount(), 0))) break;
+        file_->SetRecno(int32_t(recNo) - 1);
+        if (!ReadCurrent()) break;
+        if (file_->RecordDeleted()) continue;
+        if (!OmitRecord(constraint, -1)) {
+            AfterMove();
+            return true;
+        }
+    }
+    file_->SetRecno(file_->GetRecordCount());
+    return false;
+}
+
+bool TDBFData::IndexedCandidates(const TVirtualConstraint& constraint, std::vector<uint32_t>& records) {
+    bool served = false;
+    for (const auto& item : constraint.Items) {
+        std::vector<uint32_t> found;
+        if (!ConditionCandidates(item, found)) continue;
+        if (served) {
+            std::vector<uint32_t> both;
+            std::set_intersection(records.begin(), records.end(), found.begin(), found.end(), std::back_inserter(both));
+            records.swap(both);
+        } else {
+            records.swap(found);
+            served = true;
+        }
+    }
+    return served;
+}
+
+bool TDBFData::ConditionCandidates(const TVirtualConstraintItem& item, std::vector<uint32_t>& records) {
+    // Only conditions the engine leaves to this table are narrowed by a key range, and only
+    // where the key order is the order SQLite compares in: numeric fields against numbers by
+    // any comparison (SQLite orders a number below every text), text fields against texts by
+    // equality (a text's key is in the table's code page, padded with blanks).
+    if (item.FieldIndex < 0 || !item.Exact || item.Operation > voLessEqual || !item.Value.ContainsValue()) return false;
+    const int fieldNo = item.FieldIndex;
+    const char type = file_->GetFieldType(fieldNo);
+    const uint8_t valueType = item.Value.ValueType;
+    const bool number = IsNumericField(fieldNo) && type != 'L' && (valueType == vvInteger || valueType == vvFloat);
+    const bool text = (type == 'C' || type == 'V') && item.Operation == voEqual &&
+                      (valueType == vvText || valueType == vvAnsiText || valueType == vvWideText);
+    if (!number && !text) return false;
+    const int tag = file_->SearchTagOfField(fieldNo);
+    if (tag < 0) return false;
+    const std::string key = file_->GetIndexKeyData(item.Value, fieldNo, tag);
+    if (key.empty()) return false;
+    const bool low = item.Operation == voEqual || item.Operation == voGreater || item.Operation == voGreaterEqual;
+    const bool high = item.Operation == voEqual || item.Operation == voLess || item.Operation == voLessEqual;
+    const bool inclusive = item.Operation != voGreater && item.Operation != voLess;
+    records = file_->IndexFile()->CollectRecords(tag, low ? &key : nullptr, inclusive, high ? &key : nullptr, inclusive,
+                                                 uint32_t(std::max(file_->GetRecordCount(), 0)));
+    return true;
 }
 
 void TDBFData::GotoBookmark(int64_t bookmark) {

@@ -74,9 +74,26 @@ public:
 private:
     // Reads the record at the current position; false when there is none.
     bool ReadCurrent();
+    // The records the production index offers for the filter's conditions (ascending record
+    // numbers, each once); false when no condition is served by a tag. The list may hold
+    // records that fail a condition (the index may be stale after a crash); each is tested.
+    bool IndexedCandidates(const TVirtualConstraint& constraint, std::vector<uint32_t>& records);
+    // The records of one condition's tag range; false when no tag serves the condition.
+    bool ConditionCandidates(const TVirtualConstraintItem& item, std::vector<uint32_t>& records);
+    bool MoveNextIndexed(TVirtualConstraint& constraint);
+    bool MoveNextScanned(TVirtualConstraint& constraint);
+
+    // The native index search of the current cursor: built on its first step.
+    struct TIndexedSearch {
+        bool Built = false;
+        bool Used = false;
+        std::vector<uint32_t> Records;
+        size_t Next = 0;
+    };
 
     std::string database_;
     std::string tableName_;
     TDBFDataOptions options_;
     std::unique_ptr<TDBFDBase> file_;
+    TIndexedSearch search_;
 };
