@@ -11,8 +11,8 @@
 # the best of RUNS (default 3) of each figure taken separately: wall time, CPU time (user +
 # system) and peak resident size, and the ratios the targets are stated in. Above it the
 # script prints what tells one run apart from another: the commit, the build type and
-# compiler flags of the quillmoor measured, the cores this process may use (run it under
-# `taskset -c 0,1` to pin it) and the load average before and after.
+# compiler flags of the quillmoor measured, the processor, the cores this process may use
+# (run it under `taskset -c 0,1` to pin it) and the load average before and after.
 # Usage: bench/dbf_vs_ogr2ogr.sh [ROWS]      RUNS=5 bench/dbf_vs_ogr2ogr.sh 200000
 set -eu
 rows=${1:-1000000}
@@ -136,11 +136,15 @@ describe() {
     echo "$1 -> $_t: $(count "$_t") records, $(stat -c %s "$_t") bytes"
 }
 echo "book:      $book ($rows rows x 10 columns, sheet part $part)"
-echo "commit:    $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- . ':!bench' || echo ' (with changes)')"
+changed=$(git -C "$root" diff --quiet HEAD -- . ':!bench' || echo ' (with changes outside bench/)')
+echo "commit:    $(git -C "$root" rev-parse --short HEAD)$changed"
 echo "quillmoor: $exe, $build_type build, $("$(cache_value CMAKE_CXX_COMPILER)" --version | head -n 1)"
 echo "           flags: $compile_flags"
 echo "ogr2ogr:   $(ogr2ogr --version)"
-echo "cores:     $(nproc) of $(nproc --all) usable (cpus $(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status))"
+cpu_model=$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo | head -n 1)
+echo "cpu:       $cpu_model"
+allowed=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+echo "cores:     $(nproc) of $(nproc --all) usable (cpus $allowed)"
 echo "load:      $load_before before, $load_after after (1, 5, 15 min)"
 echo "proposed dBase VII table: $(tr -s '\r\n' '  ' <"$out/vii.sql")"
 describe "quillmoor dBase III" "$out/iii"
@@ -154,7 +158,8 @@ for road in iii vii; do
     read -r qw qc qm <"$out/$road.best"
     case $road in iii) name="quillmoor dBase III" ;; *) name="quillmoor dBase VII proposed" ;; esac
     awk -v n="$name" -v qw="$qw" -v qc="$qc" -v qm="$qm" -v gw="$gw" -v gc="$gc" -v gm="$gm" -v fw="$fw" 'BEGIN {
-        printf "%-38s %8.2f %7.2f %8.1f   %8.2f %8.2f %8.2f %10.2f\n", n, qw, qc, qm / 1024, qw / gw, qc / gc, qm / gm, qw / fw }'
+        printf "%-38s %8.2f %7.2f %8.1f   %8.2f %8.2f %8.2f %10.2f\n",
+            n, qw, qc, qm / 1024, qw / gw, qc / gc, qm / gm, qw / fw }'
 done
 awk -v gw="$gw" -v gc="$gc" -v gm="$gm" -v fw="$fw" -v fc="$fc" -v fm="$fm" 'BEGIN {
     printf "%-38s %8.2f %7.2f %8.1f\n", "ogr2ogr -f \"ESRI Shapefile\"", gw, gc, gm / 1024
