@@ -170,7 +170,7 @@ bool TDBFDBase::IsSupportedFieldType(char letter) const {
 }
 
 bool TDBFDBase::FlagsAllowNull(char, uint8_t) const {
-    return allFieldsAsNullable_;
+    return true;
 }
 
 bool TDBFDBase::IsIndexableFieldType(char letter) const {
@@ -457,7 +457,10 @@ void TDBFDBase::Prepare() {
 bool TDBFDBase::Open(bool forceReadOnly, bool forceExclusive) {
     if (stream_ && connectMode_ != cmExclusive) {
         if (forceReadOnly == forceReadOnly_ && forceExclusive == forceExclusive_) return true;
+        // Opening again in another mode keeps the transaction list.
+        std::vector<TDBFTransactionBuffer> transaction = std::move(transactionData_);
         Close();
+        transactionData_ = std::move(transaction);
     }
     if (!structureRead_) Prepare();
     forceReadOnly_ = forceReadOnly;

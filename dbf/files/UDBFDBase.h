@@ -105,6 +105,9 @@ public:
 
     virtual bool IsNullFlagsField(int fieldNo) const;
     virtual bool IsSupportedFieldType(char letter) const;
+    // Whether a field of that letter and descriptor flags may be without a value (NULL). A
+    // dBase field keeps no null flag: its blanks are its null. Visual FoxPro says it in the
+    // flags, and auto-increment fields always hold a value.
     virtual bool FlagsAllowNull(char letter, uint8_t flags) const;
     virtual bool IsIndexableFieldType(char letter) const;
     virtual char GetFieldType(int fieldNo) const;
@@ -140,12 +143,18 @@ public:
     // not fit its field throws EDBFDataError and writes nothing. Values of auto-increment
     // fields are handed back in `values`.
     void InsertRecord(std::vector<TVirtualValue>& values);
-    // Rewrites the current record.
+    // Rewrites the current record; a field whose value is Unchanged keeps its bytes.
     void EditRecord(std::vector<TVirtualValue>& values);
+    // While set, every insert, edit and delete is kept in the transaction list.
     bool InTransaction() const { return inTransaction_; }
     void SetInTransaction(bool value) { inTransaction_ = value; }
     void ClearTransactionData() { transactionData_.clear(); }
-    void RollbackTransaction();
+    size_t TransactionSize() const { return transactionData_.size(); }
+    // Undoes the entries of the transaction list from `mark` on, the last first, and drops
+    // them: records appended last are cut off the table (marked deleted where an index holds
+    // their keys), edited records get their bytes back and deleted ones are live again.
+    void RollbackTransactionTo(size_t mark);
+    void RollbackTransaction() { RollbackTransactionTo(0); }
     const std::vector<uint8_t>& CurrentRecordBuffer() const { return recordBuffer_; }
     // The ValueType of a variant read from a field (1 integer, 2 float or date, 3 text,
     // 6 binary, 0 otherwise).
@@ -153,6 +162,9 @@ public:
 
     // --- Field values ------------------------------------------------------------------------
     virtual void SetFieldValue(int fieldNo, TVirtualValue& value, bool generateAutoInc);
+    // The value of a field of the current record: null for a field without a value (blanks,
+    // no memo block, an empty binary form). Bytes that cannot be read raise EDBFDataError
+    // (RaiseDataError), or with IgnoreDataErrors read as an unassigned (empty) variant.
     virtual TFieldVariant GetFieldValue(int fieldNo);
     virtual bool GetFieldNull(int fieldNo);
     virtual double GetFieldAsFloat(int fieldNo, bool forceIgnoreErrors);
