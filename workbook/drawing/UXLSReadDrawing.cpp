@@ -46,19 +46,38 @@ void StoreImages(TOPC_XLSX& opc, TXc12GraphicManager& graphics, const TDrawingRe
     }
 }
 
+// The style and colour-style parts of a chart part, as plain trees. One that cannot be read is
+// reported and left out: the chart itself does not depend on it.
+void ReadChartStyles(TOPC_XLSX& opc, TOPCItem& item, chart::TXPGDocXLSXChart& doc, const std::string& rId,
+                     const TDrawingReports& reports) {
+    for (int i = 0; i < item.GetCount(); ++i) {
+        const TOPCItem& rel = item.Childs(i);
+        const bool style = rel.Type() == OPCRelType::ChartStyle;
+        if (!style && rel.Type() != OPCRelType::ChartColorStyle)
+            continue;
+        try {
+            auto dom = std::make_unique<TXpgSimpleDOM>();
+            if (style) {
+                dom->LoadFromStream(*opc.OpenChartStyle(item, rel.GetRId()));
+                doc.SetStyleDOM(std::move(dom));
+            } else {
+                dom->LoadFromStream(*opc.OpenChartColorStyle(item, rel.GetRId()));
+                doc.SetColorStyleDOM(std::move(dom));
+            }
+        } catch (const Exception& e) {
+            if (reports.OnPart)
+                reports.OnPart(Format("Chart %s: %s", rId.c_str(), e.what()));
+        }
+    }
+}
+
 // The chart part related to the current drawing part under `rId`, with its style and
-// colour-style parts. Raises when a part is missing, is not XML or ends early.
+// colour-style parts. Raises when the chart part is missing, is not XML or ends early.
 std::unique_ptr<chart::TXPGDocXLSXChart> ReadChart(TOPC_XLSX& opc, const std::string& rId,
                                                    const TDrawingReports& reports) {
     auto doc = std::make_unique<chart::TXPGDocXLSXChart>();
     TOPCItem& item = *opc.GetChartItem(rId);
-    for (int i = 0; i < item.GetCount(); ++i) {
-        const TOPCItem& rel = item.Childs(i);
-        if (rel.Type() == OPCRelType::ChartStyle)
-            doc->CreateStyleDOM().LoadFromStream(*opc.OpenChartStyle(item, rel.GetRId()));
-        else if (rel.Type() == OPCRelType::ChartColorStyle)
-            doc->CreateColorStyleDOM().LoadFromStream(*opc.OpenChartColorStyle(item, rel.GetRId()));
-    }
+    ReadChartStyles(opc, item, *doc, rId, reports);
     item.SetOpen(false);
     std::unique_ptr<TStream> s = opc.OpenChart(rId);
     doc->OnWarning = reports.OnElement;

@@ -25,14 +25,8 @@ void TXPGDocXLSXChart::LoadFromBytes(std::string_view bytes) {
 
 bool TXPGDocXLSXChart::Complete() const { return reader_->Depth() == 0; }
 
-TXpgSimpleDOM& TXPGDocXLSXChart::CreateStyleDOM() {
-    style_ = std::make_unique<TXpgSimpleDOM>();
-    return *style_;
-}
+void TXPGDocXLSXChart::SetStyleDOM(std::unique_ptr<TXpgSimpleDOM> dom) { style_ = std::move(dom); }
 
-TXpgSimpleDOM& TXPGDocXLSXChart::CreateColorStyleDOM() {
-    colorStyle_ = std::make_unique<TXpgSimpleDOM>();
-    return *colorStyle_;
-}
+void TXPGDocXLSXChart::SetColorStyleDOM(std::unique_ptr<TXpgSimpleDOM> dom) { colorStyle_ = std::move(dom); }
 
 }  // namespace chart

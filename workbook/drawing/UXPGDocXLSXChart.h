@@ -32,11 +32,11 @@ public:
     // Always there; not Available when the part had no chartSpace element.
     TCT_ChartSpace* GetChartSpace() { return root_->chartSpace.get(); }
 
-    // A new, empty tree for the chart-style part (replacing one made before), to parse into.
-    TXpgSimpleDOM& CreateStyleDOM();
+    // Takes the parsed chart-style part, replacing one taken before.
+    void SetStyleDOM(std::unique_ptr<TXpgSimpleDOM> dom);
     // The same for the colour-style part.
-    TXpgSimpleDOM& CreateColorStyleDOM();
-    // Null until made.
+    void SetColorStyleDOM(std::unique_ptr<TXpgSimpleDOM> dom);
+    // Null until taken.
     TXpgSimpleDOM* StyleDOM() const { return style_.get(); }
     TXpgSimpleDOM* ColorStyleDOM() const { return colorStyle_.get(); }
 

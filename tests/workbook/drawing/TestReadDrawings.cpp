@@ -20,6 +20,7 @@
 #include "UXPGDocXLSXDrawing.h"
 #include "UXc12DataWorksheet.h"
 #include "UXc12Graphics.h"
+#include "UXpgSimpleDOM.h"
 
 namespace fs = std::filesystem;
 using namespace dml;
@@ -579,7 +580,10 @@ TEST(ReadCharts, EveryChartReadsWithoutWarnings) {
             for (int c = 0; c < d.ChartCount(); ++c) {
                 ++charts;
                 EXPECT_TRUE(d.Chart(c).GetChartSpace()->Available());
-                styled += d.Chart(c).StyleDOM() && d.Chart(c).ColorStyleDOM() ? 1 : 0;
+                if (!d.Chart(c).StyleDOM() || !d.Chart(c).ColorStyleDOM()) continue;
+                ++styled;
+                EXPECT_EQ(d.Chart(c).StyleDOM()->Root().GetItems(0).Name(), "cs:chartStyle");
+                EXPECT_EQ(d.Chart(c).ColorStyleDOM()->Root().GetItems(0).Name(), "cs:colorStyle");
             }
         }
     }
@@ -625,6 +629,7 @@ TEST(ReadCharts, DamagedChartsWarnAndTheCellsStillRead) {
         {"chart_unknown_names.xlsx", "Unknown Element \"gizmo\"", true},
         {"chart_unknown_names.xlsx", "Unknown Attribute \"shade\"", true},
         {"chart_unknown_names.xlsx", "sideways", true},
+        {"chart_missing_style.xlsx", "The drawing of sheet \"Data\": Chart rId1: ", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.warning);
@@ -643,6 +648,9 @@ TEST(ReadCharts, DamagedChartsWarnAndTheCellsStillRead) {
             const chart::TEG_BarChartShared& g = *charts[0]->GetChartSpace()->chart->plotArea->barChart[0].BarChartShared;
             EXPECT_EQ(g.grouping->val, 1);  // an unknown grouping keeps the default, clustered
             EXPECT_EQ(g.ser.Count(), 3);    // children after the unknown element still read
+            // a style part that cannot be read is left out; the colour-style part is kept
+            EXPECT_EQ(charts[0]->StyleDOM(), nullptr);
+            EXPECT_EQ(charts[0]->ColorStyleDOM() != nullptr, std::string(c.file) == "chart_missing_style.xlsx");
         }
     }
 }

@@ -96,8 +96,9 @@ def write_libreoffice(source, target):
         shutil.copy(os.path.join(d, "out", "in.xlsx"), target)
 
 
-def rewrite(source, target, changes):
-    """Copies a package, replacing the parts named in `changes` (name -> function of the text)."""
+def rewrite(source, target, changes, added=None):
+    """Copies a package, replacing the parts named in `changes` (name -> function of the text)
+    and adding the parts of `added` (name -> text)."""
     with zipfile.ZipFile(os.path.join(DATA, source)) as zin, \
             zipfile.ZipFile(os.path.join(DATA, target), "w", zipfile.ZIP_DEFLATED) as zout:
         for item in zin.infolist():
@@ -105,6 +106,19 @@ def rewrite(source, target, changes):
             if item.filename in changes:
                 data = changes[item.filename](data.decode("utf-8")).encode("utf-8")
             zout.writestr(item.filename, data)
+        for name, text in (added or {}).items():
+            zout.writestr(name, text.encode("utf-8"))
+
+
+STYLE_RELS = ('<?xml version="1.0" encoding="UTF-8"?>'
+              '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+              '<Relationship Id="rId1" Type="http://schemas.microsoft.com/office/2011/relationships/chartStyle" '
+              'Target="style9.xml"/>'
+              '<Relationship Id="rId2" Type="http://schemas.microsoft.com/office/2011/relationships/chartColorStyle" '
+              'Target="colors1.xml"/></Relationships>')
+COLORS = ('<cs:colorStyle xmlns:cs="http://schemas.microsoft.com/office/drawing/2012/chartStyle" '
+          'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" meth="cycle" id="10">'
+          '<a:schemeClr val="accent1"/></cs:colorStyle>')
 
 
 def unknown_names(xml):
@@ -120,6 +134,9 @@ def write_damaged():
     rewrite("charts_openpyxl.xlsx", "chart_unknown_names.xlsx", {chart: unknown_names})
     rewrite("charts_openpyxl.xlsx", "chart_missing_part.xlsx", {
         "xl/drawings/_rels/drawing1.xml.rels": lambda x: x.replace("chart1.xml", "chart99.xml")})
+    # the chart relates a style part that is not there and a colour-style part that is
+    rewrite("charts_openpyxl.xlsx", "chart_missing_style.xlsx", {}, {
+        "xl/charts/_rels/chart1.xml.rels": STYLE_RELS, "xl/charts/colors1.xml": COLORS})
 
 
 def write_seeds():
