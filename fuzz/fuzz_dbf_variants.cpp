@@ -1,5 +1,5 @@
 // fuzz_dbf_variants.cpp — the variant table readers over arbitrary bytes: the input is
-// detected, then opened with every variant's class (dBase VII descriptors and properties,
+// detected (and checked against every variant), then opened with every variant's class (dBase VII descriptors and properties,
 // Visual FoxPro binary fields and null flags, Codebase and HiPer-Six records) and every value
 // and field description read. Small inputs double as the memo file.
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "UDBFCodebase.h"
 #include "UDBFDBase.h"
+#include "UDBFTableLayout.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         DetectTableFormat(Folder() + "/fuzz.dbf");
+        const TDBFTableLayout layout = ReadTableLayout(Folder() + "/fuzz.dbf");
+        DetectVariant(layout);
+        for (int f = 1; f < kDBFFormatCount; ++f) LayoutMismatch(layout, TDBFFormat(f));
     } catch (const Exception&) {
     }
     for (TDBFFormat format : {dfdBaseV, dfdBaseVII, dfClipper, dfFoxPro2, dfVisualFoxPro, dfCodebase, dfHiPerSix})

@@ -1,6 +1,7 @@
 // fuzz_xlsreader.cpp — the whole .xls reader over arbitrary bytes: the record loop, the global
-// and cell records into a workbook model, the container's sheets, and the text of every
-// defined name and formula cell decoded with the names and link table that were read.
+// and cell records into a workbook model, the sheet records beside the cells into the model and
+// the container's sheets, and the text of every defined name, formula cell, validation and
+// conditional format decoded with the names and link table that were read.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -38,6 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const Exception&) {
         }
     };
+    const auto text = [](const auto& read) {
+        try {
+            read();
+        } catch (const Exception&) {
+        }
+    };
+    for (int s = 0; s < biff.Sheets().Count(); ++s) {
+        const TSheet& sheet = *biff.GetSheet(s);
+        for (int i = 0; i < sheet.Validations.Count(); ++i) {
+            const TDataValidation& v = sheet.Validations.Items(i);
+            text([&] { v.Expression1(); });
+            text([&] { v.Expression2(); });
+        }
+        for (int i = 0; i < sheet.ConditionalFormats.Count(); ++i)
+            for (const TCondFmtData* c : {&sheet.ConditionalFormats.Items(i).Condition1,
+                                          &sheet.ConditionalFormats.Items(i).Condition2,
+                                          &sheet.ConditionalFormats.Items(i).Condition3}) {
+                text([&] { c->Formula1(); });
+                text([&] { c->Formula2(); });
+            }
+    }
     TXLSNames& names = manager.Workbook().DefinedNames();
     for (int i = 0; i < names.Count(); ++i) decode(names.GetItems(i).Ptgs.data(), names.GetItems(i).Ptgs.size(), -1);
     for (int s = 0; s < manager.Worksheets().Count(); ++s) {

@@ -55,22 +55,30 @@ bool HasExtension(const std::string& name) {
 }
 
 // The name of an existing file in the folder of `path` whose name equals it, the extension
-// compared without regard to case; empty when there is none.
-std::string FindIgnoringExtensionCase(const std::string& path) {
+// compared without regard to case (and with `anyStemCase` the rest of the name too, as the
+// Windows programs that write companion files do); empty when there is none. An exact
+// match wins, then one that differs in the extension's case only.
+std::string FindIgnoringExtensionCase(const std::string& path, bool anyStemCase = false) {
     std::error_code ec;
     if (fs::exists(path, ec)) return path;
     const fs::path p(path);
     const std::string stem = p.stem().string();
     const std::string ext = p.extension().string();
     const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    std::vector<std::string> found;
+    std::vector<std::string> found, looser;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path name = it->path().filename();
-        if (name.stem().string() == stem && SameText(name.extension().string(), ext))
-            found.push_back(p.has_parent_path() ? it->path().string() : name.string());
+        if (!SameText(name.extension().string(), ext)) continue;
+        const std::string full = p.has_parent_path() ? it->path().string() : name.string();
+        if (name.stem().string() == stem)
+            found.push_back(full);
+        else if (anyStemCase && SameText(name.stem().string(), stem))
+            looser.push_back(full);
     }
     std::sort(found.begin(), found.end());
-    return found.empty() ? std::string() : found.front();
+    std::sort(looser.begin(), looser.end());
+    if (!found.empty()) return found.front();
+    return looser.empty() ? std::string() : looser.front();
 }
 
 bool IsAsciiLower(const std::string& s) {
@@ -162,7 +170,7 @@ bool TDBFDBase::IsSupportedFieldType(char letter) const {
 }
 
 bool TDBFDBase::FlagsAllowNull(char, uint8_t) const {
-    return allFieldsAsNullable_;
+    return true;
 }
 
 bool TDBFDBase::IsIndexableFieldType(char letter) const {
@@ -449,7 +457,10 @@ void TDBFDBase::Prepare() {
 bool TDBFDBase::Open(bool forceReadOnly, bool forceExclusive) {
     if (stream_ && connectMode_ != cmExclusive) {
         if (forceReadOnly == forceReadOnly_ && forceExclusive == forceExclusive_) return true;
+        // Opening again in another mode keeps the transaction list.
+        std::vector<TDBFTransactionBuffer> transaction = std::move(transactionData_);
         Close();
+        transactionData_ = std::move(transaction);
     }
     if (!structureRead_) Prepare();
     forceReadOnly_ = forceReadOnly;
@@ -458,6 +469,7 @@ bool TDBFDBase::Open(bool forceReadOnly, bool forceExclusive) {
         const TDBFFileMode mode = GetFileMode(forceReadOnly, forceExclusive);
         stream_ = std::make_unique<TDBFStream>(fileName_, mode.Access, mode.Lock);
         stream_->SetFlushFirst([this] { FlushCompanions(); });
+        stream_->SetFlushAfter([this] { ApplyStaleKeys(); });
         try {
             ReadHeader();
             if (mode.Access == faReadWrite) PrepareForWriting();
@@ -505,7 +517,7 @@ std::string TDBFDBase::CompanionFileName(const std::string& ext, bool mustExist)
     std::string wanted = ext;
     if (IsAsciiLower(table.extension().string())) wanted = LowerCase(ext);
     const std::string candidate = fs::path(fileName_).replace_extension(wanted).string();
-    const std::string found = FindIgnoringExtensionCase(candidate);
+    const std::string found = FindIgnoringExtensionCase(candidate, true);
     if (!found.empty()) return found;
     return mustExist ? std::string() : candidate;
 }
@@ -531,14 +543,19 @@ void TDBFDBase::OpenMemoFile() {
 
 void TDBFDBase::OpenIndexFile() {
     keyFields_.resize(size_t(fieldCount_), false);
-    if (indexFile_) return;
-    try {
-        OpenProductionIndex();
-    } catch (const Exception&) {
-        if (!IgnoreIndexErrors) throw;
-        indexFile_.reset();
-        indexFileType_ = itNDX;
+    if (indexFile_ || !indexRefusal_.empty()) {
+        if (!forceReadOnly_ && !indexRefusal_.empty() && !IgnoreIndexErrors) throw EFormatError(WriteRefusal());
+        return;
     }
+    OpenProductionIndex();
+    // The table is read whatever its index; it is written only with an index kept current,
+    // unless the user lets the index go stale.
+    if (!forceReadOnly_ && !indexRefusal_.empty() && !IgnoreIndexErrors) throw EFormatError(WriteRefusal());
+}
+
+std::string TDBFDBase::WriteRefusal() const {
+    return indexRefusal_ + ". The table can be read; it is written only with IgnoreIndexErrors set, and what "
+                           "this program cannot keep of its index then goes stale.";
 }
 
 void TDBFDBase::FlushCompanions() {
@@ -550,6 +567,7 @@ void TDBFDBase::Flush() {
     try {
         FlushCompanions();
         if (stream_) stream_->Flush();
+        if (indexFile_) indexFile_->Flush();
     } catch (const EInOutError& e) {
         throw WithRecordsKept(e);
     }
@@ -570,7 +588,9 @@ void TDBFDBase::Close() {
     // records, then the header that counts them; after a failure nothing further is written.
     if (stream_) attempt([this] { stream_->Close(); });
     if (memo_) attempt([this] { memo_->Close(); });
-    if (indexFile_) attempt([this] { indexFile_->Flush(); });
+    // The records are on disk now: the keys of their old values can go.
+    if (indexFile_ && !failure) attempt([this] { ApplyStaleKeys(); });
+    if (indexFile_) attempt([this] { indexFile_->Close(); });
     if (failure) {
         try {
             std::rethrow_exception(failure);
@@ -588,6 +608,9 @@ void TDBFDBase::Release() {
     memo_.reset();
     indexFile_.reset();
     indexFileType_ = itNDX;
+    tagKeys_.clear();
+    staleKeys_.clear();
+    indexRefusal_.clear();
     transactionData_.clear();
 }
 
@@ -855,8 +878,9 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     PutU16LE(header_.data() + DBFHeader::DataOffset, uint16_t(dataOffset));
     recordBuffer_.assign(size_t(recordLength), ' ');
 
-    // The index first: a variant that refuses it leaves no file behind.
-    if (header_[DBFHeader::Flags] & DBFHeader::FlagProductionIndex) CreateProductionIndex(indexFields);
+    // The index first, so that the table never appears without it.
+    const bool indexed = (header_[DBFHeader::Flags] & DBFHeader::FlagProductionIndex) != 0;
+    if (indexed) CreateProductionIndex(indexFields);
     SetHeaderMemoFlag(hasMemo);
     hasDbtMemoFiles_ = hasMemo;
     if (hasMemo) memo_ = GetMemoClass()(this, CompanionFileName(GetMemoExt(), false), true);
@@ -883,6 +907,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     } catch (...) {
         Release();
         fs.Remove(building);
+        if (indexed) fs.Remove(CompanionFileName(GetIndexExt(), false));
         throw;
     }
     structureRead_ = true;

@@ -12,6 +12,8 @@
 
 #include "UDBFConsts.h"
 #include "UDBFIndexFile.h"
+#include "UDBFIndexKey.h"
+#include "UDBFKeyExpression.h"
 #include "UDBFMemoFile.h"
 #include "UDBFStream.h"
 #include "UException.h"
@@ -66,7 +68,8 @@ public:
     // Opens the table file (and memo and index files) for records; runs Prepare first when
     // the structure has not been read yet. A writer locks the files as the connect mode says
     // and drops records past the header's count; a damaged table (shorter than its count) is
-    // refused for writing (EInOutError, EROFS).
+    // refused for writing (EInOutError, EROFS), and so is a table whose production index this
+    // program cannot keep current (EFormatError naming the file or tag; see IndexRefusal).
     virtual bool Open(bool forceReadOnly, bool forceExclusive);
     // Writes what is buffered (memo and index files first, then the records, then the header
     // that counts them) and releases the files. Raises EInOutError naming the system's reason
@@ -80,8 +83,9 @@ public:
     void OpenMemoFile();
     void OpenIndexFile();
 
-    // Writes a new table with its memo file. Throws EFormatError for a definition the
-    // variant cannot hold (types, widths, field count, record length).
+    // Writes a new table with its memo file and, for key constraints of the variants that
+    // have one, its production index. Throws EFormatError for a definition the variant cannot
+    // hold (types, widths, field count, record length, keys).
     void CreateTable(const std::string& database, const std::string& tableName, const TTableMembers& members);
     // Deletes the table with its memo and index files. A missing table file is an error.
     void DropTable();
@@ -101,6 +105,9 @@ public:
 
     virtual bool IsNullFlagsField(int fieldNo) const;
     virtual bool IsSupportedFieldType(char letter) const;
+    // Whether a field of that letter and descriptor flags may be without a value (NULL). A
+    // dBase field keeps no null flag: its blanks are its null. Visual FoxPro says it in the
+    // flags, and auto-increment fields always hold a value.
     virtual bool FlagsAllowNull(char letter, uint8_t flags) const;
     virtual bool IsIndexableFieldType(char letter) const;
     virtual char GetFieldType(int fieldNo) const;
@@ -136,12 +143,18 @@ public:
     // not fit its field throws EDBFDataError and writes nothing. Values of auto-increment
     // fields are handed back in `values`.
     void InsertRecord(std::vector<TVirtualValue>& values);
-    // Rewrites the current record.
+    // Rewrites the current record; a field whose value is Unchanged keeps its bytes.
     void EditRecord(std::vector<TVirtualValue>& values);
+    // While set, every insert, edit and delete is kept in the transaction list.
     bool InTransaction() const { return inTransaction_; }
     void SetInTransaction(bool value) { inTransaction_ = value; }
     void ClearTransactionData() { transactionData_.clear(); }
-    void RollbackTransaction();
+    size_t TransactionSize() const { return transactionData_.size(); }
+    // Undoes the entries of the transaction list from `mark` on, the last first, and drops
+    // them: records appended last are cut off the table (marked deleted where an index holds
+    // their keys), edited records get their bytes back and deleted ones are live again.
+    void RollbackTransactionTo(size_t mark);
+    void RollbackTransaction() { RollbackTransactionTo(0); }
     const std::vector<uint8_t>& CurrentRecordBuffer() const { return recordBuffer_; }
     // The ValueType of a variant read from a field (1 integer, 2 float or date, 3 text,
     // 6 binary, 0 otherwise).
@@ -149,18 +162,44 @@ public:
 
     // --- Field values ------------------------------------------------------------------------
     virtual void SetFieldValue(int fieldNo, TVirtualValue& value, bool generateAutoInc);
+    // The value of a field of the current record: null for a field without a value (blanks,
+    // no memo block, an empty binary form). Bytes that cannot be read raise EDBFDataError
+    // (RaiseDataError), or with IgnoreDataErrors read as an unassigned (empty) variant.
     virtual TFieldVariant GetFieldValue(int fieldNo);
     virtual bool GetFieldNull(int fieldNo);
     virtual double GetFieldAsFloat(int fieldNo, bool forceIgnoreErrors);
     std::string GetFieldAsString(int fieldNo) const;
     virtual void SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t length);
     virtual bool VirtualContainsValue(const TVirtualValue& value) const;
-    // The key bytes of a value for tag `idxNo`; empty in a table without index files.
+    // The key bytes that a value of field `fieldNo` has in tag `idxNo` (a search key); empty
+    // when the table has no such tag or the value cannot be a key of it.
     virtual std::string GetIndexKeyData(const TVirtualValue& value, int fieldNo, int idxNo);
     // Throws EDBFDataError "Invalid data for the field ...", with `reason` on a further line.
     [[noreturn]] void RaiseDataError(int fieldNo, const std::string& reason = std::string()) const;
     // A date-time from ISO text ("yyyy-mm-dd", optionally " hh:mm:ss"); false when none.
     bool ParseTableDateTime(const std::string& text, TDateTime& result) const;
+
+    // --- Production index (UDBFDBaseIndex.cpp) ---------------------------------------------
+    // The kind of production index the variant keeps (itNDX: none).
+    virtual TIndexFileType ProductionIndexKind() const { return itNDX; }
+    // A tag over this table's fields: key type and length come from the field, or from the
+    // expression's value for a blank record. Throws EFormatError for a field type that cannot
+    // be indexed or an expression the table cannot evaluate.
+    TDBFTagDef MakeTagDef(const std::string& name, const std::string& expression,
+                          const std::string& condition = std::string(), bool descending = false,
+                          bool unique = false);
+    // Writes a new index file of the variant's kind at `path` with `tags`, keyed from every
+    // counted record (the way to rebuild an index file beside the old one). The table must be
+    // open; the file is complete and closed on return.
+    void BuildIndexFile(const std::string& path, const std::vector<TDBFTagDef>& tags);
+    // Why this program would not write the table because of its production index; empty
+    // when it may (IgnoreIndexErrors lets the writes through anyway).
+    const std::string& IndexRefusal() const { return indexRefusal_; }
+    // The tag whose keys are field `fieldNo` alone and that a search may trust; -1 when none.
+    int SearchTagOfField(int fieldNo);
+    // The keys of the current record (read into the buffer) in tag `idxNo`; false when the
+    // tag's FOR condition leaves the record out or the tag is not kept by this program.
+    bool CurrentRecordKey(int idxNo, std::string& key);
 
     // --- Options --------------------------------------------------------------------------
     const std::string& FileName() const { return fileName_; }
@@ -206,9 +245,10 @@ protected:
     static bool SplitColumnType(const TColumnInfo& column, std::string& name, int& length, int& scale);
     virtual void SetFieldIndexFlag(uint8_t* descriptor, const TConstraintInfo* constraint);
     virtual void SetHeaderMemoFlag(bool hasMemo);
-    virtual void OpenProductionIndex() {}
-    // Creates the production index for `fields` (number and tag name); the base has none.
-    virtual void CreateProductionIndex(const std::vector<std::pair<int, std::string>>&) {}
+    // Opens the index the header announces, compiles its tags, and decides IndexRefusal.
+    void OpenProductionIndex();
+    // Creates the production index for `fields` (number and tag name) of a new table.
+    void CreateProductionIndex(const std::vector<std::pair<int, std::string>>& fields);
     // Fills the record buffer with the variant's blank record (blanks; binary fields and
     // null flags in their empty form).
     virtual void InitRecordBuffer();
@@ -224,11 +264,46 @@ protected:
     // Length of a field in the structure check of Prepare; throws for a wrong one.
     virtual void CheckFieldSize(int fieldNo, char letter, int length);
 
+    // --- Index keys (UDBFDBaseIndex.cpp) ------------------------------------------------------
+    // How each tag of the open index gets its keys.
+    struct TTagKeys {
+        int FieldNo = -1;  // the single field of the key; -1 for an expression
+        char KeyType = 0;
+        std::unique_ptr<TDBFKeyExpression> Expression, Condition;
+        bool Nullable = false;   // keys carry a null-flag byte
+        std::string Unkept;      // why this program cannot keep the tag; empty when it can
+    };
+    // The keys of the record in the buffer: one per tag, empty where the tag takes no key (its
+    // FOR condition leaves the record out, or this program does not keep the tag).
+    std::vector<std::string> RecordKeys();
+    // Refuses (EDBFDataError) a key that a candidate tag holds for another live record, and
+    // drops the keys that unique tags hold already; `self` is the record's own number.
+    void CheckUniqueKeys(std::vector<std::string>& keys, uint32_t self);
+    // Adds `keys` for record `recNo`.
+    void AddKeys(const std::vector<std::string>& keys, uint32_t recNo);
+    // Keys of `before` that `after` does not have, removed once the record is on disk.
+    void RetireKeys(const std::vector<std::string>& before, const std::vector<std::string>& after, uint32_t recNo);
+    void ApplyStaleKeys();
+    TTagKeys CompileTag(const TDBFTagInfo& tag, TIndexFileType kind);
+    bool TagKey(const TDBFTagInfo& tag, const TTagKeys& keys, TIndexFileType kind, std::string& key);
+    int FieldOfExpression(const std::string& expression) const;
+    std::vector<std::string> UpperFieldNames() const;
+    // A field's value as key expressions see it: text with its blanks, blank numbers 0,
+    // blank dates null.
+    TFieldVariant FieldValueForKey(int fieldNo);
+    TIndexKeyValue KeyValueOfField(int fieldNo, char keyType);
+    // Throws EDBFDataError for text the table's code page cannot hold.
+    TIndexKeyValue KeyValueOfVariant(const TFieldVariant& value, char keyType) const;
+    TDBFIndexFileOptions IndexFileOptions() const;
+    std::unique_ptr<TDBFIndexFile> CreateIndexFileAt(const std::string& path) const;
+
     void WriteHeader();
     void WriteFieldDescriptor(int fieldNo);
     // The flush-first hook of the table stream: memo and index files reach the disk before
     // any record that points into them.
     void FlushCompanions();
+    // The message of a write refused because of the production index.
+    std::string WriteRefusal() const;
     // Drops the files without writing (after a failure, or once Close has written).
     void Release();
     // A write failure with the count of records the table keeps on disk added.
@@ -278,6 +353,15 @@ protected:
     TFormatSettings dateTimeFormatSettings_;
     TIndexFileType indexFileType_ = itNDX;
     std::unique_ptr<TDBFIndexFile> indexFile_;
+    std::vector<TTagKeys> tagKeys_;
+    std::string indexRefusal_;
+    // Keys of a record's old value, removed once the record that replaced it is on disk.
+    struct TStaleKey {
+        int Tag;
+        uint32_t RecNo;
+        std::string Key;
+    };
+    std::vector<TStaleKey> staleKeys_;
     std::vector<TDBFDBase7StandardDescriptor> constraints_;
     int64_t propDataOffs_ = 0;
     std::vector<uint8_t> fieldNoToFieldMaskIndex_, fieldNoToFieldHasLenIndex_;

@@ -1,7 +1,6 @@
 // dBase IV and dBase V tables.
 #include "UDBFDBaseIV.h"
 
-#include "UDBFProductionIndex.h"
 #include "UFormat.h"
 #include "UStrUtils.h"
 
@@ -22,15 +21,6 @@ void TDBFDBaseIV::SetHeaderMemoFlag(bool hasMemo) {
         header_[DBFHeader::Version] |= 0x88;
     else
         header_[DBFHeader::Version] &= 0x77;
-}
-
-void TDBFDBaseIV::OpenProductionIndex() {
-    CheckUnsupportedProductionIndex((header_[DBFHeader::Flags] & DBFHeader::FlagProductionIndex) != 0,
-                                    forceReadOnly_, fileName_, CompanionFileName(GetIndexExt(), false));
-}
-
-void TDBFDBaseIV::CreateProductionIndex(const std::vector<std::pair<int, std::string>>&) {
-    RefuseProductionIndexCreate(fileName_, GetIndexExt());
 }
 
 TDBFDBaseV::TDBFDBaseV(const std::string& database, const std::string& tableName) : TDBFDBaseIV(database, tableName) {

@@ -10,12 +10,10 @@ public:
 
     TDBFMemoClass GetMemoClass() const override;
     std::string GetIndexExt() const override;
+    TIndexFileType ProductionIndexKind() const override { return itMDX; }
 
 protected:
     void SetHeaderMemoFlag(bool hasMemo) override;
-    // The MDX file is not read: a table that has one opens read-only (see UDBFProductionIndex.h).
-    void OpenProductionIndex() override;
-    void CreateProductionIndex(const std::vector<std::pair<int, std::string>>& fields) override;
 };
 
 class TDBFDBaseV : public TDBFDBaseIV {

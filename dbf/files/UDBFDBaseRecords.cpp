@@ -286,28 +286,22 @@ void TDBFDBase::InitRecordBuffer() {
 void TDBFDBase::InsertRecord(std::vector<TVirtualValue>& values) try {
     Open(false, false);
     const int32_t recNo = GetRecordCount();
-    // Every value is converted before anything reaches the files, so a refused row leaves
-    // the table as it was (a memo value already written stays as an unreferenced block).
+    // Every value is converted and every key computed before anything reaches the files, so
+    // a refused row leaves the table as it was (a memo value already written stays as an
+    // unreferenced block).
     InitRecordBuffer();
     currentRecNo_ = recNo;
     if (hasDeletedFlag_) recordBuffer_[0] = ' ';
-    std::vector<std::pair<int, std::string>> keys;
-    const bool indexed = indexFile_ && (indexFileType_ == itMDX || indexFileType_ == itCDX);
     for (int i = 0; i < fieldCount_; ++i) {
         TVirtualValue none;
         TVirtualValue& value = size_t(i) < values.size() ? values[size_t(i)] : none;
         SetFieldValue(i, value, true);
-        if (indexed) {
-            const std::string name = UpperCase(GetFieldName(i));
-            for (int tag = 0; tag < indexFile_->GetIndexCount(); ++tag) {
-                const auto fields = indexFile_->GetIndexExpressionFields(tag);
-                if (std::find(fields.begin(), fields.end(), name) != fields.end())
-                    keys.emplace_back(tag, GetIndexKeyData(value, i, tag));
-            }
-        }
     }
+    std::vector<std::string> keys = RecordKeys();
+    if (indexFile_) CheckUniqueKeys(keys, uint32_t(recNo) + 1);
     if (inTransaction_) transactionData_.push_back({recNo, trActionInsert, {}});
-    for (const auto& [tag, key] : keys) indexFile_->Add(tag, recNo + 1, key);
+    // Keys first: the index reaches the disk before the record and the count that need them.
+    if (indexFile_) AddKeys(keys, uint32_t(recNo) + 1);
     // Record, end mark, then the count: the stream writes the header after the record.
     WriteCurrentRecord();
     const uint8_t eof = EndOfFileMarker;
@@ -322,32 +316,28 @@ void TDBFDBase::EditRecord(std::vector<TVirtualValue>& values) try {
     Open(false, false);
     if (!ReadRecord()) throw EFormatError(Format("No current record in %s", fileName_.c_str()));
     const std::vector<uint8_t> before = recordBuffer_;
-    const bool indexed = indexFile_ && (indexFileType_ == itMDX || indexFileType_ == itCDX);
+    const uint32_t recNo = uint32_t(currentRecNo_) + 1;
+    std::vector<std::string> oldKeys, newKeys, added;
     try {
+        oldKeys = RecordKeys();
         for (int i = 0; i < fieldCount_ && size_t(i) < values.size(); ++i) {
-            if (IsNullFlagsField(i)) continue;
-            TVirtualValue& value = values[size_t(i)];
-            if (indexed) {
-                const std::string name = UpperCase(GetFieldName(i));
-                for (int tag = 0; tag < indexFile_->GetIndexCount(); ++tag) {
-                    const auto fields = indexFile_->GetIndexExpressionFields(tag);
-                    if (std::find(fields.begin(), fields.end(), name) == fields.end()) continue;
-                    TVirtualValue old;
-                    old.Value = GetFieldValue(i);
-                    old.ValueType = ValueTypeOfVariant(old.Value);
-                    indexFile_->Delete(tag, currentRecNo_ + 1, GetIndexKeyData(old, i, tag));
-                    SetFieldValue(i, value, false);
-                    indexFile_->Add(tag, currentRecNo_ + 1, GetIndexKeyData(value, i, tag));
-                }
-            }
-            SetFieldValue(i, value, false);
+            if (IsNullFlagsField(i) || values[size_t(i)].Unchanged) continue;
+            SetFieldValue(i, values[size_t(i)], false);
         }
+        newKeys = RecordKeys();
+        added = newKeys;
+        for (size_t i = 0; i < added.size(); ++i)
+            if (added[i] == oldKeys[i]) added[i].clear();
+        if (indexFile_) CheckUniqueKeys(added, recNo);
     } catch (...) {
         recordBuffer_ = before;
         throw;
     }
     if (inTransaction_) transactionData_.push_back({currentRecNo_, trActionEdit, before});
+    // The new keys reach the disk before the record; the old ones leave once it is there.
+    if (indexFile_) AddKeys(added, recNo);
     WriteCurrentRecord();
+    if (indexFile_) RetireKeys(oldKeys, newKeys, recNo);
 } catch (const EInOutError& e) {
     throw WithRecordsKept(e);
 }
@@ -365,28 +355,57 @@ uint8_t TDBFDBase::ValueTypeOfVariant(const TFieldVariant& value) {
     }
 }
 
-void TDBFDBase::RollbackTransaction() {
-    for (auto it = transactionData_.rbegin(); it != transactionData_.rend(); ++it) {
-        currentRecNo_ = it->RecNo;
-        if (!hasDeletedFlag_ && it->Action == trActionInsert && it->RecNo == GetRecordCount() - 1) {
-            // Without deletion flags an insert is undone by dropping the last record.
-            SetRecordCount(it->RecNo);
-            WriteHeader();
+void TDBFDBase::RollbackTransactionTo(size_t mark) try {
+    if (mark >= transactionData_.size()) return;
+    Open(false, false);
+    const int32_t count = GetRecordCount();
+    int32_t kept = count;  // the records that stay counted
+    for (size_t i = transactionData_.size(); i-- > mark;) {
+        const TDBFTransactionBuffer& entry = transactionData_[i];
+        // A record appended last goes again as a whole, unless index keys point at it.
+        if (entry.Action == trActionInsert && entry.RecNo == kept - 1 && !indexFile_) {
+            --kept;
             continue;
         }
-        if (!ReadRecord()) continue;
-        if (!hasDeletedFlag_ && it->Action != trActionEdit)
+        currentRecNo_ = entry.RecNo;
+        if (entry.RecNo >= kept || !ReadRecord()) continue;
+        if (!hasDeletedFlag_ && entry.Action != trActionEdit)
             throw EFormatError(Format("Records of table %s have no deletion flag; the transaction cannot be undone",
                                       fileName_.c_str()));
-        switch (it->Action) {
+        std::vector<std::string> current, restored;
+        switch (entry.Action) {
         case trActionInsert: recordBuffer_[0] = '*'; break;
-        case trActionEdit: recordBuffer_ = it->Buffer; break;
+        case trActionEdit:
+            // The restored value gets its keys back; the undone value's keys leave once the
+            // record is written.
+            current = RecordKeys();
+            recordBuffer_ = entry.Buffer;
+            restored = RecordKeys();
+            for (size_t k = 0; k < restored.size(); ++k)
+                if (restored[k] != current[k] && !restored[k].empty())
+                    indexFile_->Add(int(k), uint32_t(entry.RecNo) + 1, restored[k]);
+            break;
         case trActionDelete: recordBuffer_[0] = ' '; break;
-        default: throw EFormatError(Format("Unknown action %d", int(it->Action)));
+        default: throw EFormatError(Format("Unknown action %d", int(entry.Action)));
         }
         WriteCurrentRecord();
+        if (indexFile_) RetireKeys(current, restored, uint32_t(entry.RecNo) + 1);
     }
-    transactionData_.clear();
+    transactionData_.resize(mark);
+    if (kept == count) return;
+    // The count first, then the file: a process that dies between them leaves records past
+    // the count, which the next writer drops.
+    SetRecordCount(kept);
+    WriteHeader();
+    const uint64_t end = uint64_t(GetU16LE(header_.data() + DBFHeader::DataOffset)) +
+                         uint64_t(kept) * GetU16LE(header_.data() + DBFHeader::RecLen);
+    stream_->Truncate(end);
+    const uint8_t eof = EndOfFileMarker;
+    stream_->Seek(end);
+    stream_->Write(&eof, 1);
+    currentRecNo_ = -1;
+} catch (const EInOutError& e) {
+    throw WithRecordsKept(e);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -598,10 +617,6 @@ void TDBFDBase::SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t) {
     std::memcpy(field + (length - digits.size()), digits.data(), digits.size());
 }
 
-std::string TDBFDBase::GetIndexKeyData(const TVirtualValue&, int, int) {
-    return std::string();
-}
-
 // ---------------------------------------------------------------------------------------
 // Reading field values
 
@@ -673,48 +688,49 @@ TFieldVariant TDBFDBase::GetFieldValue(int fieldNo) {
     const uint8_t* field = FieldBytes(fieldNo);
     const size_t length = size_t(lengths_[size_t(fieldNo)]);
     const std::string_view raw(reinterpret_cast<const char*>(field), length);
+    // What cannot be read raises, or with ignoreDataErrors_ reads as unassigned.
+    auto unreadable = [&](const std::string& reason) {
+        if (!ignoreDataErrors_) RaiseDataError(fieldNo, reason);
+        return TFieldVariant();
+    };
     if (FieldStoredInMemo(letter)) {
         const std::string t = Trim(raw);
         int64_t block = 0;
-        if (!t.empty() && (!TryStrToInt64(t, block) || block < 0 || block > 0xFFFFFFFFll)) {
-            if (!ignoreDataErrors_) RaiseDataError(fieldNo, Format("\"%s\" is not a memo block number", t.c_str()));
-            block = 0;
-        }
+        if (!t.empty() && (!TryStrToInt64(t, block) || block < 0 || block > 0xFFFFFFFFll))
+            return unreadable(Format("\"%s\" is not a memo block number", t.c_str()));
         if (block > 0) return ReadMemoField(fieldNo, uint32_t(block), 0);
-        return TFieldVariant();
+        return TFieldVariant::Null();
     }
     switch (letter) {
     case 'C': return TFieldVariant::Text(GetFieldAsString(fieldNo));
     case 'D': {
         const std::string t = Trim(raw);
-        if (t.empty())
-            return FlagsAllowNull(letter, GetFieldFlags(fieldNo)) ? TFieldVariant::Null() : TFieldVariant::Date(0);
+        if (t.empty()) return TFieldVariant::Null();
         TDateTime date = 0;
         if (t.size() == 8 && AllDigits(t) &&
             TryEncodeDate(std::atoi(t.substr(0, 4).c_str()), std::atoi(t.substr(4, 2).c_str()),
                           std::atoi(t.substr(6, 2).c_str()), date))
             return TFieldVariant::Date(date);
-        if (!ignoreDataErrors_) RaiseDataError(fieldNo, Format("\"%s\" is not a date", t.c_str()));
-        return TFieldVariant::Date(0);
+        return unreadable(Format("\"%s\" is not a date", t.c_str()));
     }
     case 'F':
     case 'N': {
-        const std::string t = Trim(raw);
-        if (t.empty())
-            return FlagsAllowNull(letter, GetFieldFlags(fieldNo)) ? TFieldVariant::Null() : TFieldVariant::Integer(0);
+        std::string t = Trim(raw);
+        if (t.empty()) return TFieldVariant::Null();
         int64_t i = 0;
         // Integers keep every digit; numbers with a fraction are doubles.
         if (GetFieldNumDecimal(fieldNo) == 0 && TryStrToInt64(t, i)) return TFieldVariant::Integer(i);
-        return TFieldVariant::Float(GetFieldAsFloat(fieldNo, false));
+        const size_t point = t.find_first_of(",.");
+        if (point != std::string::npos) t[point] = '.';
+        double value = 0;
+        if (!TryStrToFloat(t, value, Us())) return unreadable(Format("\"%s\" is not a number", t.c_str()));
+        return TFieldVariant::Float(value);
     }
     case 'L':
-        if (length == 0 || field[0] == ' ' || field[0] == '?')
-            return FlagsAllowNull(letter, GetFieldFlags(fieldNo)) ? TFieldVariant::Null() : TFieldVariant::Boolean(false);
+        if (length == 0 || field[0] == ' ' || field[0] == '?') return TFieldVariant::Null();
         if (field[0] == 'T') return TFieldVariant::Boolean(true);
         if (field[0] == 'F') return TFieldVariant::Boolean(false);
-        if (!ignoreDataErrors_)
-            RaiseDataError(fieldNo, Format("\"%c\" is not a logical value", char(field[0])));
-        return TFieldVariant();
+        return unreadable(Format("\"%c\" is not a logical value", char(field[0])));
     default: throw EFormatError(Format("Unknown type %c", letter));
     }
 }

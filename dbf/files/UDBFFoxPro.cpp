@@ -1,8 +1,6 @@
 // FoxPro 2 tables.
 #include "UDBFFoxPro.h"
 
-#include "UDBFProductionIndex.h"
-
 TDBFFoxPro::TDBFFoxPro(const std::string& database, const std::string& tableName) : TDBFDBase(database, tableName) {
     dbfFormat_ = dfFoxPro2;
 }
@@ -26,15 +24,6 @@ void TDBFFoxPro::SetHeaderMemoFlag(bool hasMemo) {
         header_[DBFHeader::Flags] |= DBFHeader::FlagFoxProMemo;
     else
         header_[DBFHeader::Flags] &= uint8_t(~DBFHeader::FlagFoxProMemo);
-}
-
-void TDBFFoxPro::OpenProductionIndex() {
-    CheckUnsupportedProductionIndex((header_[DBFHeader::Flags] & DBFHeader::FlagProductionIndex) != 0,
-                                    forceReadOnly_, fileName_, CompanionFileName(GetIndexExt(), false));
-}
-
-void TDBFFoxPro::CreateProductionIndex(const std::vector<std::pair<int, std::string>>&) {
-    RefuseProductionIndexCreate(fileName_, GetIndexExt());
 }
 
 size_t TDBFFoxPro::DescriptorBlockLength(size_t terminatedLength) const {

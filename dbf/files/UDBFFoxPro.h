@@ -10,13 +10,11 @@ public:
     TDBFMemoClass GetMemoClass() const override;
     std::string GetMemoExt() const override;
     std::string GetIndexExt() const override;
+    TIndexFileType ProductionIndexKind() const override { return itCDX; }
 
 protected:
     void SetFieldIndexFlag(uint8_t* descriptor, const TConstraintInfo* constraint) override;
     void SetHeaderMemoFlag(bool hasMemo) override;
-    // The CDX file is not read: a table that has one opens read-only (see UDBFProductionIndex.h).
-    void OpenProductionIndex() override;
-    void CreateProductionIndex(const std::vector<std::pair<int, std::string>>& fields) override;
     // FoxPro 2 records follow the descriptor terminator; only Visual FoxPro keeps the
     // 263-byte backlink area there.
     size_t DescriptorBlockLength(size_t terminatedLength) const override;

@@ -66,9 +66,9 @@ TFieldVariant TDBFHiPerSix::GetFieldValue(int fieldNo) {
                                   GetFieldName(fieldNo).c_str(), fileName_.c_str(), lengths_[size_t(fieldNo)],
                                   kReferenceLength));
     const uint8_t* field = FieldBytes(fieldNo);
-    if (GetU16LE(field) != 1) return TFieldVariant();
+    if (GetU16LE(field) != 1) return TFieldVariant::Null();
     const uint32_t length = GetU32LE(field + 2);
     const uint32_t block = GetU32LE(field + 6);
-    if (block == 0) return TFieldVariant();
+    if (block == 0) return TFieldVariant::Null();
     return ReadMemoField(fieldNo, block, length);
 }

@@ -91,6 +91,7 @@ void TDBFStream::Flush() {
     if (flushFirst_) flushFirst_();
     WriteBuffered();
     WriteHead();
+    if (flushAfter_) flushAfter_();
 }
 
 void TDBFStream::Close() {
@@ -159,6 +160,7 @@ void TDBFStream::Write(const void* data, size_t count) {
             WriteOut(static_cast<const uint8_t*>(data), count, pos_);
             pos_ += count;
             size_ = std::max(size_, pos_);
+            if (flushAfter_) flushAfter_();
             return;
         }
         if (wbuf_.capacity() < bufferSize_) wbuf_.reserve(bufferSize_);

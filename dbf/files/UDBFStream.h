@@ -53,6 +53,9 @@ public:
     void Close();
     // Runs before this stream's buffered data is written (the table writes its memo file).
     void SetFlushFirst(std::function<void()> hook) { flushFirst_ = std::move(hook); }
+    // Runs once this stream's buffered data and head are written (the table then lets go of
+    // index keys that only the records written before needed).
+    void SetFlushAfter(std::function<void()> hook) { flushAfter_ = std::move(hook); }
     // The head as this stream last wrote it; empty before its first head write.
     const std::vector<uint8_t>& HeadOnDisk() const { return headOnDisk_; }
 
@@ -72,6 +75,7 @@ private:
     uint64_t size_ = 0;  // logical size, buffered data included
     std::optional<EInOutError> failure_;
     std::function<void()> flushFirst_;
+    std::function<void()> flushAfter_;
 
     std::vector<uint8_t> wbuf_;  // dirty bytes starting at wstart_
     uint64_t wstart_ = 0;

@@ -332,7 +332,7 @@ TFieldVariant TDBFVisualFoxPro::GetFieldValue(int fieldNo) {
         if (length != 4) return TDBFFoxPro::GetFieldValue(fieldNo);
         const int32_t block = int32_t(GetU32LE(field));
         if (block >= 1) return ReadMemoField(fieldNo, uint32_t(block), 0);
-        return TFieldVariant();
+        return TFieldVariant::Null();
     }
     case 'I': need(4); return TFieldVariant::Integer(int32_t(GetU32LE(field)));
     case 'P': throw EFormatError(Format("Type %c not implemented yet", letter));

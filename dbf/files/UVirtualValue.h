@@ -82,6 +82,9 @@ struct TVirtualValue {
     double FloatValue = 0;
     std::string AnsiValue;  // kind 4, UTF-8 in memory
     std::string WideValue;  // kind 5, UTF-8 in memory
+    // Set in an edit for a field the statement does not change: its bytes stay as they are
+    // (the value carries nothing).
+    bool Unchanged = false;
 
     // True when the kind is not 0 and the variant is neither null, unassigned nor empty text.
     bool ContainsValue() const {

@@ -5,7 +5,12 @@
 #include <cctype>
 #include <filesystem>
 
+#include "UDBFConnectionString.h"
+#include "UDBFConverterManager.h"
 #include "UDBFFunctions.h"
+#include "UDBFKeyEngine.h"
+#include "UDBFSQLInfo.h"
+#include "UDBFStatement.h"
 #include "UDBFTableName.h"
 #include "UDacProviders.h"
 #include "UFormat.h"
@@ -56,35 +61,6 @@ std::string UnquoteName(const std::string& name) {
     return out;
 }
 
-// SQLite reads a bracketed name only up to its first "]": a name that this dialect brackets
-// with a doubled "]" inside goes to SQLite in double quotes instead. Quoted texts and
-// comments are copied as they are.
-std::string BracketNamesForSQLite(const std::string& sql) {
-    if (sql.find("]]") == std::string::npos) return sql;
-    std::string out;
-    out.reserve(sql.size());
-    size_t i = 0;
-    while (i < sql.size()) {
-        size_t end = i + 1;
-        if (sql.compare(i, 2, "--") == 0) {
-            end = sql.find('\n', i);
-        } else if (sql.compare(i, 2, "/*") == 0) {
-            end = sql.find("*/", i + 2);
-            if (end != std::string::npos) end += 2;
-        } else if (ClosingQuote(sql[i])) {
-            end = QuotedEnd(sql, i);
-        }
-        if (end == std::string::npos) end = sql.size();
-        const std::string token = sql.substr(i, end - i);
-        if (sql[i] == '[' && token.find("]]") != std::string::npos && token.size() > 2)
-            out += "\"" + ReplaceAll(UnquoteName(token), "\"", "\"\"") + "\"";
-        else
-            out += token;
-        i = end;
-    }
-    return out;
-}
-
 template <class E> bool EnumOfName(const std::string& text, std::initializer_list<const char*> names, E& out) {
     int i = 0;
     for (const char* n : names) {
@@ -106,38 +82,6 @@ template <class E> bool EnumOfName(const std::string& text, std::initializer_lis
     throw Exception(Format("Invalid value of option %s: %s", name, text.c_str()));
 }
 
-// The tokens of a DDL statement: words, quoted names, numbers and single characters.
-class TDDLTokens {
-public:
-    explicit TDDLTokens(const std::string& s) : s_(s) {}
-    // The next token; empty at the end.
-    std::string Next() {
-        while (pos_ < s_.size() && std::isspace(uint8_t(s_[pos_]))) ++pos_;
-        if (pos_ >= s_.size()) return std::string();
-        const size_t start = pos_;
-        const char c = s_[pos_];
-        if (ClosingQuote(c)) {
-            const size_t end = QuotedEnd(s_, pos_);
-            pos_ = end == std::string::npos ? s_.size() : end;
-            return s_.substr(start, pos_ - start);
-        }
-        if (std::isalnum(uint8_t(c)) || c == '_' || uint8_t(c) >= 0x80 || c == '.' || c == '/') {
-            while (pos_ < s_.size()) {
-                const char d = s_[pos_];
-                if (std::isalnum(uint8_t(d)) || d == '_' || uint8_t(d) >= 0x80 || d == '.' || d == '/') ++pos_;
-                else break;
-            }
-            return s_.substr(start, pos_ - start);
-        }
-        ++pos_;
-        return s_.substr(start, 1);
-    }
-
-private:
-    const std::string& s_;
-    size_t pos_ = 0;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -156,23 +100,40 @@ TDBFDataOptions TDBFConnection::DataOptions() const { return options_; }
 
 void TDBFConnection::Connect(const std::string& connectString) {
     if (IsConnected()) return;
-    if (!direct_) throw Exception("ODBC mode is not available on this platform");
+    if (!Trim(connectString).empty()) TDBFConnectionStringBuilder::Apply(connectString, *this);
+    if (!direct_)
+        throw Exception("ODBC mode is not available on this platform: it needs a dBase driver this system has not. "
+                        "Set the option Direct to True, which reads and writes the tables themselves");
     std::error_code ec;
     if (path_.empty() || !fs::is_directory(path_, ec)) throw Exception(Format("\"%s\" is not a valid path", path_.c_str()));
     tables_.clear();
     inFileTransaction_ = false;
     ListFolder();
-    TDrvVirtualConnection::Connect(connectString);
+    TDrvVirtualConnection::Connect(std::string());
     RegisterDBFFunctions(FunctionManager());
+    // Attached now: SQLite refuses to attach inside a transaction, and a script's BEGIN may
+    // come before the first table is set up.
+    const std::string schema = NormalizeSchema(FolderSchema());
+    AttachSchema(schema, schema);
+}
+
+bool TDBFConnection::InSQLTransaction() const {
+    return IsConnected() && Handle() && API().sqlite3_get_autocommit(Handle()) == 0;
 }
 
 void TDBFConnection::Disconnect() {
     if (!IsConnected()) return;
     std::exception_ptr failure;
     try {
-        CloseTables();
+        // A transaction nobody ended is undone, in the files as well.
+        if (InSQLTransaction()) ExecuteSQL("ROLLBACK");
     } catch (...) {
         failure = std::current_exception();
+    }
+    try {
+        CloseTables();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
     }
     TDrvVirtualConnection::Disconnect();
     tables_.clear();
@@ -188,7 +149,7 @@ void TDBFConnection::CloseTables() {
         try {
             // A failure a statement's cursor kept, then the table's own last writes.
             if (registered)
-                if (TSQLiteVirtualTable* v = registered->Find("", QuoteNameIfNeeded(t.TableName))) v->Sync();
+                if (TSQLiteVirtualTable* v = registered->Find(NormalizeSchema(FolderSchema()), QuoteNameIfNeeded(t.TableName))) v->Sync();
             t.Data->Close();
         } catch (...) {
             if (!failure) failure = std::current_exception();
@@ -213,6 +174,11 @@ void TDBFConnection::ListFolder() {
         t.TableName = UpperCase(n.substr(0, n.size() - 4));
         tables_.push_back(t);
     }
+}
+
+std::string TDBFConnection::FolderSchema() const {
+    // The names SQLite keeps for its own databases stay with it.
+    return SameText(path_, "main") || SameText(path_, "temp") ? std::string() : path_;
 }
 
 std::string TDBFConnection::WithoutFolder(const std::string& name) const {
@@ -240,18 +206,24 @@ TDBFTable* TDBFConnection::FindTable(const std::string& bare) {
     return nullptr;
 }
 
+std::string TDBFConnection::FileOfTable(const std::string& bare) const {
+    std::error_code ec;
+    for (const char* ext : {".DBF", ".dbf"})
+        if (fs::is_regular_file(path_ + "/" + bare + ext, ec)) return bare + ext;
+    return std::string();
+}
+
+bool TDBFConnection::TableExists(const std::string& bare) {
+    CheckTableName(bare);
+    return FindTable(bare) || !FileOfTable(bare).empty();
+}
+
 TDBFTable* TDBFConnection::AcquireTable(const std::string& bare) {
     // Before any file is looked for: a name never leaves the folder.
     CheckTableName(bare);
     TDBFTable* t = FindTable(bare);
     if (!t) {
-        std::string file;
-        std::error_code ec;
-        for (const char* ext : {".DBF", ".dbf"})
-            if (fs::is_regular_file(path_ + "/" + bare + ext, ec)) {
-                file = bare + ext;
-                break;
-            }
+        const std::string file = FileOfTable(bare);
         if (file.empty()) return nullptr;
         TDBFTable n;
         n.FileName = file;
@@ -275,29 +247,56 @@ void TDBFConnection::InitTable(TDBFTable& table) {
     if (table.Created) return;
     auto data = std::make_unique<TDBFData>(path_, table.FileName, options_);
     TDBFData* raw = data.get();
-    RegisterVirtualTable("", table.TableName, std::move(data));
+    RegisterVirtualTable(FolderSchema(), table.TableName, std::move(data));
     const int before = CreatedCount();
     try {
-        CreateVirtualTable("", table.TableName);
+        CreateVirtualTable(FolderSchema(), table.TableName);
     } catch (...) {
         // Undo the registration without touching the count of created tables.
         if (TSQLiteVirtualTables* vt = GetVirtualTables())
-            if (TSQLiteVirtualTable* v = vt->Find("", QuoteNameIfNeeded(table.TableName))) vt->Remove(v);
+            if (TSQLiteVirtualTable* v = vt->Find(NormalizeSchema(FolderSchema()), QuoteNameIfNeeded(table.TableName))) vt->Remove(v);
         (void)before;
         throw;
     }
     table.Created = true;
     table.Data = raw;
+    raw->SetNullAsBlank(nullAsBlank_);
     if (inFileTransaction_) raw->StartTransactionNoSQLite();
+}
+
+void TDBFConnection::SetUpEveryTable() {
+    std::vector<std::string> names;
+    for (const auto& t : tables_)
+        if (!t.Created) names.push_back(t.TableName);
+    for (const auto& n : names) {
+        try {
+            AcquireTable(n);
+        } catch (const std::exception&) {
+            // Reported by the statement that uses the table.
+        }
+    }
+}
+
+void TDBFConnection::SetNullAsBlank(bool on) {
+    nullAsBlank_ = on;
+    for (auto& t : tables_)
+        if (t.Created && t.Data) t.Data->SetNullAsBlank(on);
 }
 
 void TDBFConnection::DeleteTable(const std::string& bare) {
     TDBFTable* t = FindTable(bare);
     if (!t) return;
-    if (t->Created) DropVirtualTable("", t->TableName);
+    if (t->Created) DropVirtualTable(FolderSchema(), t->TableName);
     const std::string tn = t->TableName;
     tables_.erase(std::remove_if(tables_.begin(), tables_.end(), [&](const TDBFTable& x) { return x.TableName == tn; }),
                   tables_.end());
+}
+
+void TDBFConnection::ForgetTableSetUp(TDBFTable& table) {
+    if (!table.Created) return;
+    DropVirtualTable(FolderSchema(), table.TableName);
+    table.Created = false;
+    table.Data = nullptr;
 }
 
 void TDBFConnection::StartFileTransaction() {
@@ -333,6 +332,7 @@ const std::vector<TDacOption>& TDBFConnection::Options() const {
         {"IndexOnReading", prDBFIndexOnReading, TDacOptionKind::Text},
         {"IgnoreDataErrors", prDBFIgnoreDataErrors, TDacOptionKind::Boolean},
         {"IgnoreMetadataErrors", prDBFIgnoreMetadataErrors, TDacOptionKind::Boolean},
+        {"IgnoreIndexErrors", prDBFIgnoreIndexErrors, TDacOptionKind::Boolean},
         {"IdentifierCase", prDBFIdentifierCase, TDacOptionKind::Text},
         {"AllFieldsAsNullable", prDBFAllFieldsAsNullable, TDacOptionKind::Boolean}};
     return options;
@@ -388,6 +388,8 @@ bool TDBFConnection::SetProp(int id, const TDacValue& value) {
     }
     case prDBFIgnoreDataErrors: changing(options_.IgnoreDataErrors, value.AsBoolean()); return true;
     case prDBFIgnoreMetadataErrors: changing(options_.IgnoreMetadataErrors, value.AsBoolean()); return true;
+    // Every connection of the process writes past production indexes it cannot keep.
+    case prDBFIgnoreIndexErrors: IgnoreIndexErrors = value.AsBoolean(); return true;
     case prDBFIdentifierCase: {
         TDBFIdentifierCase c = icOriginal;
         if (!EnumOfName(value.AsString(), {"icOriginal", "icLower", "icUpper"}, c)) BadOption("IdentifierCase", value.AsString());
@@ -411,6 +413,7 @@ bool TDBFConnection::GetProp(int id, TDacValue& value) const {
     case prDBFIndexOnReading: value = TDacValue::FromInt(options_.IndexOnReading); return true;
     case prDBFIgnoreDataErrors: value = TDacValue::FromBool(options_.IgnoreDataErrors); return true;
     case prDBFIgnoreMetadataErrors: value = TDacValue::FromBool(options_.IgnoreMetadataErrors); return true;
+    case prDBFIgnoreIndexErrors: value = TDacValue::FromBool(IgnoreIndexErrors); return true;
     case prDBFIdentifierCase: value = TDacValue::FromInt(options_.IdentifierCase); return true;
     case prDBFAllFieldsAsNullable: value = TDacValue::FromBool(options_.AllFieldsAsNullable); return true;
     default: return TDrvVirtualConnection::GetProp(id, value);
@@ -435,6 +438,14 @@ std::unique_ptr<TDrvTransaction> TDBFConnection::CreateTransaction() {
     return t;
 }
 
+std::unique_ptr<TDrvLoader> TDBFConnection::CreateLoader() {
+    auto l = std::make_unique<TDBFDirectLoader>();
+    l->SetConnection(this);
+    return l;
+}
+
+const TSQLInfo& TDBFConnection::SQLInfo() const { return TDBFSQLInfo::Shared(); }
+
 std::unique_ptr<TDrvMetaData> TDBFConnection::CreateMetaData() {
     auto m = std::make_unique<TDBFMetaData>();
     m->SetConnection(this);
@@ -447,70 +458,16 @@ std::unique_ptr<TDrvMetaData> TDBFConnection::CreateMetaData() {
 TDBFConnection* TDBFDirectCommand::DBFConnection() const { return dynamic_cast<TDBFConnection*>(Connection()); }
 
 void TDBFDirectCommand::SetSQL(const std::string& text) {
-    TDrvVirtualCommand::SetSQL(BracketNamesForSQLite(text));
+    TDrvVirtualCommand::SetSQL(DBFTextForSQLite(text));
     read_ = false;
     ddlPrepared_ = false;
-    action_ = taNone;
+    statement_ = TDBFStatement();
 }
 
 void TDBFDirectCommand::ReadStatement() {
     read_ = true;
-    action_ = taNone;
-    tableName_.clear();
-    packMemo_ = packDbf_ = false;
-    TDDLTokens tok(SQL());
-    auto upper = [&] { return UpperCase(tok.Next()); };
-    auto tableName = [&](const std::string& t) {
-        if (t.empty() || t == "(" || t == ")" || t == "," || t == ";") throw Exception("TableName expected");
-        return t;
-    };
-    const std::string first = upper();
-    if (first == "CREATE") {
-        std::string w = upper();
-        if (w == "TABLE") {
-            action_ = taCreate;
-            tableName_ = tableName(tok.Next());
-        } else if (w == "INDEX" || w == "UNIQUE") {
-            if (w == "UNIQUE" && upper() != "INDEX") throw Exception("Unexpected token UNIQUE");
-            const std::string index = tok.Next();
-            if (index.empty() || index == "(") throw Exception("IndexName expected");
-            if (upper() != "ON") throw Exception(Format("Unexpected token %s", index.c_str()));
-            action_ = taCreateIndex;
-            tableName_ = tableName(tok.Next());
-        } else {
-            throw Exception(Format("Unexpected token %s", w.c_str()));
-        }
-    } else if (first == "DROP") {
-        std::string w = upper();
-        if (w == "TABLE") {
-            action_ = taDrop;
-            tableName_ = tableName(tok.Next());
-        } else if (w == "INDEX") {
-            const std::string index = tok.Next();
-            if (index.empty()) throw Exception("IndexName expected");
-            std::string on = upper();
-            action_ = taDropIndex;
-            tableName_ = tableName(on == "ON" ? tok.Next() : std::string());
-        } else {
-            throw Exception(Format("Unexpected token %s", w.c_str()));
-        }
-    } else if (first == "PACK") {
-        std::string t = tok.Next();
-        if (SameText(t, "MEMO")) packMemo_ = true, t = tok.Next();
-        else if (SameText(t, "DBF")) packDbf_ = true, t = tok.Next();
-        action_ = taPack;
-        tableName_ = tableName(t);
-    } else if (first == "ZAP") {
-        action_ = taZap;
-        tableName_ = tableName(tok.Next());
-    } else if (first == "REINDEX") {
-        action_ = taReindex;
-        tableName_ = tableName(tok.Next());
-    } else if (first == "ALTER") {
-        if (upper() != "TABLE") throw Exception("Unexpected token ALTER");
-        action_ = taAlter;
-        tableName_ = tableName(tok.Next());
-    }
+    statement_ = TDBFStatement();
+    statement_ = ReadDBFStatement(SQL());
 }
 
 template <class F> void TDBFDirectCommand::WithRetry(F step) {
@@ -537,8 +494,8 @@ template <class F> void TDBFDirectCommand::WithRetry(F step) {
             for (const auto& t : tried)
                 if (SameText(t, name)) throw;
             tried.push_back(name);
-            TDBFTable* t = c->FindTable(name);
-            if (t && t->Created) throw;
+            // A table set up before is one the engine lost when a transaction rolled back.
+            if (TDBFTable* t = c->FindTable(name)) c->ForgetTableSetUp(*t);
             if (!c->AcquireTable(name)) throw;
             if (TSQLiteCommand::IsPrepared()) TSQLiteCommand::Unprepare();
         }
@@ -547,7 +504,7 @@ template <class F> void TDBFDirectCommand::WithRetry(F step) {
 
 void TDBFDirectCommand::Prepare() {
     if (!read_) ReadStatement();
-    if (action_ != taNone) {
+    if (statement_.Action != taNone) {
         ddlPrepared_ = true;
         return;
     }
@@ -563,20 +520,29 @@ bool TDBFDirectCommand::IsPrepared() const { return ddlPrepared_ || TDrvVirtualC
 
 void TDBFDirectCommand::ExecuteStatements() {
     if (!read_) ReadStatement();
-    if (action_ != taNone) {
+    if (statement_.Action != taNone) {
         PerformDDL();
         return;
     }
+    if (TDBFConnection* c = DBFConnection(); c && statement_.OpensTransaction && !c->InSQLTransaction())
+        c->SetUpEveryTable();
     WithRetry([this] { TDrvVirtualCommand::ExecuteStatements(); });
 }
 
 void TDBFDirectCommand::PerformDDL() {
     TDBFConnection* c = DBFConnection();
     if (!c) throw Exception("Connection is not defined");
-    const std::string bare = c->BareTableName(tableName_);
-    switch (action_) {
+    // The files of a table cannot be made or changed undoably.
+    if (c->InSQLTransaction())
+        throw Exception("Tables cannot be created, dropped or changed inside a transaction: end it with COMMIT or "
+                        "ROLLBACK first");
+    const std::string bare = c->BareTableName(statement_.TableName);
+    switch (statement_.Action) {
     case taCreate: {
-        if (c->AcquireTable(bare)) throw Exception(Format("Table \"%s\" already exists", bare.c_str()));
+        if (c->TableExists(bare)) {
+            if (statement_.IfNotExists) return;
+            throw Exception(Format("Table \"%s\" already exists", bare.c_str()));
+        }
         TTableMembers members;
         TSQLiteMetaData::ParseTableMembers(SQL(), bare, members);
         if (members.Columns.empty()) throw Exception("Column definitions expected");
@@ -591,6 +557,7 @@ void TDBFDirectCommand::PerformDDL() {
         break;
     }
     case taDrop: {
+        if (statement_.IfExists && !c->TableExists(bare)) return;
         TDBFTable* t = c->AcquireTable(bare);
         if (!t) throw Exception(Format("Table \"%s\" not found", bare.c_str()));
         const TDBFFormat format = t->Data ? t->Data->GetDBFFormat(c->DBFFormat()) : c->DBFFormat();
@@ -606,7 +573,7 @@ void TDBFDirectCommand::PerformDDL() {
         TDBFTable* t = c->AcquireTable(bare);
         if (!t) throw Exception(Format("Table \"%s\" not found", bare.c_str()));
         static const char* const names[] = {"", "", "", "PACK", "ZAP", "REINDEX", "ALTER TABLE", "CREATE INDEX", "DROP INDEX"};
-        throw Exception(Format("%s is not available in this build", names[action_]));
+        throw Exception(Format("%s is not available in this build", names[statement_.Action]));
     }
     }
 }
@@ -649,6 +616,19 @@ void TDBFDirectTransaction::Rollback() {
         if (auto* d = dynamic_cast<TDBFConnection*>(c)) d->RollbackFileTransaction();
     SetActive(false, false);
 }
+
+// ---------------------------------------------------------------------------------------
+// Loader
+
+void TDBFDirectLoader::Prepare() {
+    if (auto* c = dynamic_cast<TDBFConnection*>(Connection())) {
+        const std::string bare = c->BareTableName(TableName());
+        if (!c->AcquireTable(bare)) throw Exception(Format("Table \"%s\" not found", bare.c_str()));
+    }
+    TDrvLoader::Prepare();
+}
+
+std::unique_ptr<TDrvCommand> TDBFDirectLoader::CreateCommand() { return std::make_unique<TDBFDirectCommand>(); }
 
 // ---------------------------------------------------------------------------------------
 // Metadata
@@ -739,7 +719,10 @@ void TDBFMetaData::GetData(const std::string& kind, const TRestrictions& restric
         const bool wasActive = file.Active();
         if (!wasActive) file.Open(true, false);
         if (TDBFIndexFile* ix = file.IndexFile()) {
-            for (const auto& tag : ix->GetSingleFieldTags()) {
+            for (int t = 0; t < ix->GetIndexCount(); ++t) {
+                // Tags keyed by a single field of the table, named by that field.
+                const std::string tag = Trim(ix->GetIndexExpression(t));
+                if (file.GetFieldNo(tag) < 0) continue;
                 if (!index.empty() && !SameText(tag, index)) continue;
                 TRecord& row = data.NewRow();
                 data.Set(row, "TABLE_CATALOG", TDacValue::FromString(c->Path()));
@@ -763,6 +746,8 @@ void TDBFMetaData::GetData(const std::string& kind, const TRestrictions& restric
 // ---------------------------------------------------------------------------------------
 
 void RegisterDBFProvider() {
+    InstallDBFKeyEngine();
     if (TDacProviders::IsRegistered("DBF")) return;
+    TDBFConverterManager::RegisterTypes();
     TDacProviders::Register("DBF", [] { return std::unique_ptr<TDrvConnection>(std::make_unique<TDBFConnection>()); });
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "UDBFEngineData.h"
+#include "UDBFStatement.h"
+#include "UDrvLoader.h"
 #include "UDrvMetaData.h"
 #include "UDrvTransaction.h"
 #include "UDrvVirtualConnection.h"
@@ -24,6 +26,8 @@ constexpr int prDBFIgnoreDataErrors = 2008;
 constexpr int prDBFIgnoreMetadataErrors = 2009;
 constexpr int prDBFIdentifierCase = 2010;
 constexpr int prDBFAllFieldsAsNullable = 2011;
+// Not the connection's own: the process-wide IgnoreIndexErrors flag.
+constexpr int prDBFIgnoreIndexErrors = 2012;
 
 // One table of the folder.
 struct TDBFTable {
@@ -38,20 +42,26 @@ public:
     TDBFConnection();
     ~TDBFConnection() override;
 
-    // Direct mode only: checks the folder ("\"%s\" is not a valid path"), lists its DBF
-    // files and opens the in-memory engine. Without Direct: "ODBC mode is not available on
-    // this platform".
+    // Takes the options of a non-empty connection string (TDBFConnectionStringBuilder), then,
+    // in direct mode only, checks the folder ("\"%s\" is not a valid path"), lists its DBF
+    // files and opens the in-memory engine. Without Direct the ODBC mode is refused: it needs
+    // a database driver this system has not.
     void Connect(const std::string& connectString) override;
-    // Closes the tables (CloseTables), then the engine; raises a failure of the first after
-    // disconnecting anyway.
+    // Rolls back a transaction of the SQL engine nobody ended, closes the tables
+    // (CloseTables), then the engine; raises the first failure after disconnecting anyway.
     void Disconnect() override;
+    // A BEGIN of the SQL engine has not been ended by COMMIT or ROLLBACK yet.
+    bool InSQLTransaction() const;
     bool SetProp(int id, const TDacValue& value) override;
     bool GetProp(int id, TDacValue& value) const override;
     const std::vector<TDacOption>& Options() const override;
     std::unique_ptr<TDrvCommand> CreateCommand() override;
     std::unique_ptr<TDrvRecordSet> CreateRecordSet() override;
     std::unique_ptr<TDrvTransaction> CreateTransaction() override;
+    std::unique_ptr<TDrvLoader> CreateLoader() override;
     std::unique_ptr<TDrvMetaData> CreateMetaData() override;
+    // Names as TDBFSQLInfo writes them.
+    const TSQLInfo& SQLInfo() const override;
     std::string ServerVersion() const override { return "Direct access"; }
     std::string ClientVersion() const override { return "Direct access"; }
 
@@ -71,10 +81,19 @@ public:
     // (CheckTableName). A table that cannot be set up is removed from the list and the error
     // propagates; the other tables stay usable.
     TDBFTable* AcquireTable(const std::string& bare);
+    // Whether the folder has the table (listed, or a file of that name); nothing is set up.
+    bool TableExists(const std::string& bare);
     // Sets a table up unless it is.
     void InitTable(TDBFTable& table);
+    // Sets up every listed table that can be (one that cannot fails where a statement uses
+    // it). An SQL transaction starts with them set up: SQLite undoes on ROLLBACK the setting
+    // up of a table done inside the transaction.
+    void SetUpEveryTable();
     // Drops the engine's table and the listing entry; an unknown name does nothing.
     void DeleteTable(const std::string& bare);
+    // Takes back the setting up of a table the engine lost (to a ROLLBACK of the transaction
+    // in which it was set up); the table stays listed.
+    void ForgetTableSetUp(TDBFTable& table);
     // A table name as a statement writes it, made bare: the folder in front ("folder.name"
     // or "folder/name", the folder quoted or not) dropped, then one pair of enclosing quotes.
     std::string BareTableName(const std::string& name) const;
@@ -84,6 +103,11 @@ public:
     // raises the first failure after trying them all. Disconnect does it too.
     void CloseTables();
 
+    // While on, NULL for a field the file declares NOT NULL stores the field's blank value
+    // instead of being refused (TDBFData::SetNullAsBlank), for every table, set up or later.
+    void SetNullAsBlank(bool on);
+    bool NullAsBlank() const { return nullAsBlank_; }
+
     // File-level transactions over the tables set up (tables set up later join).
     void StartFileTransaction();
     void CommitFileTransaction();
@@ -92,6 +116,11 @@ public:
 
 private:
     void ListFolder();
+    // The schema the tables are set up in: the folder, so that a statement may name a table
+    // as "[folder].[name]"; SQLite finds a bare name in it as well.
+    std::string FolderSchema() const;
+    // The file of the folder that holds the table ("NAME.DBF" or "NAME.dbf"); empty when none.
+    std::string FileOfTable(const std::string& bare) const;
 
     std::string database_;
     std::string path_;
@@ -100,10 +129,9 @@ private:
     TDBFDataOptions options_;
     std::vector<TDBFTable> tables_;
     bool inFileTransaction_ = false;
+    bool nullAsBlank_ = false;
 };
 
-// What a statement does to the files.
-enum TDBFTableAction { taNone, taCreate, taDrop, taPack, taZap, taReindex, taAlter, taCreateIndex, taDropIndex };
 
 class TDBFDirectCommand : public TDrvVirtualCommand {
 public:
@@ -113,8 +141,8 @@ public:
     bool IsPrepared() const override;
     void ExecuteStatements() override;
 
-    TDBFTableAction TableAction() const { return action_; }
-    const std::string& TableName() const { return tableName_; }
+    TDBFTableAction TableAction() const { return statement_.Action; }
+    const std::string& TableName() const { return statement_.TableName; }
     // Reads the statement: the DDL kind and its table (taNone for other statements).
     void ReadStatement();
 
@@ -125,11 +153,9 @@ private:
     template <class F> void WithRetry(F step);
     void PerformDDL();
 
-    TDBFTableAction action_ = taNone;
+    TDBFStatement statement_;
     bool read_ = false;
     bool ddlPrepared_ = false;
-    std::string tableName_;
-    bool packMemo_ = false, packDbf_ = false;
 };
 
 class TDBFDirectRecordSet : public TDrvVirtualRecordSet {
@@ -150,6 +176,17 @@ public:
     void Savepoint(const std::string&) override { throw Exception("Savepoints are not supported"); }
     void ReleaseSavepoint(const std::string&) override { throw Exception("Savepoints are not supported"); }
     void RollbackToSavepoint(const std::string&) override { throw Exception("Savepoints are not supported"); }
+};
+
+// Rows put column by column inserted into one table through the direct command. The table
+// is set up when the load is prepared: one missing from the folder fails there with
+// "Table \"%s\" not found".
+class TDBFDirectLoader : public TDrvLoader {
+public:
+    void Prepare() override;
+
+protected:
+    std::unique_ptr<TDrvCommand> CreateCommand() override;
 };
 
 class TDBFMetaData : public TDrvMetaData {

@@ -28,10 +28,11 @@ public:
     TDBFData(const std::string& database, const std::string& tableName, const TDBFDataOptions& options);
     ~TDBFData() override;
 
-    // The variant of the table (detected from the header under dfAuto).
+    // The variant of the table (detected from the file under dfAuto).
     TDBFFormat GetDBFFormat(TDBFFormat format) const;
-    // The variant of a table file from its header and field letters; `format` when it is
-    // not dfAuto or the file does not exist.
+    // The variant of a table file: under dfAuto the one that wrote it (DetectVariant);
+    // otherwise `format`, after checking that it reads the file correctly (EFormatError
+    // naming both variants and why not). `format` when the file does not exist.
     static TDBFFormat DetectFormat(const std::string& fileName, TDBFFormat format);
 
     TDBFDBase& File() { return *file_; }
@@ -47,7 +48,9 @@ public:
     void Prepare() override;
     void PrepareConstraints(TVirtualConstraint& filter, double& cost) override;
     int64_t Open(TVirtualConstraint* filter) override;
-    void Close() override { file_->Close(); }
+    // Closes the table file; within a transaction only writes what is buffered, as the file
+    // must stay open (and locked) until the transaction can be undone no more.
+    void Close() override;
     void Flush() override {
         if (file_->Active()) file_->Flush();
     }
@@ -55,18 +58,39 @@ public:
     void GotoBookmark(int64_t bookmark) override;
     int64_t GetRecordCount() override { return file_->GetRecordCount(); }
     bool GetFieldNull(int fieldIndex) override { return file_->GetFieldNull(fieldIndex); }
+    // The value as the two-argument form gives it; unassigned for NULL.
     TFieldVariant GetFieldValue(int fieldIndex) override;
+    // NULL is what the file says: a field without a value is NULL, except in a field the file
+    // declares NOT NULL (Required), where it reads as the field's blank value ('' for texts
+    // and dates, 0, false). Bytes that cannot be read are NULL with IgnoreDataErrors or
+    // AllFieldsAsNullable, else they raise the table's data error.
+    TFieldVariant GetFieldValue(int fieldIndex, bool& fieldNull) override;
+    // NOT NULL only where nothing reads as NULL: a Required field when unreadable values raise.
+    bool DeclaresNotNull(const TVirtualFieldDesc& field) const override;
+    // Both refuse NULL for a Required field (EDBFDataError naming the field), as SQL refuses
+    // NULL for a NOT NULL column without a default, unless SetNullAsBlank is on. (SQLite
+    // passes NULL for a column an INSERT leaves out, and keeps no default of a virtual table.)
     void EditRecord(const std::vector<TVirtualValue>& values) override;
     void InsertRecord(const std::vector<TVirtualValue>& values) override;
     void DeleteRecord() override;
     bool InTransaction() override { return file_->InTransaction(); }
-    // The SQL engine's transactions do not reach the files.
-    void StartTransaction() override {}
-    void Commit() override {}
-    void Rollback() override {}
+    // The SQL engine's transaction of a statement or of BEGIN ... COMMIT: the table file keeps
+    // every change from the start on, and a rollback undoes them (also those kept for a
+    // savepoint). Inside a file-level transaction the changes stay kept after a commit.
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    void Savepoint(int level) override;
+    void Release(int level) override;
+    void RollbackTo(int level) override;
     bool IsSimpleFieldType(int) const override { return true; }
 
-    // File-level transactions, driven by the DBF connection's transaction.
+    // While on, NULL for a Required field stores the field's blank value instead of being
+    // refused: the database writer gives an empty cell so.
+    void SetNullAsBlank(bool on) { nullAsBlank_ = on; }
+
+    // File-level transactions, driven by the DBF connection's transaction: the changes of
+    // the SQL engine's transactions inside one are kept until it ends.
     void StartTransactionNoSQLite();
     void CommitNoSQLite();
     void RollbackNoSQLite();
@@ -74,9 +98,38 @@ public:
 private:
     // Reads the record at the current position; false when there is none.
     bool ReadCurrent();
+    // The records the production index offers for the filter's conditions (ascending record
+    // numbers, each once); false when no condition is served by a tag. The list may hold
+    // records that fail a condition (the index may be stale after a crash); each is tested.
+    bool IndexedCandidates(const TVirtualConstraint& constraint, std::vector<uint32_t>& records);
+    // The records of one condition's tag range; false when no tag serves the condition.
+    bool ConditionCandidates(const TVirtualConstraintItem& item, std::vector<uint32_t>& records);
+    bool MoveNextIndexed(TVirtualConstraint& constraint);
+    bool MoveNextScanned(TVirtualConstraint& constraint);
+
+    // The native index search of the current cursor: built on its first step.
+    struct TIndexedSearch {
+        bool Built = false;
+        bool Used = false;
+        std::vector<uint32_t> Records;
+        size_t Next = 0;
+    };
+    bool IsRequired(int fieldIndex) const;
+    TFieldVariant BlankValue(int fieldIndex) const;
+    void CheckNotNull(const std::vector<TVirtualValue>& values) const;
 
     std::string database_;
     std::string tableName_;
     TDBFDataOptions options_;
+    // The table file keeps its changes while either transaction runs.
+    void KeepChanges();
+    void EndSQLiteTransaction();
+
     std::unique_ptr<TDBFDBase> file_;
+    TIndexedSearch search_;
+    bool nullAsBlank_ = false;
+    bool fileTransaction_ = false;
+    bool sqliteTransaction_ = false;
+    size_t sqliteStart_ = 0;                          // the list's size at the SQL engine's BEGIN
+    std::vector<std::pair<int, size_t>> savepoints_;  // level and the list's size there, rising
 };

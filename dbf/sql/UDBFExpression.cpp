@@ -363,17 +363,18 @@ void TDBFExpressionCalculator::EvalOperation(TDBFExpression& node) {
     if (integer) {
         const int64_t x = a.AsInt64(), y = b.AsInt64();
         int64_t r = 0;
-        // A result beyond the integer range is computed as a float, as xBase numbers are.
+        bool overflow = false;
         switch (op) {
-        case eoMultiply:
-            node.Result = __builtin_mul_overflow(x, y, &r) ? TDacValue::FromFloat(double(x) * double(y)) : TDacValue::FromInt(r);
-            return;
-        case eoAdd:
-            node.Result = __builtin_add_overflow(x, y, &r) ? TDacValue::FromFloat(double(x) + double(y)) : TDacValue::FromInt(r);
-            return;
-        case eoSubtract:
-            node.Result = __builtin_sub_overflow(x, y, &r) ? TDacValue::FromFloat(double(x) - double(y)) : TDacValue::FromInt(r);
-            return;
+        case eoMultiply: overflow = __builtin_mul_overflow(x, y, &r); break;
+        case eoAdd: overflow = __builtin_add_overflow(x, y, &r); break;
+        case eoSubtract: overflow = __builtin_sub_overflow(x, y, &r); break;
+        default: break;
+        }
+        if (overflow)
+            throw EConvertError(Format("%lld %s %lld is outside the range of a 64-bit integer in a key expression",
+                                       (long long)x, node.Value.AsString().c_str(), (long long)y));
+        switch (op) {
+        case eoMultiply: case eoAdd: case eoSubtract: node.Result = TDacValue::FromInt(r); return;
         case eoDivide:
             if (y == 0) throw EConvertError("Division by zero in a key expression");
             node.Result = TDacValue::FromFloat(double(x) / double(y));
@@ -387,16 +388,23 @@ void TDBFExpressionCalculator::EvalOperation(TDBFExpression& node) {
             throw Exception(what);
         };
         const double x = num(a), y = num(b);
+        double r = 0;
         switch (op) {
-        case eoMultiply: node.Result = TDacValue::FromFloat(x * y); return;
-        case eoAdd: node.Result = TDacValue::FromFloat(x + y); return;
-        case eoSubtract: node.Result = TDacValue::FromFloat(x - y); return;
+        case eoMultiply: r = x * y; break;
+        case eoAdd: r = x + y; break;
+        case eoSubtract: r = x - y; break;
         case eoDivide:
             if (y == 0) throw EConvertError("Division by zero in a key expression");
-            node.Result = TDacValue::FromFloat(x / y);
-            return;
+            r = x / y;
+            break;
         default: node.Result = TDacValue::FromBool(x == y); return;
         }
+        if (!std::isfinite(r) && std::isfinite(x) && std::isfinite(y))
+            throw EConvertError(Format("%s %s %s is outside the range of a number in a key expression",
+                                       FloatToStr(x, TFormatSettings::UsEnglish()).c_str(), node.Value.AsString().c_str(),
+                                       FloatToStr(y, TFormatSettings::UsEnglish()).c_str()));
+        node.Result = TDacValue::FromFloat(r);
+        return;
     }
     const std::string x = AsText(a), y = AsText(b);
     if (op == eoAdd) node.Result = TDacValue::FromString(x + y);

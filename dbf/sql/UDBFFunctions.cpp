@@ -40,12 +40,18 @@ bool IsBlankOrControl(char32_t c) { return c <= 0x20; }
 
 double RoundHalfEven(double v) { return std::nearbyint(v); }  // default rounding mode: to even
 
-// A whole number as an integer where one holds it; beyond that range (1E300, infinities, NaN)
-// it stays the float it is, as xBase numbers are.
-TDacValue WholeNumber(double v) {
-    if (v >= -9.2233720368547758e18 && v < 9.2233720368547758e18) return TDacValue::FromInt(int64_t(v));
-    return TDacValue::FromFloat(v);
+// A whole number as a 64-bit integer; a number outside that range (or not finite) is an error
+// of the function, never a wrapped number.
+int64_t IntegerResult(const char* function, double v) {
+    if (!std::isfinite(v) || v < -9223372036854775808.0 || v >= 9223372036854775808.0)
+        MathError(function, Format("%s is outside the range of a 64-bit integer", FloatToStr(v, TFormatSettings::UsEnglish()).c_str()));
+    return int64_t(v);
 }
+
+// Day numbers of 0001-01-01 and of the day after 9999-12-31.
+constexpr double kFirstDate = -693593.0, kPastLastDate = 2958466.0;
+
+bool IsDateInRange(TDateTime d) { return d >= kFirstDate && d < kPastLastDate; }
 
 std::string Upper(const std::string& s) { return AnsiUpperCase(s); }
 std::string Lower(const std::string& s) { return AnsiLowerCase(s); }
@@ -53,8 +59,8 @@ std::string Lower(const std::string& s) { return AnsiLowerCase(s); }
 // A date from a value: a date-time, a number of days, or ISO text.
 bool ToDate(const TDacValue& v, TDateTime& out) {
     switch (v.Kind()) {
-    case K::DateTime: out = v.AsDateTime(); return true;
-    case K::Integer: case K::Float: case K::Currency: out = v.AsFloat(); return true;
+    case K::DateTime: out = v.AsDateTime(); return IsDateInRange(out);
+    case K::Integer: case K::Float: case K::Currency: out = v.AsFloat(); return IsDateInRange(out);
     case K::String: {
         const std::string t = Trim(v.AsString());
         int y = 0, m = 0, d = 0, hh = 0, nn = 0, ss = 0;
@@ -249,10 +255,10 @@ TDacValue TDBFFunctions::Execute(const TDBFFunctionInfo& info, const std::vector
         return TDacValue::Null();
     }
     case 1000: return TDacValue::FromFloat(std::fabs(num(0)));
-    case 1004: return WholeNumber(std::floor(num(0)));
-    case 1024: return WholeNumber(std::ceil(num(0)));
-    case 1009: return WholeNumber(RoundHalfEven(num(0)));
-    case 1003: return WholeNumber(std::trunc(num(0)));
+    case 1004: return TDacValue::FromInt(IntegerResult(fn, std::floor(num(0))));
+    case 1024: return TDacValue::FromInt(IntegerResult(fn, std::ceil(num(0))));
+    case 1009: return TDacValue::FromInt(IntegerResult(fn, RoundHalfEven(num(0))));
+    case 1003: return TDacValue::FromInt(IntegerResult(fn, std::trunc(num(0))));
     case 1025:
         if (num(0) < 0) MathError(fn, "square root of a negative number");
         return TDacValue::FromFloat(std::sqrt(num(0)));
@@ -352,7 +358,7 @@ TDacValue TDBFFunctions::Execute(const TDBFFunctionInfo& info, const std::vector
         const int64_t n = ord(1);
         const std::string s = text(0);
         if (n <= 0 || s.empty()) return TDacValue::FromString("");
-        if (uint64_t(n) * s.size() > (64u << 20)) MathError(fn, "result longer than 64 MB");
+        if (uint64_t(n) > (64u << 20) / s.size()) MathError(fn, "result longer than 64 MB");
         std::string out;
         out.reserve(size_t(n) * s.size());
         for (int64_t i = 0; i < n; ++i) out += s;
@@ -385,10 +391,11 @@ TDacValue TDBFFunctions::Execute(const TDBFFunctionInfo& info, const std::vector
         return TDacValue::Null();
     }
     case 1040: {
+        if (!IsDateInRange(num(0))) MathError(fn, Format("%s is no date and time", FloatToStr(num(0), TFormatSettings::UsEnglish()).c_str()));
         const TDateParts p = DecodeDateTime(num(0));
         return TDacValue::FromString(Format("%02d:%02d:%02d", p.Hour, p.Minute, p.Second));
     }
-    case 1041: return WholeNumber(std::trunc(num(0)));
+    case 1041: return TDacValue::FromInt(IntegerResult(fn, std::trunc(num(0))));
     case 1042: {
         const TDacValue& v = a[0];
         if (v.IsNull()) return TDacValue::FromBool(true);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <sqlite3.h>
+
 #include "UFormat.h"
 #include "ULiteParserVirtual.h"
 #include "USQLiteInfo.h"
@@ -503,7 +505,8 @@ void TVirtualData::CheckActive() {
 std::string TVirtualData::QuoteColumnName(const std::string& name) const {
     const TVirtualSQLInfo& info = SQLInfo();
     const std::string bare = info.UnQuote(name);
-    if (info.IsKeyword(UpperCase(bare))) return info.Quote(bare);
+    if (info.IsKeyword(UpperCase(bare)) || sqlite3_keyword_check(bare.data(), int(bare.size())))
+        return info.Quote(bare);
     if (!info.IsQuoted(name) && info.QuotesNeeded(name)) return info.Quote(name);
     return name;
 }
@@ -523,7 +526,7 @@ std::string TVirtualData::GetVirtualTableDefinition() const {
         s += GetFieldTypeDefinition(f);
         const bool singleKey = f.IsKey && keys.size() == 1;
         if (singleKey) s += " PRIMARY KEY";
-        if (f.Required && !(singleKey && f.DataType == VirtualDataType::Int32)) s += " NOT NULL";
+        if (DeclaresNotNull(f) && !(singleKey && f.DataType == VirtualDataType::Int32)) s += " NOT NULL";
     }
     if (keys.size() >= 2) {
         s += ", PRIMARY KEY(";

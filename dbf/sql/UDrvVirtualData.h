@@ -113,6 +113,10 @@ public:
 
     virtual std::string GetSQLTypeName(const TVirtualFieldDesc& field) const;
     virtual std::string GetFieldTypeDefinition(const TVirtualFieldDesc& field) const;
+    // Whether the table definition declares the column NOT NULL: only a column that never
+    // reads as NULL may be, as SQLite then answers IS NULL on it without reading it. Base:
+    // the field's Required flag.
+    virtual bool DeclaresNotNull(const TVirtualFieldDesc& field) const { return field.Required; }
     virtual bool GetPrepared() const { return prepared_; }
     virtual bool Active() const = 0;
     virtual void Prepare() { prepared_ = true; }
@@ -138,13 +142,15 @@ public:
     virtual uint16_t GetFieldScale(int fieldIndex) const { return fields_.at(size_t(fieldIndex)).Scale; }
     virtual bool GetFieldNull(int fieldIndex) = 0;
     virtual TFieldVariant GetFieldValue(int fieldIndex) = 0;
-    // Null when GetFieldNull; else the value.
-    TFieldVariant GetFieldValue(int fieldIndex, bool& fieldNull);
+    // The value as SQL sees it, `fieldNull` set for NULL. Base: null when GetFieldNull, else
+    // the value.
+    virtual TFieldVariant GetFieldValue(int fieldIndex, bool& fieldNull);
     virtual void FreeFieldValue(TFieldVariant& value) { (void)value; }
     // When an SQL record set starts a fetch (false) or reopens (true).
     virtual void RecordSetOpened(bool reopen) { (void)reopen; }
     virtual void RecordSetClosed() {}
-    // `values`: one per field, in field order.
+    // `values`: one per field, in field order; a field whose value is Unchanged keeps what it
+    // holds.
     virtual void EditRecord(const std::vector<TVirtualValue>& values) = 0;
     // Appends a record and leaves it current.
     virtual void InsertRecord(const std::vector<TVirtualValue>& values) = 0;
@@ -153,6 +159,12 @@ public:
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    // Savepoints of the SQL engine's transaction, numbered by nesting level from 0: a new
+    // one at `level` (those at and above it end), the end of those at and above `level`, and
+    // the undoing of what changed since the one at `level` (which stays). Base: nothing.
+    virtual void Savepoint(int level) { (void)level; }
+    virtual void Release(int level) { (void)level; }
+    virtual void RollbackTo(int level) { (void)level; }
     virtual bool IsSimpleFieldType(int fieldIndex) const = 0;
 
     // Key in the index item `buffer` against the value: -1, 0, 1 (the variant form -2 when

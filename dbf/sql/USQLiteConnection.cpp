@@ -304,7 +304,10 @@ std::string TSQLiteConnection::QuoteNameIfNeeded(const std::string& name) const 
     const std::string bare = info.UnQuote(name);
     if (info.QuotesNeeded(bare)) return info.Quote(bare);
     TLiteParser parser{std::string()};
-    if (parser.KeywordCode(bare) != 0 || bare.find('.') != std::string::npos) return info.Quote(bare);
+    // SQLite's own keywords (IF, USING, EXISTS, ...) read as syntax where a name stands.
+    if (parser.KeywordCode(bare) != 0 || bare.find('.') != std::string::npos ||
+        sqlite3_keyword_check(bare.data(), int(bare.size())))
+        return info.Quote(bare);
     return bare;
 }
 

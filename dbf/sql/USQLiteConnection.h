@@ -71,7 +71,7 @@ public:
     std::string EncodeText(const std::string& text) const;
     std::string DecodeText(const std::string& bytes) const;
     // The name as the dialect writes it: unquoted first; quoted when it needs quotes, is a
-    // keyword of the SQLite lexer or contains ".".
+    // keyword of the SQLite lexer or of SQLite itself, or contains ".".
     std::string QuoteNameIfNeeded(const std::string& name) const;
 
     TSQLite3API& API() { return *api_; }

@@ -96,7 +96,12 @@ TSQLiteVirtualTable* OwnerOrError(sqlite3_vtab* vtab) {
 
 int xCreate(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** vtab, char** err) {
     (void)db;
-    return static_cast<TSQLiteModule*>(aux)->ConnectTable(argc, argv, vtab, err);
+    return static_cast<TSQLiteModule*>(aux)->ConnectTable(argc, argv, vtab, err, true);
+}
+
+int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** vtab, char** err) {
+    (void)db;
+    return static_cast<TSQLiteModule*>(aux)->ConnectTable(argc, argv, vtab, err, false);
 }
 
 int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
@@ -210,6 +215,15 @@ template <void (TVirtualData::*Op)()> int Transaction(sqlite3_vtab* vtab) {
 int xSync(sqlite3_vtab* vtab) {
     try {
         OwnerOrError(vtab)->Sync();
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        return Failed(vtab, e);
+    }
+}
+
+template <void (TVirtualData::*Op)(int)> int SavepointStep(sqlite3_vtab* vtab, int level) {
+    try {
+        (OwnerOrError(vtab)->Data().*Op)(level);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         return Failed(vtab, e);
@@ -446,6 +460,9 @@ void TSQLiteVirtualTable::Column(TSQLiteVirtualTableCursor& cursor, sqlite3_cont
         api.sqlite3_result_null(ctx);
         return;
     }
+    // A column an UPDATE leaves as it is needs no value: its field is then not written back,
+    // so that bytes the source cannot read stay as they are (and no memo is read for nothing).
+    if (sqlite3_vtab_nochange(ctx)) return;
     Reposition(cursor);
     bool isNull = false;
     TFieldVariant value = data_->GetFieldValue(column, isNull);
@@ -485,7 +502,11 @@ int TSQLiteVirtualTable::Update(int argc, sqlite3_value** argv, sqlite3_int64* r
         // One array per table, reused from row to row: no allocation of its own per insert.
         std::vector<TVirtualValue>& values = updateValues_;
         values.resize(size_t(argc - 2));
-        for (int i = 2; i < argc; ++i) ReadValueInto(values[size_t(i - 2)], argv[i], false, false);
+        for (int i = 2; i < argc; ++i) {
+            TVirtualValue& v = values[size_t(i - 2)];
+            ReadValueInto(v, argv[i], false, false);
+            v.Unchanged = !insert && sqlite3_value_nochange(argv[i]);
+        }
         if (insert) {
             data_->InsertRecord(values);
             data_->ClearLocalIndexes();
@@ -544,9 +565,11 @@ void TSQLiteVirtualTables::Remove(TSQLiteVirtualTable* table) {
 TSQLiteModule::TSQLiteModule(TSQLiteConnection* connection, std::string moduleName,
                              const std::vector<std::string>* customTypes)
     : connection_(connection), moduleName_(std::move(moduleName)), customTypes_(customTypes) {
-    record_.iVersion = 0;
+    // Version 2: SQLite tells the tables of its savepoints, so that ROLLBACK TO (and a failed
+    // statement inside a transaction) undoes what they changed since.
+    record_.iVersion = 2;
     record_.xCreate = xCreate;
-    record_.xConnect = xCreate;
+    record_.xConnect = xConnect;
     record_.xBestIndex = xBestIndex;
     record_.xDisconnect = xDisconnect;
     record_.xDestroy = xDestroy;
@@ -564,6 +587,9 @@ TSQLiteModule::TSQLiteModule(TSQLiteConnection* connection, std::string moduleNa
     record_.xRollback = Transaction<&TVirtualData::Rollback>;
     record_.xFindFunction = xFindFunction;
     record_.xRename = xRename;
+    record_.xSavepoint = SavepointStep<&TVirtualData::Savepoint>;
+    record_.xRelease = SavepointStep<&TVirtualData::Release>;
+    record_.xRollbackTo = SavepointStep<&TVirtualData::RollbackTo>;
 }
 
 TSQLiteModule::~TSQLiteModule() = default;
@@ -579,7 +605,8 @@ void TSQLiteModule::RegisterModule() {
         api.sqlite3_create_module(connection_->Handle(), connection_->EncodeText(moduleName_).c_str(), &record_, this));
 }
 
-int TSQLiteModule::ConnectTable(int argc, const char* const* argv, sqlite3_vtab** vtab, char** errMsg) {
+int TSQLiteModule::ConnectTable(int argc, const char* const* argv, sqlite3_vtab** vtab, char** errMsg,
+                                bool created) {
     *vtab = nullptr;
     *errMsg = nullptr;
     TSQLiteVirtualTable* table = nullptr;
@@ -594,6 +621,8 @@ int TSQLiteModule::ConnectTable(int argc, const char* const* argv, sqlite3_vtab*
         if (!table) return SQLITE_ERROR;
         record = table->NewRecord();
         table->DeclareTable(connection_->Handle());
+        if (created && connection_->API().sqlite3_get_autocommit(connection_->Handle()) == 0)
+            table->Data().StartTransaction();
         *vtab = record;
         return SQLITE_OK;
     } catch (const ESQLiteError& e) {

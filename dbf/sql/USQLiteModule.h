@@ -57,6 +57,8 @@ public:
     void DeclareTable(sqlite3* db);
     int BestIndex(sqlite3_index_info* info);
     void Filter(TSQLiteVirtualTableCursor& cursor, int planNumber, const char* plan, int argc, sqlite3_value** argv);
+    // Reads the field into the result; in an UPDATE, a column the statement does not change
+    // is left without a result, and Update then marks its value Unchanged.
     void Column(TSQLiteVirtualTableCursor& cursor, sqlite3_context* ctx, int column);
     void Next(TSQLiteVirtualTableCursor& cursor);
     int Update(int argc, sqlite3_value** argv, sqlite3_int64* rowid);
@@ -130,8 +132,10 @@ public:
     const std::string& ModuleName() const { return moduleName_; }
     const std::vector<std::string>& CustomTypes() const;
 
-    // xCreate and xConnect: finds the registered table and declares it.
-    int ConnectTable(int argc, const char* const* argv, sqlite3_vtab** vtab, char** errMsg);
+    // xCreate (`created`) and xConnect: finds the registered table and declares it. A table
+    // created inside a transaction joins it: SQLite counts it in without calling xBegin, yet
+    // ends it with xCommit or xRollback.
+    int ConnectTable(int argc, const char* const* argv, sqlite3_vtab** vtab, char** errMsg, bool created);
 
 private:
     TSQLiteConnection* connection_;

@@ -510,6 +510,8 @@ TDacValue TSQLiteRecordSet::ReadDateTime(int column, TDacDataType type) {
     TSQLiteCommand& cmd = LiteCommand();
     TSQLiteConnection& conn = LiteConnection();
     const std::string text = conn.DecodeText(ColumnText((const char*)conn.API().sqlite3_column_text(cmd.Statement(), column)));
+    // An empty text is no date (a DBF date field that is NOT NULL reads so when blank).
+    if (Trim(text).empty()) return TDacValue::Null();
     return TDacValue::FromDateTime(ReadDateTimeText(text, type, conn.NativeDate(), cmd.DateFormatText(), cmd.DateSeparator(),
                                                     cmd.TimeFormatText(), cmd.TimeSeparator()));
 }

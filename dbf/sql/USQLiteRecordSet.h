@@ -58,6 +58,7 @@ private:
     void DetectTypes();
     void ReadRow(TRecord& record);
     void ReadRowAsText(TRecord& record);
+    // The column read as a date, time or date-time of `type`; null for an empty text.
     TDacValue ReadDateTime(int column, TDacDataType type);
 
     bool allAsText_ = false;

@@ -121,6 +121,32 @@ bool TDacDBWriter::NeedSourceSample() { return tableStruct_->NeedReadSourceSampl
 
 void TDacDBWriter::ReadSourceSample(const TSampleRows& rows) { tableStruct_->ReadSourceSample(rows); }
 
+namespace {
+
+void SetNullAsBlank(TDrvConnection* connection, bool on) {
+    if (auto* dbf = dynamic_cast<TDBFConnection*>(connection)) dbf->SetNullAsBlank(on);
+}
+
+}  // namespace
+
+void TDBFWriter::BeforeWork() {
+    SetNullAsBlank(Connection(), true);
+    try {
+        TDacDBWriter::BeforeWork();
+    } catch (...) {
+        SetNullAsBlank(Connection(), false);
+        throw;
+    }
+}
+
+void TDBFWriter::AfterWork() {
+    struct TReset {
+        TDrvConnection* connection;
+        ~TReset() { SetNullAsBlank(connection, false); }
+    } reset{Connection()};
+    TDacDBWriter::AfterWork();
+}
+
 void TDBFWriter::BeforeClearTable() { CheckTableName(UnquoteDBFName(Trim(TableStruct()->TableName))); }
 
 void TDBFWriter::AfterFinish() {

@@ -70,6 +70,12 @@ private:
 };
 
 class TDBFWriter : public TDacDBWriter {
+public:
+    // For the length of the work an empty cell stores the blank value of a field the table
+    // declares NOT NULL (where a NULL of an SQL statement is refused).
+    void BeforeWork() override;
+    void AfterWork() override;
+
 protected:
     // append, replace → "batch_operate"; upsert → "simple_upsert"; else "one_by_one".
     void ChooseWriteMethod() override;

@@ -77,8 +77,10 @@ int TParser::GetNext(std::string& lexem) {
             }
             code = lcString;
         } else if (IsQuote(char(c))) {
+            // A doubled closing quote stands for one; an unclosed name runs to the end.
             const char close = CloseQuote(char(c));
-            const size_t end = text_.find(close, pos_ + 1);
+            size_t end = text_.find(close, pos_ + 1);
+            while (end != std::string::npos && end + 1 < n && text_[end + 1] == close) end = text_.find(close, end + 2);
             pos_ = end == std::string::npos ? n : end + 1;
             code = lcIdent;
         } else if (std::isdigit(c) ||

@@ -252,6 +252,16 @@ protected:
         cmd->Execute();
     }
 
+    // The message of the statement's failure; empty when it succeeds.
+    std::string Failure(const std::string& sql) {
+        try {
+            Exec(sql);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return std::string();
+    }
+
     // Runs the writer as the converter does; the keys of the rows reported bad, sorted.
     std::string Write(const std::string& mode, const char* mask, const std::vector<std::string>& keys,
                       const std::vector<Value>& values) {
@@ -519,6 +529,38 @@ TEST_F(DBFWriterValues, LongNumbersKeepEveryDigit) {
         }
         for (const char* v : values) EXPECT_NE(bytes.find(v), std::string::npos) << v;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A Visual FoxPro field that the table declares NOT NULL refuses an SQL NULL, but the
+// writer's empty cell stores the field's blank value there, in every import mode.
+TEST_F(DBFWriterValues, EmptyCellsFillNotNullFieldsWithTheirBlanks) {
+    const struct { const char* type; const char* filled; const char* blank; } cases[] = {
+        {"NUMERIC(5,0) NOT NULL", "7", "0"},
+        {"DATE NOT NULL", "2024-02-29", ""},
+        {"CHAR(4) NOT NULL", "abc", ""},
+        {"LOGICAL NOT NULL", "1", "F"},
+    };
+    for (const auto& c : cases)
+        for (const char* mode : {"Append", "Update", "Upsert"}) {
+            SCOPED_TRACE(std::string(c.type) + " " + mode);
+            const fs::path dir = root_ / (std::to_string(&c - cases) + mode);
+            fs::create_directories(dir);
+            Open(dir, "dfVisualFoxPro", "");
+            Exec(std::string("CREATE TABLE [t] (K CHAR(5), V ") + c.type + ")");
+            if (std::string(mode) != "Append") {
+                conn_->SetNullAsBlank(true);
+                Exec("INSERT INTO t (K) VALUES ('a')");
+                Exec("INSERT INTO t (K) VALUES ('b')");
+                conn_->SetNullAsBlank(false);
+            }
+            EXPECT_EQ(Write(mode, "", {"a", "b"}, {{"", ""}, {c.filled, ""}}), "");
+            EXPECT_EQ(ReadOwn(true), std::string("a=") + c.blank + "|b=" + (c.blank[0] == 'F' ? "T" : c.filled));
+            EXPECT_NE(std::string(Failure("INSERT INTO t VALUES ('c', NULL)")).find("NOT NULL"), std::string::npos);
+        }
 }
 
 }  // namespace

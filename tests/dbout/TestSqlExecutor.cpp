@@ -62,6 +62,60 @@ TEST(SqlExecutor, SplitsScriptsOutsideQuotes) {
     EXPECT_EQ(parts[2], "[c;d]");
 }
 
+// Comments of both kinds, with apostrophes and ";" in them, never end or start a statement.
+TEST(SqlExecutor, SplitsScriptsOutsideCommentsAndNamesTheirLines) {
+    const std::string script =
+        "-- the table's rows; all of them\n"             // line 1
+        "/* first ; */ INSERT INTO t VALUES ('a''; b');\n"  // line 2
+        "\n"
+        "UPDATE \"x;y\" SET `c;` = 1 -- it's done;\n"     // line 4
+        "  WHERE [d;e] = 2;\n"
+        "/* only a\n comment; */ ;\n"
+        "DELETE FROM t /* ; */";                           // line 8
+    const auto s = SplitSqlStatements(script);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].Text, "INSERT INTO t VALUES ('a''; b')");
+    EXPECT_EQ(s[0].Number, 1);
+    EXPECT_EQ(s[0].Line, 2);
+    EXPECT_EQ(s[1].Text, "UPDATE \"x;y\" SET `c;` = 1 -- it's done;\n  WHERE [d;e] = 2");
+    EXPECT_EQ(s[1].Line, 4);
+    EXPECT_EQ(s[2].Text, "DELETE FROM t /* ; */");
+    EXPECT_EQ(s[2].Number, 3);
+    EXPECT_EQ(s[2].Line, 8);
+    EXPECT_EQ(SqlStatementHead("SELECT\r\n1"), "SELECT  1");
+    EXPECT_EQ(SqlStatementHead(std::string(79, 'a') + "\xC3\xA9\xC3\xA9"), std::string(79, 'a') + "\xC3\xA9...");
+}
+
+TEST(SqlExecutor, AFailureNamesItsStatementAndUndoesTheScriptsTransaction) {
+    auto c = OpenMemory();
+    TDacSqlExecutor executor;
+    executor.SetConnection(c.get());
+    executor.Execute("create table a (x int)");
+    const std::string longText = "insert into a values (1) /* " + std::string(100, '-') + " */";
+    const struct { std::string script, message; } cases[] = {
+        {"insert into a values (1);\n-- next\ninsert into nowhere values (2);", 
+         "Statement 2 (line 3) failed: insert into nowhere values (2)\r\nno such table: nowhere"},
+        {"begin;\ninsert into a values (3);\nselect * from nowhere;",
+         "Statement 3 (line 3) failed: select * from nowhere\r\nno such table: nowhere\r\n"
+         "The transaction open at this statement was rolled back."},
+        {"begin; insert into a values (4)",
+         "The script ends inside a transaction (BEGIN without COMMIT or ROLLBACK): its changes were rolled back."},
+        {longText + "; bad", "Statement 2 (line 1) failed: bad\r\nnear \"bad\": syntax error"},
+        {"x" + longText, "Statement 1 (line 1) failed: x" + longText.substr(0, 79) + "...\r\nnear \"xinsert\": syntax error"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.script);
+        try {
+            executor.Execute(k.script);
+            ADD_FAILURE() << "ran";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), k.message);
+        }
+    }
+    // Only what ran outside a transaction stayed: the first 1 and the one of the long text.
+    EXPECT_EQ(Names(*c, "select x from a order by x"), "1,1");
+}
+
 TEST(SqlExecutor, RunsEachStatementAndRaisesTheFirstError) {
     auto c = OpenMemory();
     TDacSqlExecutor executor;

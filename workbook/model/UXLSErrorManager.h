@@ -54,6 +54,15 @@ constexpr int XLSWARN_PART_LEFT_OUT = 3022;
 // Our own: a value of a part beside the cells (a range of a view or a filter, a format id, a
 // cached value of an external link) that does not read is left out; the part is kept.
 constexpr int XLSWARN_PART_VALUE = 3023;
+// Our own, from the .xls reader: a record beside the cells that does not read is left out, the
+// load goes on. A view, print, hyperlink, merged-cell, protection or tab-colour record of a sheet;
+constexpr int XLSWARN_SHEET_SETTING = 3030;
+// a data validation (DVAL, DV);
+constexpr int XLSWARN_VALIDATION = 3031;
+// a conditional format (CONDFMT, CF);
+constexpr int XLSWARN_CONDITIONAL_FORMAT = 3032;
+// an autofilter (FILTERMODE, AUTOFILTERINFO, AUTOFILTER).
+constexpr int XLSWARN_AUTOFILTER = 3033;
 
 // The warnings of one load: how many there were and the first few in full, for a report.
 struct TXLSLoadWarnings {

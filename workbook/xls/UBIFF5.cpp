@@ -39,11 +39,19 @@ void TBasicSheet::SetName(const std::string& name) {
 
 int TBasicSheet::GetIndex() const { return owner_->IndexOf(this); }
 
-TSheet::TSheet(TSheets* owner, int id) : TBasicSheet(owner, id) {}
+TSheet::TSheet(TSheets* owner, int id)
+    : TBasicSheet(owner, id),
+      Validations(this, owner ? owner->Formulas() : nullptr),
+      ConditionalFormats(this, owner ? owner->Formulas() : nullptr),
+      AutoFilters(this, owner && owner->Formulas() ? &owner->Formulas()->InternalNames() : nullptr) {}
 
 void TSheet::Clear() {
     TabColorIndex = 64;
     SheetProtection = 0x7FFF;
+    MergedCells.Clear();
+    Validations.Reset();
+    ConditionalFormats.Clear();
+    AutoFilters.Clear();
     storage_.SetDefaultData();
     storage2_.Clear();
     read_ = false;
@@ -106,6 +114,8 @@ void TSheet::SetWorkspaceOptions(TWorkspaceOptions v) {
     storage_.SetWSBool(w);
 }
 
+TFormulaHandler* TSheets::Formulas() const { return owner_ ? &owner_->Formulas() : nullptr; }
+
 TSheet* TSheets::Add(uint8_t tag) {
     items_.push_back(std::make_unique<TSheet>(this, nextId_++));
     items_.back()->Tag = tag;
@@ -137,8 +147,9 @@ int TSheets::IndexOf(const TBasicSheet* sheet) const {
 }
 
 TBIFF5::TBIFF5(TXc12Manager* manager)
-    : manager_(manager), sheets_(this),
-      formulas_(std::make_unique<TFormulaHandler>(manager ? manager->FormatSettings() : TFormatSettings::UsEnglish())) {
+    : manager_(manager),
+      formulas_(std::make_unique<TFormulaHandler>(manager ? manager->FormatSettings() : TFormatSettings::UsEnglish())),
+      sheets_(this) {
     formulas_->OnFindSheet = [this](const std::string& name, int& count) { return FindSheet(name, count); };
     formulas_->OnSheetName = [this](int index) {
         return index >= 0 && index < sheets_.Count() ? sheets_.GetSheet(index)->GetName() : std::string();
@@ -153,9 +164,9 @@ TBIFF5::TBIFF5(TXc12Manager* manager)
 TBIFF5::~TBIFF5() = default;
 
 void TBIFF5::Clear() {
+    sheets_.Reset();  // first: the sheets' autofilters hold names of the formula handler
     formulas_->Clear();
     globals_.SetDefaultData();
-    sheets_.Reset();
     styles_.clear();
     extras_.Clear();
     fileSharing_.clear();

@@ -1,10 +1,9 @@
 // UBIFF5.h — the container of one loaded .xls workbook: what the workbook model does not hold
-// (the BIFF sheets with their raw record storages, the globals storage, style records, the
-// extra compound-document elements and the FILESHARING data). Loading runs TXLSReadII, which
-// fills the model and the container together.
-// The formula handler keeps the external references and defined names. Objects of views, print
-// settings, merged cells, validations, conditional formats, autofilters, drawings and charts
-// are not decoded yet: their records stay raw.
+// (the BIFF sheets with their raw record storages, data validations, conditional formats,
+// autofilters and merged cells, the globals storage, style records, the extra compound-document
+// elements and the FILESHARING data). Loading runs TXLSReadII, which fills the model and the
+// container together. The formula handler keeps the external references and defined names.
+// Drawings, notes and charts are not decoded yet: their records stay raw.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,6 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "UAutoFilters.h"
+#include "UCellAreas97.h"
+#include "UConditionalFormats.h"
+#include "UDataValidations.h"
 #include "URecordStorage.h"
 #include "UXLSStream.h"
 
@@ -60,6 +63,8 @@ protected:
 
 class TSheet : public TBasicSheet {
 public:
+    // Its validations, conditional formats and autofilters read formulas and names through the
+    // owner's formula handler (none without an owner).
     TSheet(TSheets* owner, int id);
     void Clear();
     // Takes the used area from the DIMENSIONS record of the storage.
@@ -71,9 +76,15 @@ public:
     THiddenState Hidden() const { return hidden_; }
     void SetHidden(THiddenState v) { hidden_ = v; }
     bool RecalcFormulas = true;
-    uint16_t SheetProtection = 0x7FFF;  // the 15 protection options, all set
+    // The 15 things a user may do on the protected sheet (bit 0 edit objects ... bit 14 select
+    // unlocked cells), all allowed unless the sheet's enhanced protection says otherwise.
+    uint16_t SheetProtection = 0x7FFF;
     int TabColorIndex = 64;
     uint8_t Tag = 0;  // the byte given to TSheets::Add
+    TMergedCells MergedCells;
+    TDataValidations Validations;
+    TConditionalFormats ConditionalFormats;
+    TAutoFilters AutoFilters;
     int FirstRow() const { return firstRow_; }
     int LastRow() const { return lastRow_; }
     int FirstCol() const { return firstCol_; }
@@ -111,6 +122,8 @@ public:
     TSheet* FindByName(const std::string& name) const;
     int IndexOf(const TBasicSheet* sheet) const;
     TBIFF5* GetOwner() const { return owner_; }
+    // The owner's formula handler; null without an owner.
+    TFormulaHandler* Formulas() const;
 
 private:
     friend class TBasicSheet;
@@ -176,12 +189,13 @@ private:
     std::string filename_;
     TExcelVersion version_ = xvExcel97;
     TExcelVersion versionFound_ = xvNone;
+    // Before the sheets: their autofilters delete names from it while they are freed.
+    std::unique_ptr<TFormulaHandler> formulas_;
     TSheets sheets_;
     int maxRecordLength_ = MAXRECSZ_97;
     TStyles styles_;
     TRecordStorageGlobals globals_;
     TExtraObjects extras_;
-    std::unique_ptr<TFormulaHandler> formulas_;
     std::string password_;
     std::vector<uint8_t> fileSharing_;
 };

@@ -18,6 +18,7 @@
 #include "UXLSCellMMU.h"
 #include "UXLSCipher.h"
 #include "UXLSErrorManager.h"
+#include "UXLSSheetRecords.h"
 #include "UXc12DataSST.h"
 #include "UXc12DataStyleSheet.h"
 #include "UXc12DataWorkbook.h"
@@ -255,9 +256,11 @@ void TXLSReadII::Read(std::istream* source) {
             RecordLoop();
     } catch (...) {
         stream_->Close();
+        SetHyperlinkAddresses();
         throw;
     }
     stream_->Close();
+    SetHyperlinkAddresses();
 }
 
 void TXLSReadII::ReadData() {
@@ -336,6 +339,8 @@ void TXLSReadII::RecordLoop() {
                 inSubstream_ = false;
                 worksheet_ = nullptr;
                 cells_ = nullptr;
+                sheet_ = nullptr;
+                sheetRecords_.reset();
                 if (sheetNames_.empty() || substreamPos_ >= int(sheetNames_.size()) - 1) ended = true;
             } else if (IsBOF(h.recId)) {
                 keepRaw_ = false;
@@ -474,7 +479,10 @@ void TXLSReadII::Dispatch() {
             }
             break;
         case 0x0014: case 0x0015:
-            if (biff5) PlaceMarker(0x8102);
+            if (biff5) {
+                PlaceMarker(0x8102);
+                RecSheetRecord();
+            }
             break;
         case 0x0017: case 0x0023: case 0x0223: case 0x01AE:
             if (biff8) PlaceMarker(0x8003);
@@ -493,6 +501,7 @@ void TXLSReadII::Dispatch() {
             break;
         case 0x001A: case 0x001B:
             PlaceMarker(0x8101);
+            RecSheetRecord();
             break;
         case 0x001C:
             if (biff5)
@@ -501,19 +510,28 @@ void TXLSReadII::Dispatch() {
                 keepRaw_ = false;
             break;
         case 0x001D:
-            if (!biff5) keepRaw_ = false;
+            if (biff5)
+                RecSheetRecord();
+            else
+                keepRaw_ = false;
             break;
         case 0x0022:
             storageFrom5();
             wb.WorkbookPr.Date1904 = W(0) == 1;
             break;
         case 0x0026: case 0x0027: case 0x0028: case 0x0029:
-            if (biff5)
+            if (biff5) {
                 PlaceMarker(0x8103);
-            else
+                RecSheetRecord();
+            } else {
                 keepRaw_ = false;
+            }
             break;
-        case 0x002A: case 0x002B: case 0x0080: case 0x0082: case 0x0083: case 0x0084: case 0x008D: case 0x00A1:
+        case 0x002A: case 0x002B: case 0x0082: case 0x0083: case 0x0084: case 0x00A1:
+            storageFrom5();
+            RecSheetRecord();
+            break;
+        case 0x0080: case 0x008D:
             storageFrom5();
             break;
         case 0x002F:
@@ -527,6 +545,9 @@ void TXLSReadII::Dispatch() {
         case 0x003D:
             keepRaw_ = false;
             if (biff8 && storage_ == &container_.Globals()) RecWindow1();
+            break;
+        case 0x0041:
+            RecSheetRecord();
             break;
         case 0x0040:
             storageFrom5();
@@ -567,6 +588,7 @@ void TXLSReadII::Dispatch() {
             if (biff5 && worksheet_) {
                 keepRaw_ = false;
                 ToStorage();
+                RecSheetRecord();
             }
             break;
         case 0x0085:
@@ -580,6 +602,10 @@ void TXLSReadII::Dispatch() {
         case 0x0092:
             keepRaw_ = false;
             RecPalette();
+            break;
+        case 0x009B: case 0x009D:
+            keepRaw_ = false;
+            if (biff8) RecAutoFilter();
             break;
         case 0x00BD:
             keepRaw_ = false;
@@ -608,7 +634,11 @@ void TXLSReadII::Dispatch() {
             keepRaw_ = false;
             RecXF();
             break;
-        case 0x00E5: case 0x00EC:
+        case 0x00E5:
+            PlaceMarker(0x8106);
+            RecSheetRecord();
+            break;
+        case 0x00EC:
             PlaceMarker(0x8106);
             break;
         case 0x00EB:
@@ -626,10 +656,20 @@ void TXLSReadII::Dispatch() {
             keepRaw_ = false;
             inUserView_ = true;
             break;
+        case 0x01B0:
+            RecConditionalFormat();
+            break;
+        case 0x01B2: case 0x01BE:
+            RecDataValidation();
+            break;
         case 0x01B7:
             keepRaw_ = false;
             ToStorage();
             wb.WorkbookPr.RefreshAllConnections = W(0) == 1;
+            break;
+        case 0x01B8:
+            keepRaw_ = false;
+            if (biff8) RecSheetRecord();
             break;
         case 0x0200:
             keepRaw_ = false;
@@ -669,7 +709,10 @@ void TXLSReadII::Dispatch() {
             break;
         case 0x023E:
             keepRaw_ = false;
-            if (biff5) ToStorage();
+            if (biff5) {
+                ToStorage();
+                RecSheetRecord();
+            }
             break;
         case 0x0243: case 0x0443:
             keepRaw_ = false;
@@ -692,6 +735,9 @@ void TXLSReadII::Dispatch() {
         case 0x041E:
             keepRaw_ = false;
             RecFormat();
+            break;
+        case 0x0862: case 0x0867:
+            RecSheetRecord();
             break;
         default:
             break;
@@ -750,6 +796,11 @@ void TXLSReadII::OldWorksheetRoad(uint16_t firstBof) {
             case 0x0042: RecCodePage(); break;
             case 0x0022: manager_.Workbook().WorkbookPr.Date1904 = W(0) == 1; break;
             case 0x002F: RecFilePass(); break;
+            // Page breaks, print options, page setup and the pane have the BIFF5 layout already.
+            case 0x001A: case 0x001B: case 0x002A: case 0x002B: case 0x0041: case 0x0082: case 0x0083:
+            case 0x0084: case 0x00A1:
+                RecSheetRecord();
+                break;
             default: break;
         }
     }
@@ -866,6 +917,10 @@ void TXLSReadII::StartWorksheet(const std::string& name, int visibility) {
     worksheet_->SetState(TXc12Visibility(std::min(visibility, 2)));
     worksheetIndex_ = container_.Sheets().Count() - 1;
     cells_ = &worksheet_->Cells();
+    sheet_ = sheet;
+    sheetRecords_ = std::make_unique<TXLSSheetRecords>(
+        *worksheet_, *sheet, version_, [this](const uint8_t* p, size_t n) { return Text8(p, n); },
+        hyperlinkAddresses_);
 }
 
 void TXLSReadII::RecSST() {
@@ -1619,4 +1674,137 @@ void TXLSReadII::RecDimensions() {
     const int firstCol = Rd16(d.data() + 8), afterCol = Rd16(d.data() + 10);
     if (cells_) cells_->SetDimension(MakeCellArea(firstCol, firstRow, afterCol - 1, afterRow - 1));
     ToStorage(0x0200, d.data(), 14);
+}
+
+// ---- sheet records beside the cells ----
+
+namespace {
+
+const char* RecordName(uint16_t id) {
+    switch (id) {
+        case 0x0014: return "HEADER";
+        case 0x0015: return "FOOTER";
+        case 0x001A: return "VERTICALPAGEBREAKS";
+        case 0x001B: return "HORIZONTALPAGEBREAKS";
+        case 0x001D: return "SELECTION";
+        case 0x0026: return "LEFTMARGIN";
+        case 0x0027: return "RIGHTMARGIN";
+        case 0x0028: return "TOPMARGIN";
+        case 0x0029: return "BOTTOMMARGIN";
+        case 0x002A: return "PRINTHEADERS";
+        case 0x002B: return "PRINTGRIDLINES";
+        case 0x0041: return "PANE";
+        case 0x0081: return "WSBOOL";
+        case 0x0082: return "GRIDSET";
+        case 0x0083: return "HCENTER";
+        case 0x0084: return "VCENTER";
+        case 0x009B: return "FILTERMODE";
+        case 0x009D: return "AUTOFILTERINFO";
+        case 0x00A1: return "SETUP";
+        case 0x00E5: return "MERGEDCELLS";
+        case 0x01B0: return "CONDFMT";
+        case 0x01B2: return "DVAL";
+        case 0x01B8: return "HLINK";
+        case 0x01BE: return "DV";
+        case 0x023E: return "WINDOW2";
+        case 0x0862: return "SHEETEXT";
+        case 0x0867: return "FEATHDR";
+        default: return "BIFF";
+    }
+}
+
+}  // namespace
+
+TBIFFRecordView TXLSReadII::View() const {
+    return TBIFFRecordView(buffer_.data(), header_.length, RecordName(header_.recId));
+}
+
+bool TXLSReadII::SheetPart(int code, const std::function<void()>& handler) {
+    if (!sheetRecords_) return false;
+    try {
+        handler();
+    } catch (const Exception& e) {
+        Warn(Format("%s record of sheet \"%s\": ", RecordName(header_.recId), worksheet_->Name().c_str()) + e.what(),
+             code);
+    }
+    return true;
+}
+
+bool TXLSReadII::NextRecord(uint16_t id, std::vector<uint8_t>& data) {
+    if (stream_->PeekRecId() != id) return false;
+    TBIFFHeader h;
+    if (stream_->ReadHeader(h) < 4) return false;
+    data.resize(h.length);
+    stream_->ReadRecordData(data.data(), h.length);
+    return true;
+}
+
+// The view, print, link, merged-cell, protection and tab-colour records of a worksheet; they
+// stay raw outside one. A tab colour stays raw too, as does a feature header of another kind.
+void TXLSReadII::RecSheetRecord() {
+    const uint16_t id = header_.recId;
+    const TBIFFRecordView r = View();
+    bool keep = id == 0x0862 || id == 0x0867;
+    const bool handled = SheetPart(XLSWARN_SHEET_SETTING, [&] {
+        TXLSSheetRecords& s = *sheetRecords_;
+        switch (id) {
+            case 0x0014: case 0x0015: s.HeaderFooter(id, r); break;
+            case 0x001A: case 0x001B: s.PageBreaks(id, r); break;
+            case 0x001D: s.Selection(r); break;
+            case 0x0026: case 0x0027: case 0x0028: case 0x0029: s.Margin(id, r); break;
+            case 0x002A: case 0x002B: case 0x0082: case 0x0083: case 0x0084: s.PrintOption(id, r); break;
+            case 0x0041: s.Pane(r); break;
+            case 0x0081: s.WSBool(r); break;
+            case 0x00A1: s.Setup(r); break;
+            case 0x00E5: s.MergedCells(r); break;
+            case 0x01B8:
+                s.Hyperlink(r, [this](uint16_t next, std::vector<uint8_t>& data) { return NextRecord(next, data); });
+                break;
+            case 0x023E: s.Window2(r); break;
+            case 0x0862: s.SheetExt(r); break;
+            case 0x0867: keep = !s.FeatHdr(r); break;
+            default: break;
+        }
+    });
+    if (handled && !keep) keepRaw_ = false;
+}
+
+void TXLSReadII::SetHyperlinkAddresses() {
+    for (auto& [link, address] : hyperlinkAddresses_) {
+        try {
+            link->SetAddress(address);
+        } catch (const Exception& e) {
+            link->Address = address;
+            Warn(Format("hyperlink of %s: ", ColRowToRefStr(link->GetCol1(), link->GetRow1()).c_str()) + e.what(),
+                 XLSWARN_SHEET_SETTING);
+        }
+    }
+    hyperlinkAddresses_.clear();
+}
+
+// A DV record that no DVAL announced is read too, as a validation of the sheet.
+void TXLSReadII::RecDataValidation() {
+    const bool handled = SheetPart(XLSWARN_VALIDATION, [this] {
+        if (header_.recId == 0x01B2)
+            sheet_->Validations.ReadDVAL(
+                View(), [this](uint16_t id, std::vector<uint8_t>& data) { return NextRecord(id, data); });
+        else
+            sheet_->Validations.Add()->ReadDV(View());
+    });
+    if (handled) keepRaw_ = false;
+}
+
+void TXLSReadII::RecConditionalFormat() {
+    const bool handled = SheetPart(XLSWARN_CONDITIONAL_FORMAT, [this] {
+        sheet_->ConditionalFormats.ReadCONDFMT(
+            View(), [this](uint16_t id, std::vector<uint8_t>& data) { return NextRecord(id, data); });
+    });
+    if (handled) keepRaw_ = false;
+}
+
+void TXLSReadII::RecAutoFilter() {
+    SheetPart(XLSWARN_AUTOFILTER, [this] {
+        sheet_->AutoFilters.Read(header_.recId, View(),
+                                 [this](uint16_t id, std::vector<uint8_t>& data) { return NextRecord(id, data); });
+    });
 }

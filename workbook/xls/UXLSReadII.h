@@ -1,10 +1,13 @@
 // UXLSReadII.h — reads a whole .xls workbook record by record into the workbook model and the
 // BIFF container: walks the globals and sheet substreams, decodes the global records (sheet
-// list, shared strings, fonts, formats, cell formats, settings) and the cell records, and
-// keeps every record no handler consumed in the current raw record storage.
-// Rows and columns are 0-based as in the cell store.
+// list, shared strings, fonts, formats, cell formats, settings), the cell records and the
+// sheet records beside the cells (views, printing, hyperlinks, merged cells, validations,
+// conditional formats, autofilters), and keeps every record no handler consumed in the current
+// raw record storage. A record beside the cells that does not read is a warning, never a failed
+// load. Rows and columns are 0-based as in the cell store.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -12,7 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "UBIFFRecordView.h"
 #include "UXLSErrorManager.h"
+#include "UXLSSheetRecords.h"
 #include "UXLSStream.h"
 #include "UXc12Utils.h"
 
@@ -21,6 +26,7 @@ class TXc12Manager;
 class TXc12DataWorksheet;
 class TXLSCellMMU;
 class TRecordStorage;
+class TSheet;
 
 class TXLSReadII {
 public:
@@ -135,6 +141,21 @@ private:
     void RecRow();
     void RecColInfo();
     void RecDimensions();
+
+    // Sheet records beside the cells. The current record, checked field by field.
+    TBIFFRecordView View() const;
+    // Runs the handler of such a record when a worksheet is being read (and answers true): a
+    // failure is a warning with `code` naming the record and the sheet.
+    bool SheetPart(int code, const std::function<void()>& handler);
+    // Reads the next record into `data` when its id is `id` (a TBIFFNextRecord).
+    bool NextRecord(uint16_t id, std::vector<uint8_t>& data);
+    void RecSheetRecord();
+    void RecDataValidation();
+    void RecConditionalFormat();
+    void RecAutoFilter();
+    // Gives the hyperlinks read their addresses; one that cannot take it is a warning.
+    void SetHyperlinkAddresses();
+
     void Warn(const std::string& text, int code = XLSWARN_KEPT_PART);
     // "cell B4 of sheet "Name"", for warnings.
     std::string CellName(int col, int row) const;
@@ -164,6 +185,9 @@ private:
     bool inUserView_ = false;
     TXc12DataWorksheet* worksheet_ = nullptr;
     TXLSCellMMU* cells_ = nullptr;
+    TSheet* sheet_ = nullptr;  // the BIFF sheet of worksheet_
+    std::unique_ptr<TXLSSheetRecords> sheetRecords_;  // the handlers of worksheet_'s other records
+    THyperlinkAddresses hyperlinkAddresses_;
     TExcelVersion version_ = xvNone;
     int codePage_ = 0;
     // BIFF2 to BIFF4 files.

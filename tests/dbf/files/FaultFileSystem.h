@@ -27,6 +27,11 @@ struct TFaultPlan {
     int At = 1;             // the n-th watched write (1-based), or close of a file open for writing
     int ErrorCode = ENOSPC;
     size_t BufferSize = 0;  // the streams' buffer; 0 keeps the default
+    // A torn write to a file whose name ends with one of these (any case) ends at a multiple
+    // of TearAlign, as a kill interrupts a write between pages, never inside one; writes to
+    // other files tear half-way, anywhere.
+    std::vector<std::string> PageTornExtensions;
+    size_t TearAlign = 4096;
 
     // "ACTION:EXT:PHASE:N[:ERRNO]": ACTION error|short|crash|torn|close, EXT such as ".dbf"
     // or "*", PHASE any|data|head, ERRNO ENOSPC|EIO|EDQUOT|EFBIG. Throws on a bad text.
@@ -60,7 +65,8 @@ public:
         std::unique_ptr<TDBFFile> inner;
         const int error = Posix().Open(path, write, create, inner);
         if (error) return error;
-        file = std::make_unique<TFile>(*this, std::move(inner), Watched(path), write);
+        const size_t tearAlign = EndsWithAny(path, plan_.PageTornExtensions) ? plan_.TearAlign : 1;
+        file = std::make_unique<TFile>(*this, std::move(inner), Watched(path), write, tearAlign);
         return 0;
     }
     int FreeSpace(const std::string& path, uint64_t& bytes) override { return Posix().FreeSpace(path, bytes); }
@@ -77,12 +83,12 @@ public:
 private:
     class TFile : public TDBFFile {
     public:
-        TFile(TFaultFileSystem& fs, std::unique_ptr<TDBFFile> inner, bool watched, bool writable)
-            : fs_(fs), inner_(std::move(inner)), watched_(watched), writable_(writable) {}
+        TFile(TFaultFileSystem& fs, std::unique_ptr<TDBFFile> inner, bool watched, bool writable, size_t tearAlign)
+            : fs_(fs), inner_(std::move(inner)), watched_(watched), writable_(writable), tearAlign_(tearAlign) {}
         TFileIo ReadAt(void* dest, size_t count, uint64_t at) override { return inner_->ReadAt(dest, count, at); }
         TFileIo WriteAt(const void* data, size_t count, uint64_t at) override {
             if (!watched_) return inner_->WriteAt(data, count, at);
-            return fs_.Write(*inner_, data, count, at);
+            return fs_.Write(*inner_, data, count, at, tearAlign_);
         }
         int GetSize(uint64_t& size) override { return inner_->GetSize(size); }
         int Truncate(uint64_t size) override { return inner_->Truncate(size); }
@@ -97,16 +103,21 @@ private:
         std::unique_ptr<TDBFFile> inner_;
         bool watched_;
         bool writable_;
+        size_t tearAlign_;
     };
 
-    bool Watched(const std::string& path) const {
-        const std::string& ext = plan_.Extension;
-        if (ext.empty()) return true;
+    static bool EndsWith(const std::string& path, const std::string& ext) {
         return path.size() >= ext.size() && strncasecmp(path.c_str() + path.size() - ext.size(), ext.c_str(),
                                                         ext.size()) == 0;
     }
+    static bool EndsWithAny(const std::string& path, const std::vector<std::string>& exts) {
+        for (const auto& ext : exts)
+            if (EndsWith(path, ext)) return true;
+        return false;
+    }
+    bool Watched(const std::string& path) const { return plan_.Extension.empty() || EndsWith(path, plan_.Extension); }
 
-    TFileIo Write(TDBFFile& file, const void* data, size_t count, uint64_t at) {
+    TFileIo Write(TDBFFile& file, const void* data, size_t count, uint64_t at, size_t tearAlign) {
         const bool head = at == 0;
         const bool counted = plan_.Phase == TFaultPlan::AnyWrite || (plan_.Phase == TFaultPlan::HeadWrite) == head;
         if (!counted || plan_.Action == TFaultPlan::CloseError || plan_.Action == TFaultPlan::None) {
@@ -120,7 +131,13 @@ private:
         case TFaultPlan::Error: return {0, plan_.ErrorCode};
         case TFaultPlan::Short: return file.WriteAt(data, count > 1 ? count / 2 : count, at);
         case TFaultPlan::Crash: file.WriteAt(data, count, at); break;
-        default: file.WriteAt(data, count > 1 ? count / 2 : count, at); break;
+        default: {
+            size_t half = count > 1 ? count / 2 : count;
+            const uint64_t end = (at + half) / tearAlign * tearAlign;
+            half = end > at ? size_t(end - at) : 0;
+            if (half > 0) file.WriteAt(data, half, at);
+            break;
+        }
         }
         ::kill(::getpid(), SIGKILL);
         ::pause();

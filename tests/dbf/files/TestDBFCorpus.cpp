@@ -94,12 +94,16 @@ TEST(DBFCorpus, DataErrorsCanBeIgnored) {
     t.SetIgnoreDataErrors(true);
     t.Prepare();
     t.Open(true, false);
-    int dates = 0;
+    // "NotAYear" reads as no value at all (never as a made-up date); the good dates read.
+    int dates = 0, unreadable = 0;
     for (t.First(); !t.Eof(); t.Next()) {
         ASSERT_TRUE(t.ReadRecord());
-        if (t.GetFieldValue(1).Kind() == TFieldVariant::vkDate) ++dates;
+        const TFieldVariant v = t.GetFieldValue(1);
+        if (v.Kind() == TFieldVariant::vkDate) ++dates;
+        if (v.IsEmpty()) ++unreadable;
     }
-    EXPECT_EQ(dates, t.GetRecordCount());
+    EXPECT_EQ(unreadable, 1);
+    EXPECT_EQ(dates + unreadable, t.GetRecordCount());
 }
 
 TEST(DBFCorpus, StructureOfTheDBaseIIITables) {

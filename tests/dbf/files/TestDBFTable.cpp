@@ -376,19 +376,32 @@ TEST(DBFTable, DeletionFlagAndRollback) {
     auto t = Create(dir, "tr", Members({{"A", "CHAR", 3, -1}}));
     std::vector<TVirtualValue> row = {Text("a")};
     t->InsertRecord(row);
+    t->InsertRecord(row);
     t->SetInTransaction(true);
+    t->InsertRecord(row);
     t->InsertRecord(row);
     t->SetRecno(0);
     t->SetRecordDeleted(true);
+    const size_t mark = t->TransactionSize();
+    t->SetRecno(1);
+    std::vector<TVirtualValue> edit = {Text("b")};
+    t->EditRecord(edit);
+    t->RollbackTransactionTo(mark);  // the edit goes, the rest stays
+    t->SetRecno(1);
+    t->ReadRecord();
+    EXPECT_EQ(t->GetFieldAsString(0), "a");
+    EXPECT_EQ(t->GetRecordCount(), 4);
     t->RollbackTransaction();
     t->SetInTransaction(false);
-    EXPECT_EQ(t->GetRecordCount(), 2);  // the count is not rolled back
+    // The records appended in the transaction are gone again, file bytes and all.
+    EXPECT_EQ(t->GetRecordCount(), 2);
     t->SetRecno(0);
     t->ReadRecord();
     EXPECT_FALSE(t->RecordDeleted());
-    t->SetRecno(1);
-    t->ReadRecord();
-    EXPECT_TRUE(t->RecordDeleted());  // the rolled-back insert stays as a deleted record
+    const std::string file = t->FileName();
+    t->Close();
+    const int dataOffset = t->Header()[8] | t->Header()[9] << 8;
+    EXPECT_EQ(std::filesystem::file_size(file), uintmax_t(dataOffset + 2 * 4 + 1));
 }
 
 TEST(DBFTable, CreateEnforcesTheVariantsLimits) {
@@ -453,7 +466,7 @@ TEST(DBFTable, TypesWithLengthAndScaleAndUniqueNames) {
     EXPECT_EQ(desc.DataType, VirtualDataType::Float);
     EXPECT_EQ(desc.Length, 12);
     EXPECT_EQ(desc.Scale, 2);
-    EXPECT_TRUE(desc.Required);
+    EXPECT_FALSE(desc.Required);  // a dBase field keeps no null flag: its blanks are NULL
     t->DescribeField(3, idx, desc);
     EXPECT_EQ(desc.DataType, VirtualDataType::Int64);
 }

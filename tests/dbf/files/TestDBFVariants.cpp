@@ -133,25 +133,52 @@ TEST(DBFVariants, ClipperTablesUseTheirMemoFile) {
 // ---------------------------------------------------------------------------------------
 // Production indexes
 
-TEST(DBFVariants, KeyConstraintsAreRefusedWhereAnIndexWouldBeMade) {
+TEST(DBFVariants, KeyConstraintsMakeTheProductionIndex) {
     TTempDir dir;
-    TTableMembers m = VMembers({{"ID", "numeric", 10}, {"M", "memo"}});
+    TTableMembers m = VMembers({{"ID", "numeric", 10}, {"NAME", "char", 12}, {"M", "memo"}});
     TConstraintInfo key;
     key.Kind = ckIndex;
     key.Name = "pk";
     key.Columns.push_back({0, "ID", false});
+    key.Columns.push_back({1, "NAME", false});
     m.Constraints.push_back(key);
-    for (TDBFFormat format : {dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfCodebase}) {
-        SCOPED_TRACE(DBFFormatName(format));
-        EXPECT_THROW(CreateVariant(format, dir.Path(), "k", m), EFormatError);
-        EXPECT_TRUE(fs::is_empty(dir.Path()));
+    const struct {
+        TDBFFormat format;
+        const char* file;
+    } indexed[] = {{dfdBaseIV, "k.MDX"}, {dfdBaseV, "k.MDX"}, {dfdBaseVII, "k.MDX"},
+                   {dfFoxPro2, "k.CDX"}, {dfVisualFoxPro, "k.CDX"}, {dfCodebase, "k.CDX"}};
+    for (const auto& c : indexed) {
+        SCOPED_TRACE(DBFFormatName(c.format));
+        CreateVariant(c.format, dir.Path(), "k", m);
+        EXPECT_EQ(uint8_t(ReadFile(dir.File("k.DBF"))[28]) & 1, 1);
+        ASSERT_TRUE(fs::exists(dir.File(c.file)));
+        auto t = OpenVariant(c.format, dir.Path(), "k", false);
+        ASSERT_NE(t->IndexFile(), nullptr);
+        EXPECT_EQ(t->IndexRefusal(), "");
+        // A key of two fields gives each field a tag; the second takes its field's name.
+        ASSERT_EQ(t->IndexFile()->GetIndexCount(), 2);
+        EXPECT_EQ(t->IndexFile()->GetIndexNo("PK"), t->IndexFile()->GetIndexNo("pk"));
+        EXPECT_EQ(t->IndexFile()->GetIndexExpression(t->IndexFile()->GetIndexNo("PK")), "ID");
+        EXPECT_EQ(t->IndexFile()->GetIndexExpression(t->IndexFile()->GetIndexNo("NAME")), "NAME");
+        EXPECT_TRUE(t->GetFieldIsKey(0));
+        t.reset();
+        for (const auto& e : fs::directory_iterator(dir.Path())) fs::remove(e.path());
     }
     // The variants without index files create the table and ignore the key.
     for (TDBFFormat format : {dfdBaseIII, dfClipper, dfHiPerSix}) {
         SCOPED_TRACE(DBFFormatName(format));
         EXPECT_NO_THROW(CreateVariant(format, dir.Path(), "k", m));
         EXPECT_EQ(uint8_t(ReadFile(dir.File("k.DBF"))[28]) & 1, 0);
+        EXPECT_FALSE(fs::exists(dir.File("k.MDX")) || fs::exists(dir.File("k.CDX")));
     }
+    // A key the index cannot hold leaves no file behind.
+    TTableMembers wide = VMembers({{"LONGTEXT", "char", 200}});
+    TConstraintInfo wideKey = key;
+    wideKey.Columns = {{0, "LONGTEXT", false}};
+    wide.Constraints.push_back(wideKey);
+    for (const auto& e : fs::directory_iterator(dir.Path())) fs::remove(e.path());
+    EXPECT_THROW(CreateVariant(dfdBaseIV, dir.Path(), "w", wide), EFormatError);
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 TEST(DBFVariants, ATableWithAProductionIndexIsReadButNotWritten) {

@@ -212,7 +212,9 @@ TEST_F(DBFDirect, ODBCModeIsRefused) {
         Open("dfdBaseIII", "False");
         FAIL() << "connected without Direct";
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "ODBC mode is not available on this platform");
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("ODBC mode is not available on this platform", 0), 0u) << m;
+        EXPECT_NE(m.find("Set the option Direct to True"), std::string::npos) << m;
     }
     EXPECT_FALSE(conn_->IsConnected());
 }
@@ -344,9 +346,11 @@ TEST(DBFFormatDetection, VersionBytesAndFieldLetters) {
     struct Case { uint8_t v; const char* letters; TDBFFormat f; };
     const Case cases[] = {{0x03, "CDLMN", dfdBaseIII}, {0x75, "C", dfFoxPro2},  {0x75, "CI", dfVisualFoxPro},
                           {0x30, "C", dfVisualFoxPro}, {0x04, "C", dfdBaseVII}, {0xE5, "C", dfHiPerSix},
-                          {0xF5, "C", dfFoxPro2},      {0xED, "C", dfdBaseV},  {0x0B, "C", dfClipper}};
+                          {0xF5, "C", dfFoxPro2},      {0xED, "C", dfdBaseV},
+                          // 0x0B is what dBase IV and V write, and Clipper without a memo file.
+                          {0x0B, "C", dfdBaseIV},      {0x0B, "CF", dfdBaseIV}, {0x03, "CF", dfdBaseIV}};
     for (const auto& c : cases) EXPECT_EQ(TDBFData::DetectFormat(write(c.v, c.letters), dfAuto), c.f) << int(c.v);
-    // 0x8B with a memo file whose block size is 0 is Clipper; with 512 it is dBase V.
+    // 0x8B with a memo file whose block size is 0 is Clipper; with 512 it is dBase IV.
     const std::string f = write(0x8B, "CM");
     std::string memo(512, '\0');
     std::ofstream((dir / "T.DBT").string(), std::ios::binary) << memo;
@@ -354,7 +358,7 @@ TEST(DBFFormatDetection, VersionBytesAndFieldLetters) {
     memo[20] = 0x00;
     memo[21] = 0x02;
     std::ofstream((dir / "T.DBT").string(), std::ios::binary) << memo;
-    EXPECT_EQ(TDBFData::DetectFormat(f, dfAuto), dfdBaseV);
+    EXPECT_EQ(TDBFData::DetectFormat(f, dfAuto), dfdBaseIV);
     EXPECT_EQ(TDBFData::DetectFormat((dir / "MISSING.DBF").string(), dfAuto), dfAuto);
     std::ofstream((dir / "S.DBF").string()) << "abc";
     EXPECT_THROW(TDBFData::DetectFormat((dir / "S.DBF").string(), dfAuto), Exception);

@@ -79,13 +79,24 @@ TEST(DBFExpression, Calculation) {
     EXPECT_TRUE(Eval("A+MISSING", f).IsNull());
     EXPECT_EQ(Eval("DTOS(BIRTH)+STR(ID,5)", f).AsString(), "20010203   42");
     EXPECT_EQ(Eval("UPPER(SUBSTR('abcdef', 2, 3))").AsString(), "BCD");
-    // Integer arithmetic beyond 64 bits goes on in floats.
-    EXPECT_EQ(Eval("9223372036854775807*2").AsFloat(), 2 * 9223372036854775807.0);
-    EXPECT_EQ(Eval("9223372036854775807+1").AsFloat(), 9223372036854775808.0);
-    EXPECT_EQ(Eval("0-9223372036854775807-2").AsFloat(), -9223372036854775807.0 - 2);
+    // Integer arithmetic up to the edge of 64 bits stays exact.
     EXPECT_EQ(Eval("9223372036854775806+1").AsInt64(), INT64_MAX);
+    EXPECT_EQ(Eval("(0-9223372036854775807)-1").AsInt64(), INT64_MIN);
     EXPECT_THROW(Eval("'a'*2"), Exception);
     EXPECT_THROW(Eval("MOD(A, 0)", f), Exception);
+    // Results outside a 64-bit integer or a double are errors, never wrapped numbers.
+    for (const char* e : {"UAP2222222222*22222222222", "9223372036854775807+1", "(0-9223372036854775807)-2",
+                          "9223372036854775807*2",
+                          "A*4611686018427387904", "1.0e300*1e300", "(0-1.0e308)-1e308"}) {
+        SCOPED_TRACE(e);
+        try {
+            Eval(e, {{"A", TDacValue::FromInt(2)}, {"UAP2222222222", TDacValue::FromInt(2222222222)}});
+            ADD_FAILURE() << "gave a result";
+        } catch (const Exception& x) {
+            EXPECT_NE(std::string(x.what()).find("is outside the range of"), std::string::npos) << x.what();
+        }
+    }
+    EXPECT_EQ(Eval("A*4611686018427387903", {{"A", TDacValue::FromInt(2)}}).AsInt64(), INT64_MAX - 1);
     EXPECT_THROW(TDBFExpressionParserExt::Parse(std::string(5000, '(') + "1"), Exception);
     EXPECT_THROW(TDBFExpressionParserExt::Parse("1" + std::string(5000, '+')), Exception);
 }

@@ -64,17 +64,17 @@ TEST(DBFFunctions, NumbersBooleansAndNulls) {
     EXPECT_EQ(Call("ROUND", {F(2.5)}).AsInt64(), 2);
 }
 
-// Whole numbers beyond the integer range stay the floats they are; in range they are integers.
-TEST(DBFFunctions, WholeNumbersBeyondTheIntegerRangeStayFloats) {
-    const struct { const char* name; double arg; double expected; } cases[] = {
-        {"CEIL", 1e300, 1e300}, {"FLOOR", -1e300, -1e300}, {"INT", 9.3e18, 9.3e18},
-        {"ROUND", -9.3e18, -9.3e18}, {"CEIL", 2.5, 3}, {"FLOOR", -2.5, -3},
+// Whole numbers are integers up to the edge of the 64-bit range (beyond it, errors below).
+TEST(DBFFunctions, WholeNumbersAreIntegersUpToTheEdgeOfTheirRange) {
+    const struct { const char* name; double arg; int64_t expected; } cases[] = {
+        {"CEIL", 2.5, 3}, {"FLOOR", -2.5, -3}, {"INT", 9.2e18, 9200000000000000000},
+        {"ROUND", -9.2e18, -9200000000000000000}, {"FLOOR", -9223372036854775808.0, INT64_MIN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << "(" << c.arg << ")");
         const TDacValue v = Call(c.name, {F(c.arg)});
-        EXPECT_EQ(v.Kind(), std::abs(c.expected) < 9e18 ? TDacValueKind::Integer : TDacValueKind::Float);
-        EXPECT_EQ(v.AsFloat(), c.expected);
+        EXPECT_EQ(v.Kind(), TDacValueKind::Integer);
+        EXPECT_EQ(v.AsInt64(), c.expected);
     }
 }
 
@@ -89,6 +89,28 @@ TEST(DBFFunctions, FailuresAreClearErrors) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Invalid type of argument #1 for function UPPER");
     }
+}
+
+// A result outside the integer a function gives is an error that says so, never a wrapped
+// number; a date outside the calendar is no date (the blank of DTOS and DTOC).
+TEST(DBFFunctions, ResultsOutsideTheirRangeAreErrors) {
+    const std::pair<const char*, std::vector<TDacValue>> failing[] = {
+        {"FLOOR", {F(1e300)}},  {"CEIL", {F(-1e300)}},  {"ROUND", {F(9.3e18)}}, {"INT", {F(-9.3e18)}},
+        {"TTOD", {F(1e19)}},    {"TTOC", {F(1e300)}},   {"REPLICATE", {S("ab"), I(INT64_MAX / 2)}},
+    };
+    for (const auto& [name, args] : failing) {
+        SCOPED_TRACE(name);
+        try {
+            Call(name, args);
+            ADD_FAILURE() << "gave a result";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(std::string(name) + ": ", 0), 0u) << e.what();
+        }
+    }
+    EXPECT_EQ(Call("FLOOR", {F(-9.2e18)}).AsInt64(), int64_t(-9.2e18));
+    EXPECT_EQ(Call("INT", {F(-2.5)}).AsInt64(), -2);
+    EXPECT_EQ(Call("DTOS", {F(1e300)}).AsString(), "        ");
+    EXPECT_EQ(Call("DTOC", {F(-1e9)}).AsString(), "    -  -  ");
 }
 
 TEST(DBFFunctions, ThroughSQLOnADBFConnection) {

@@ -223,13 +223,15 @@ TEST(VirtualQuery, SourcesThatCloseThemselvesStillWriteTheRightRows) {
     }
 }
 
-TEST(VirtualQuery, UnchangedMemosGoBackAsText) {
+// Columns an UPDATE does not set (even those its expressions read) go back marked Unchanged,
+// so the source keeps them as they are; the column it sets carries its value.
+TEST(VirtualQuery, UnchangedColumnsGoBackMarkedUnchanged) {
     TOracle o;
-    o.c->ExecuteSQL("UPDATE vt SET small = 11 WHERE id = 1");
+    for (const char* t : {"vt", "p"}) o.c->ExecuteSQL(std::string("UPDATE ") + t + " SET small = 11 + length(name) WHERE id = 1");
     ASSERT_EQ(o.data->LastValues.size(), 13u);
-    const TVirtualValue& memo = o.data->LastValues[8];
-    EXPECT_TRUE(memo.ValueType == vvAnsiText || memo.ValueType == vvWideText);
-    EXPECT_EQ(memo.Value.AsText(), "long text 1");
+    for (size_t i = 0; i < 13; ++i) EXPECT_EQ(o.data->LastValues[i].Unchanged, i != 1) << i;
+    EXPECT_EQ(o.data->LastValues[1].IntValue, 14);
+    o.Same("SELECT * FROM {T} ORDER BY id", true);
 }
 
 TEST(VirtualQuery, ConditionsTheSourceAnswersExactlyAreLeftToIt) {

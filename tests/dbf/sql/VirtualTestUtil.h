@@ -79,7 +79,9 @@ public:
     void EditRecord(const std::vector<TVirtualValue>& values) override {
         if (FailOnWrite) FailOnWrite();
         LastValues = values;
-        Row() = Convert(values);
+        const std::vector<TFieldVariant> row = Convert(values);
+        for (size_t i = 0; i < row.size() && i < Row().size(); ++i)
+            if (!values[i].Unchanged) Row()[i] = row[i];
     }
     void InsertRecord(const std::vector<TVirtualValue>& values) override {
         if (FailOnWrite) FailOnWrite();

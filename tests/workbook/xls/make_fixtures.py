@@ -256,6 +256,129 @@ def filepass(data, version=0x0600):
     return compound(stream, name="Book")
 
 
+# ---- records beside the cells ----
+
+
+def utf16z(text):
+    """A hyperlink string: character count with the terminating zero, the characters, zero."""
+    return struct.pack("<I", len(text) + 1) + (text + "\0").encode("utf-16-le")
+
+
+URL_MONIKER = bytes.fromhex("e0c9ea79f9bace118c8200aa004ba90b")
+FILE_MONIKER = bytes.fromhex("0303000000000000c000000000000046")
+STD_LINK = bytes.fromhex("d0c9ea79f9bace118c8200aa004ba90b")
+
+
+def hlink_data(col, row, flags, *parts):
+    return struct.pack("<HHHH", row, row, col, col) + STD_LINK + struct.pack("<II", 2, flags) + b"".join(parts)
+
+
+def hlink(col, row, flags, *parts):
+    return rec(0x01B8, hlink_data(col, row, flags, *parts))
+
+
+def url_moniker(url):
+    data = (url + "\0").encode("utf-16-le")
+    return URL_MONIKER + struct.pack("<I", len(data)) + data
+
+
+def file_moniker(up, path):
+    """A relative path of 8-bit characters, `up` folders up."""
+    return (FILE_MONIKER + struct.pack("<HI", up, len(path) + 1) + path.encode("latin-1") + b"\0"
+            + struct.pack("<H", 0xDEAD) + b"\0" * 22 + struct.pack("<I", 0))
+
+
+def tooltip(col, row, text):
+    return rec(0x0800, struct.pack("<HHHHH", 0x0800, row, row, col, col) + (text + "\0").encode("utf-16-le"))
+
+
+def area8(c1, r1, c2, r2):
+    return struct.pack("<HHHH", r1, r2, c1, c2)
+
+
+def selection(pane, col, row, areas):
+    body = struct.pack("<BHHHH", pane, row, col, 0, len(areas))
+    for c1, r1, c2, r2 in areas:
+        body += struct.pack("<HHBB", r1, r2, c1, c2)
+    return rec(0x001D, body)
+
+
+def dv_text(text):
+    return struct.pack("<HB", len(text), 0) + text.encode("latin-1") if text else struct.pack("<H", 0)
+
+
+def sheet_records():
+    """Records beside the cells as Excel writes them, in two sheets: a frozen pane and a split
+    one with their selections, hyperlinks of each kind (a web address with a tool tip, a file two
+    folders up, a network path, a place in the workbook), merged cells (one area given twice),
+    page breaks, a list validation, a conditional format and an autofilter with the sheet's
+    filter-database name. Returns the file and the lines of what it holds (SheetPartsDump.h)."""
+    cells = b"".join(number(r, c, r * 10 + c) for r in range(5) for c in range(3))
+    frozen = (cells
+              + rec(0x001B, struct.pack("<HHHH", 1, 3, 0, 255)) + rec(0x001A, struct.pack("<HHHH", 1, 2, 0, 65535))
+              + rec(0x023E, struct.pack("<HHHHHHHI", 0x06B6 | 0x0008 | 0x0100, 0, 0, 64, 0, 0, 0, 0))
+              + rec(0x0041, struct.pack("<HHHHB", 1, 2, 2, 1, 0))
+              + selection(3, 0, 0, [(0, 0, 0, 0)]) + selection(1, 1, 0, [(1, 0, 1, 0)])
+              + selection(2, 0, 3, [(0, 3, 0, 3)]) + selection(0, 2, 4, [(1, 2, 2, 4), (2, 4, 2, 4)])
+              + rec(0x00E5, struct.pack("<H", 3) + area8(1, 6, 2, 7) + area8(1, 6, 2, 7) + area8(4, 6, 4, 8))
+              + hlink(0, 9, 0x17, utf16z("Example"), url_moniker("http://example.com/x")) + tooltip(0, 9, "Opens it")
+              + hlink(0, 10, 0x15, utf16z("Data"), file_moniker(2, "data.xls"))
+              + hlink(0, 11, 0x103, utf16z("\\\\server\\share\\f.xls"))
+              + hlink(0, 12, 0x1C, utf16z("Back"), utf16z("Frozen!A1"))
+              + rec(0x01B2, struct.pack("<HIIiI", 0, 0, 0, -1, 1))
+              + rec(0x01BE, struct.pack("<I", 3 | 0x100 | 0x80000) + dv_text("Answer") + dv_text("") + dv_text("")
+                    + dv_text("Yes or no") + struct.pack("<HH", 9, 0) + b"\x17\x06\x00yes\x00no"
+                    + struct.pack("<HHH", 0, 0, 1) + area8(3, 1, 3, 4))
+              + rec(0x01B0, struct.pack("<HH", 1, 0) + area8(0, 0, 0, 4) + struct.pack("<H", 1) + area8(0, 0, 0, 4))
+              + rec(0x01B1, struct.pack("<BBHHIH", 1, 5, 3, 0, 0x003FFFFF, 0) + b"\x1e\x1e\x00")
+              + rec(0x009B) + rec(0x009D, struct.pack("<H", 3))
+              + rec(0x009E, struct.pack("<HH", 0, 0) + struct.pack("<BBd", 0x04, 2, 10.0)
+                    + struct.pack("<BB8x", 0, 0))
+              + rec(0x009E, struct.pack("<HH", 2, 1) + struct.pack("<BBIBBH", 0x06, 2, 0, 3, 1, 0)
+                    + struct.pack("<BBIBBH", 0x06, 5, 0, 2, 1, 0) + b"\x00abc\x00de"))
+    split = (number(0, 0, 1)
+             + rec(0x023E, struct.pack("<HHHHHHHI", 0x04B6 | 0x0800, 8, 3, 64, 0, 75, 120, 0))
+             + rec(0x0041, struct.pack("<HHHHB", 2000, 1500, 10, 4, 1)))
+    # The filter-database name of the first sheet: its A1:C5, through the link table.
+    names = (rec(0x01AE, struct.pack("<HH", 2, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 0, 0))
+             + rec(0x0018, struct.pack("<HBBHHHBBBB", 0x0021, 0, 1, 11, 0, 1, 0, 0, 0, 0) + b"\x00\x0d"
+                   + struct.pack("<BHHHHH", 0x3B, 0, 0, 4, 0, 2)))
+    book = compound(workbook8([("Frozen", frozen), ("Split", split)], globals_=names))
+    expected = [
+        "merged\tFrozen/B7:C8", "merged\tFrozen/E7:E9",
+        "hyperlink\tFrozen/A10\ttype=1\taddress=http://example.com/x\tdisplay=Example\ttooltip=Opens it",
+        "hyperlink\tFrozen/A11\ttype=2\taddress=..\\\\..\\\\data.xls\tdisplay=Data",
+        "hyperlink\tFrozen/A12\ttype=3\taddress=file:///\\\\\\\\server\\\\share\\\\f.xls",
+        "hyperlink\tFrozen/A13\tlocation=Frozen!A1\tdisplay=Back",
+        "view\tFrozen\ttopLeft=A1\tpane=1,2,B3,0,1\tselections=3:A1:0:A1|1:B1:0:B1|2:A4:0:A4|0:C5:0:B3:C5 C5",
+        "view\tSplit\ttopLeft=D9\tzoom=120\tpreviewZoom=75\tcustomViews=1\tpane=2000,1500,E11,1,0"
+        "\tflags=01111010",
+        "breaks\tFrozen/row\tids=3:0-255", "breaks\tFrozen/col\tids=2:0-65535",
+        "validation\tFrozen/D2:D5\ttype=3\toptions=9\tinputTitle=Answer\terrorMsg=Yes or no"
+        "\tformula1=\"yes,no\"\tformula2=",
+        "cf\tFrozen/A1:A5/1\tcompare=1\toperator=5\tformula1=30",
+        "autofilter\tFrozen\trange=Frozen!$A$1:$C$5\tentries=3",
+        "filter\tFrozen/0\tcolumn=0\tflags=0\tc1=2:1:10\tc2=0:0:",
+        "filter\tFrozen/2\tcolumn=2\tflags=1\tc1=2:2:abc\tc2=5:2:de",
+    ]
+    return book, "".join(line + "\n" for line in expected)
+
+
+def damaged_sheet_records():
+    """Records beside the cells that do not read, each between cells: a WINDOW2 cut short, a
+    hyperlink cut short with its tool tip, merged cells announcing more areas than they hold, a
+    DVAL announcing more DV records than follow, a CONDFMT with four CF records, an AUTOFILTER
+    for column 300. Every cell reads."""
+    body = (number(0, 0, 1) + rec(0x023E, struct.pack("<HH", 0x06B6, 0)) + number(1, 0, 2)
+            + rec(0x01B8, hlink_data(0, 5, 0x17, utf16z("Cut"))[:-3]) + tooltip(0, 5, "left") + number(2, 0, 3)
+            + rec(0x00E5, struct.pack("<H", 5) + area8(0, 0, 1, 1)) + number(3, 0, 4)
+            + rec(0x01B2, struct.pack("<HIIiI", 0, 0, 0, -1, 4)) + number(4, 0, 5)
+            + rec(0x01B0, struct.pack("<HH", 4, 0) + area8(0, 0, 0, 0) + struct.pack("<H", 0)) + number(5, 0, 6)
+            + rec(0x009D, struct.pack("<H", 1)) + rec(0x009E, struct.pack("<HH", 300, 0) + b"\0" * 20)
+            + number(6, 0, 7))
+    return compound(workbook8([("Damaged", body)]))
+
+
 FIXTURES = {
     "cell_error_codes.xls": error_codes,
     "string_result_continued.xls": long_string_results,
@@ -268,6 +391,12 @@ FIXTURES = {
     "encrypted_xor_biff5.xls": lambda: filepass(struct.pack("<HH", 0x1234, 0x5678), version=0x0500),
     "encrypted_rc4_cryptoapi.xls": lambda: filepass(struct.pack("<HHHI", 1, 4, 2, 0x24) + b"\0" * 32),
     "encrypted_type_7.xls": lambda: filepass(struct.pack("<HHH", 7, 1, 1)),
+    "sheet_records_damaged.xls": damaged_sheet_records,
+}
+
+# Fixtures with the lines of what they hold: NAME.xls and NAME.expected.
+FIXTURES_WITH_LINES = {
+    "sheet_records_biff8": sheet_records,
 }
 
 
@@ -289,6 +418,12 @@ def main(argv):
     for name, make in FIXTURES.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(make())
+    for name, make in FIXTURES_WITH_LINES.items():
+        book, lines = make()
+        with open(os.path.join(folder, name + ".xls"), "wb") as f:
+            f.write(book)
+        with open(os.path.join(folder, name + ".expected"), "w", encoding="utf-8", newline="\n") as f:
+            f.write(lines)
     return 0
 
 

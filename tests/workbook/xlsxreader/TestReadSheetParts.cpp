@@ -18,6 +18,7 @@
 #include "UXPGDocDocPropsApp.h"
 #include "UXc12DataComments.h"
 #include "UXc12DataWorksheet.h"
+#include "UXLSHyperlinkAddress.h"
 #include "UXc12DataXLinks.h"
 #include "UXc12FileData.h"
 #include "UXpgSimpleDOM.h"
@@ -422,4 +423,21 @@ TEST(ReadSheetParts, ChartsheetsAndPivotTablesOfTheCorpus) {
     EXPECT_EQ(tables, 5);
     EXPECT_EQ(used, tables);
     for (const std::string& w : pivots.warnings) ADD_FAILURE() << w;
+}
+
+// An .xls workbook's hyperlinks are classified once every sheet is read: a link to a place in a
+// later sheet is a place in the workbook, as it is in a package.
+TEST(ReadSheetParts, XlsLinksToLaterSheetsArePlacesInTheWorkbook) {
+    TBook b;
+    b.Load(fs::path(QUILLMOOR_TEST_SOURCE_DIR) / ".." / "xls" / "data" / "sheet_records_libreoffice.xls");
+    TXc12Hyperlinks& links = b.Sheet(0).Hyperlinks();
+    ASSERT_EQ(links.Count(), 3);
+    const TXc12Hyperlink& web = links.GetItems(0);
+    EXPECT_EQ(web.HyperlinkType, xhltURL);
+    EXPECT_EQ(web.Address, "http://example.com/path?a=1");
+    const TXc12Hyperlink& place = links.GetItems(2);
+    EXPECT_EQ(place.HyperlinkType, xhltWorkbook);
+    EXPECT_EQ(place.Address, "Plan!B3");
+    EXPECT_EQ(place.Location, "Plan!B3");
+    EXPECT_TRUE(b.warnings.empty());
 }

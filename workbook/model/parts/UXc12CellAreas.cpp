@@ -206,7 +206,7 @@ void TCellAreas::CopyArea(int col1, int row1, int col2, int row2, int dCol, int 
                             r2))
             continue;
         c1 += dCol, c2 += dCol, r1 += dRow, r2 += dRow;
-        if (ClipAreaToSheet(c1, r1, c2, r2)) targets.emplace_back(c1, r1, c2, r2);
+        if (ClipArea(c1, r1, c2, r2)) targets.emplace_back(c1, r1, c2, r2);
     }
     for (const auto& t : targets) {
         if (TryExtend(t.Col1, t.Row1, t.Col2, t.Row2)) continue;
@@ -219,7 +219,7 @@ void TCellAreas::Move(int dCol, int dRow) {
     std::vector<std::unique_ptr<TCellArea>> keep;
     for (auto& a : items_) {
         int c1 = a->GetCol1() + dCol, r1 = a->GetRow1() + dRow, c2 = a->GetCol2() + dCol, r2 = a->GetRow2() + dRow;
-        if (!ClipAreaToSheet(c1, r1, c2, r2)) continue;
+        if (!ClipArea(c1, r1, c2, r2)) continue;
         a->SetCorners(c1, r1, c2, r2);
         keep.push_back(std::move(a));
     }
@@ -241,7 +241,7 @@ void TCellAreas::MoveArea(int col1, int row1, int col2, int row2, int dCol, int 
             }
         for (const auto& p : pieces) AddArea(p.Col1, p.Row1, p.Col2, p.Row2);
         c1 += dCol, c2 += dCol, r1 += dRow, r2 += dRow;
-        if (!ClipAreaToSheet(c1, r1, c2, r2) || TryExtend(c1, r1, c2, r2)) continue;
+        if (!ClipArea(c1, r1, c2, r2) || TryExtend(c1, r1, c2, r2)) continue;
         DeleteArea(c1, r1, c2, r2);
         AddArea(c1, r1, c2, r2);
     }

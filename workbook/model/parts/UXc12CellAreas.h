@@ -63,6 +63,11 @@ public:
 
     // A new area object, not yet in the list.
     virtual std::unique_ptr<TCellArea> CreateArea() { return std::make_unique<TCellAreaImpl>(); }
+    // Limits a moved or copied area to the sheet of the list (ClipAreaToSheet); false when it
+    // lies wholly outside.
+    virtual bool ClipArea(int& col1, int& row1, int& col2, int& row2) const {
+        return ClipAreaToSheet(col1, row1, col2, row2);
+    }
     virtual void CopyArea(int col1, int row1, int col2, int row2, int dCol, int dRow) = 0;
     virtual void DeleteArea(int col1, int row1, int col2, int row2) = 0;
     virtual TCellArea* IncludeArea(int col1, int row1, int col2, int row2) = 0;

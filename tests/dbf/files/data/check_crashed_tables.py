@@ -10,6 +10,7 @@ holds whole, and every memo value a record points to lies before the memo header
 block and inside the memo file.
 Prints "OK TABLE COUNT" (COUNT: the rows sent before the appended ones) or "FAIL TABLE REASON".
 """
+import itertools
 import os
 import struct
 import sys
@@ -117,7 +118,10 @@ def read_values(kind, table):
             t.close()
     import dbfread
     if kind == "fp2":
-        return [(int(r["ID"]), (r["NOTE"] or "")) for r in dbfread.DBF(table, encoding="cp1252")]
+        # dbfread lists records up to the end-of-file mark, not the header's count: a killed
+        # writer may have written whole records it had not yet counted, which are not the table's.
+        rows = itertools.islice(dbfread.DBF(table, encoding="cp1252"), header(table)[0])
+        return [(int(r["ID"]), (r["NOTE"] or "")) for r in rows]
     ids = [int(r["ID"].strip()) for r in dbfread.DBF(table, raw=True)]
     return list(zip(ids, check_memo_bytes(kind, table)))
 

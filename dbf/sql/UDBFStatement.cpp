@@ -1,0 +1,176 @@
+// UDBFStatement.cpp — reading statements of the DBF provider.
+#include "UDBFStatement.h"
+
+#include "UDBFParser.h"
+#include "UException.h"
+#include "UFormat.h"
+#include "UStrUtils.h"
+
+namespace {
+
+std::vector<TDBFToken> Tokens(const std::string& sql, bool keepBlanks) {
+    TDBFParser parser(sql);
+    parser.SetOmitBlank(!keepBlanks);
+    parser.SetOmitComment(!keepBlanks);
+    std::vector<TDBFToken> tokens;
+    std::string lexem;
+    for (int code; (code = parser.GetNext(lexem)) != lcEnd;)
+        tokens.push_back({code, lexem, parser.PrevPos(), parser.CurrPos()});
+    return tokens;
+}
+
+// Reads the tokens of one statement.
+class TReader {
+public:
+    explicit TReader(const std::vector<TDBFToken>& tokens) : t_(tokens) {}
+
+    bool AtEnd() const { return i_ >= t_.size(); }
+    const TDBFToken* Peek() const { return AtEnd() ? nullptr : &t_[i_]; }
+    // True (and the token read) when the next token is the unquoted word `word`.
+    bool Take(const char* word) {
+        if (AtEnd() || !SameText(t_[i_].Text, word)) return false;
+        ++i_;
+        return true;
+    }
+    std::string Next() { return AtEnd() ? std::string() : t_[i_++].Text; }
+
+    // A name: words, quoted names, "." and "/" written together without blanks (a folder may
+    // stand in front). Empty when the next token is none of them.
+    std::string Name() {
+        std::string name;
+        while (!AtEnd() && IsNamePart(t_[i_]) && (name.empty() || t_[i_].Start == t_[i_ - 1].End)) name += t_[i_++].Text;
+        return name;
+    }
+
+private:
+    static bool IsNamePart(const TDBFToken& t) {
+        return t.Code == lcIdent || t.Code == lcNumber || t.Code == lxPoint || t.Code == lxSlash ||
+               (t.Code > 0 && !TParser::IsSymbolCode(t.Code));
+    }
+
+    const std::vector<TDBFToken>& t_;
+    size_t i_ = 0;
+};
+
+std::string TableName(TReader& r) {
+    const std::string name = r.Name();
+    if (name.empty()) throw Exception("TableName expected");
+    return name;
+}
+
+// An optional "IF EXISTS" or, `withNot`, "IF NOT EXISTS".
+bool IfClause(TReader& r, bool withNot) {
+    if (!r.Take("IF")) return false;
+    if ((withNot && !r.Take("NOT")) || !r.Take("EXISTS")) throw Exception(Format("Unexpected token %s", r.Next().c_str()));
+    return true;
+}
+
+std::string IndexName(TReader& r) {
+    const std::string name = r.Name();
+    if (name.empty()) throw Exception("IndexName expected");
+    return name;
+}
+
+// Reads one statement's tokens (no ";" among them).
+TDBFStatement ReadOne(const std::vector<TDBFToken>& tokens) {
+    TDBFStatement s;
+    s.Tokens = tokens;
+    TReader r(tokens);
+    if (r.Take("CREATE")) {
+        const bool unique = r.Take("UNIQUE");
+        if (!unique && r.Take("TABLE")) {
+            s.Action = taCreate;
+            s.IfNotExists = IfClause(r, true);
+            s.TableName = TableName(r);
+        } else if (r.Take("INDEX")) {
+            s.Action = taCreateIndex;
+            s.IfNotExists = IfClause(r, true);
+            s.IndexName = IndexName(r);
+            if (!r.Take("ON")) throw Exception(Format("Unexpected token %s", r.Next().c_str()));
+            s.TableName = TableName(r);
+        } else {
+            throw Exception(Format("Unexpected token %s", unique ? "UNIQUE" : r.Next().c_str()));
+        }
+    } else if (r.Take("DROP")) {
+        if (r.Take("TABLE")) {
+            s.Action = taDrop;
+            s.IfExists = IfClause(r, false);
+            s.TableName = TableName(r);
+        } else if (r.Take("INDEX")) {
+            s.Action = taDropIndex;
+            s.IfExists = IfClause(r, false);
+            s.IndexName = IndexName(r);
+            if (r.Take("ON")) s.TableName = TableName(r);
+            if (s.TableName.empty()) throw Exception("TableName expected");
+        } else {
+            throw Exception(Format("Unexpected token %s", r.Next().c_str()));
+        }
+    } else if (r.Take("PACK")) {
+        s.Action = taPack;
+        if (r.Take("MEMO")) s.PackMemo = true;
+        else if (r.Take("DBF")) s.PackDbf = true;
+        s.TableName = TableName(r);
+    } else if (r.Take("ZAP")) {
+        s.Action = taZap;
+        s.TableName = TableName(r);
+    } else if (r.Take("REINDEX")) {
+        s.Action = taReindex;
+        s.TableName = TableName(r);
+    } else if (r.Take("ALTER")) {
+        if (!r.Take("TABLE")) throw Exception(Format("Unexpected token %s", r.Next().c_str()));
+        s.Action = taAlter;
+        s.TableName = TableName(r);
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<TDBFToken> DBFTokens(const std::string& sql) { return Tokens(sql, false); }
+
+TDBFStatement ReadDBFStatement(const std::string& sql) {
+    // The statements of the text, split at ";" outside quotes and comments.
+    std::vector<std::vector<TDBFToken>> statements(1);
+    for (auto& t : DBFTokens(sql)) {
+        if (t.Code == lxSemicolon) {
+            if (!statements.back().empty()) statements.emplace_back();
+            continue;
+        }
+        statements.back().push_back(std::move(t));
+    }
+    if (statements.back().empty() && statements.size() > 1) statements.pop_back();
+    TDBFStatement first = ReadOne(statements.front());
+    for (const auto& st : statements)
+        if (!st.empty() && (SameText(st.front().Text, "BEGIN") || SameText(st.front().Text, "SAVEPOINT")))
+            first.OpensTransaction = true;
+    for (size_t i = 1; i < statements.size(); ++i)
+        if (first.Action != taNone || ReadOne(statements[i]).Action != taNone)
+            throw Exception("A statement that changes table files must be sent alone, not with others in one text");
+    return first;
+}
+
+std::string DBFTextForSQLite(const std::string& sql) {
+    const std::vector<TDBFToken> tokens = Tokens(sql, true);
+    std::string out;
+    out.reserve(sql.size() + 8);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const TDBFToken& t = tokens[i];
+        if (t.Code == lxLEFT || t.Code == lxRIGHT) {
+            size_t next = i + 1;
+            while (next < tokens.size() && (tokens[next].Code == lcBlank || tokens[next].Code == lcComment)) ++next;
+            if (next < tokens.size() && tokens[next].Code == lxLeftBracket) {
+                out += "\"" + UpperCase(t.Text) + "\"";
+                continue;
+            }
+        }
+        // SQLite ends a bracketed name at its first "]": one that holds a doubled "]" goes in
+        // double quotes instead.
+        if (t.Code == lcIdent && t.Text.size() > 2 && t.Text.front() == '[' && t.Text.find("]]") != std::string::npos) {
+            const std::string bare = ReplaceAll(t.Text.substr(1, t.Text.size() - 2), "]]", "]");
+            out += "\"" + ReplaceAll(bare, "\"", "\"\"") + "\"";
+            continue;
+        }
+        out += t.Text;
+    }
+    return out;
+}

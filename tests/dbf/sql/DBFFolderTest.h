@@ -1,0 +1,126 @@
+// Shared fixture of the tests that run SQL over a folder of DBF tables: a fresh folder per
+// test, a direct DBF connection on it, statement helpers and a runner of Python oracles.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "UDBFConnection.h"
+#include "UDacProviders.h"
+#include "UDrvCommand.h"
+#include "UDrvRecordSet.h"
+#include "UStrUtils.h"
+
+class DBFFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("qm_dbfsql_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        conn_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // (Re)connects with the options of the database writer's logon.
+    TDBFConnection& Open(const std::string& format, bool ignoreDataErrors = true) {
+        conn_.reset();
+        RegisterDBFProvider();
+        auto c = TDacProviders::CreateConnection("DBF");
+        conn_.reset(dynamic_cast<TDBFConnection*>(c.release()));
+        conn_->SetSpecificOption("Database", dir_.string());
+        conn_->SetSpecificOption("Direct", "True");
+        conn_->SetSpecificOption("DBFFormat", format);
+        conn_->SetSpecificOption("IgnoreDataErrors", ignoreDataErrors ? "True" : "False");
+        conn_->SetSpecificOption("IgnoreMetadataErrors", "True");
+        conn_->SetSpecificOption("UseUnicode", "True");
+        conn_->Connect("");
+        return *conn_;
+    }
+
+    int64_t Exec(const std::string& sql) {
+        auto cmd = conn_->CreateCommand();
+        cmd->SetSQL(sql);
+        cmd->Execute();
+        return cmd->RowsAffected();
+    }
+
+    // The message of the statement's failure; empty when it succeeds.
+    std::string Failure(const std::string& sql) {
+        try {
+            Exec(sql);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return std::string();
+    }
+
+    TMemData Select(const std::string& sql) {
+        auto rs = conn_->CreateRecordSet();
+        rs->SetSQL(sql);
+        rs->Open();
+        TMemData data;
+        rs->ReadAll(data);
+        rs->Close();
+        return data;
+    }
+
+    // The first column of the first row as text, "<none>" for NULL.
+    std::string Scalar(const std::string& sql) {
+        const TMemData d = Select(sql);
+        if (d.Rows.empty() || d.Rows[0].empty() || d.Rows[0][0].IsNull()) return "<none>";
+        return d.Rows[0][0].AsString();
+    }
+
+    // The table file of `table` in the folder, whatever the letter case of its name.
+    std::string TableFile(const std::string& table) const {
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() == table.size() + 4 && strncasecmp(name.c_str(), (table + ".dbf").c_str(), name.size()) == 0)
+                return e.path().string();
+        }
+        return std::string();
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<TDBFConnection> conn_;
+};
+
+// Runs a Python 3 script (the system's, with its Debian modules) and returns what it printed;
+// "SKIP" when there is no Python.
+inline std::string RunPython(const std::string& script) {
+    if (!std::filesystem::exists("/usr/bin/python3")) return "SKIP";
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("qm_oracle_" + std::to_string(::getpid()) + ".py")).string();
+    std::ofstream(file) << script;
+    std::string out;
+    FILE* p = ::popen(("/usr/bin/python3 " + file + " 2>&1").c_str(), "r");
+    if (!p) return "SKIP";
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    std::filesystem::remove(file);
+    return out;
+}
+
+// A Python string literal of `text` (UTF-8 kept as it is).
+inline std::string PythonLiteral(const std::string& text) {
+    std::string s = "'";
+    for (char c : text) {
+        if (c == '\\' || c == '\'') s += '\\';
+        if (c == '\n') {
+            s += "\\n";
+            continue;
+        }
+        s += c;
+    }
+    return s + "'";
+}
