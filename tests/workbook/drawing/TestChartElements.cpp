@@ -307,3 +307,16 @@ TEST(ChartElements, NamesAreMatchedByNamespace) {
     EXPECT_FALSE(f.doc.Complete());
     EXPECT_EQ(f.doc.StyleDOM(), nullptr);
 }
+
+// A text child taken by a group (a label's separator) holding an element: the element is
+// reported and the parse goes on with the label.
+TEST(ChartElements, AnElementInsideAGroupsTextIsReported) {
+    TDoc d;
+    TCT_PlotArea& p = d.Plot("<c:pieChart><c:dLbls><c:separator>, <c:b><c:i/></c:b></c:separator>"
+                             "<c:showPercent val=\"1\"/></c:dLbls></c:pieChart>");
+    ASSERT_EQ(d.warnings.size(), 2u);
+    EXPECT_EQ(d.warnings[0], "Row 0: Unknown Element \"c:b\"");
+    const TEG_DLblShared& shared = *p.pieChart[0].PieChartShared->dLbls->Group_DLbls->DLblShared;
+    EXPECT_EQ(shared.separator, ", ");
+    EXPECT_EQ(shared.showPercent->val, 1);
+}
