@@ -4,9 +4,19 @@
 
 #include "UProgressMonitor.h"
 
-void TConvertStatus::Start() {
+void TConvertStatus::ResetCounts() {
     RowsDone = 0;
     ErrorCount = 0;
+    RowsUnmatched = RowsInserted = RowsMultiMatched = RowsNotProcessed = 0;
+    FirstUnmatched.clear();
+    FirstMultiMatched.clear();
+    FirstNotProcessed.clear();
+    KeyMatching = kmNone;
+    LimitExceeded = false;
+}
+
+void TConvertStatus::Start() {
+    ResetCounts();
     NoticeText.clear();
     MessageText.clear();
     StartTick = TickCountMs();
@@ -18,8 +28,8 @@ void TConvertStatus::Finish() {
     Fire(OnEnd);
 }
 
-void TConvertStatus::SyncTotal() {
-    if (ErrorCount == 0 && RowsDone != TotalRows) TotalRows = RowsDone;
+void TConvertStatus::SyncTotal(int passed) {
+    if (ErrorCount == 0 && passed != TotalRows) TotalRows = passed;
 }
 
 int64_t TConvertStatus::GetElapsedTicks() const {

@@ -7,8 +7,8 @@
 #include "UStrUtils.h"
 #include "UStringHelpers.h"
 
-std::string TDataReader::GetPositionText() {
-    return " Row " + std::to_string(GetRecNo());
+std::string TDataReader::DescribeOrigin(const TRowOrigin& origin) {
+    return " Row " + std::to_string(origin.Row);
 }
 
 std::string TDataReader::GetDescription() {

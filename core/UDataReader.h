@@ -10,11 +10,23 @@
 #include "UObject.h"
 #include "UStringList.h"
 
+// Where a record comes from, small enough to keep for every row in flight: the part of the
+// source that holds it (a sheet) and its row there, 1-based as the source shows it.
+struct TRowOrigin {
+    int Part = 0;
+    int Row = 0;
+};
+
 class TDataReader : public TObject {
 public:
     virtual int GetRecNo() { return recNo_; }
-    // " Row " + the record number.
-    virtual std::string GetPositionText();
+    // The origin of the current record (base: part 0, the record number).
+    virtual TRowOrigin GetRowOrigin() { return {0, GetRecNo()}; }
+    // The position text of an origin this reader gave (base: " Row " + the row), also after
+    // the reader moved on.
+    virtual std::string DescribeOrigin(const TRowOrigin& origin);
+    // The position text of the current record: DescribeOrigin(GetRowOrigin()).
+    std::string GetPositionText() { return DescribeOrigin(GetRowOrigin()); }
     virtual bool GetHasHeader() { return hasHeader_; }
     // "DataReader class " + class name + CR LF + " Desc: " + GetSourceDescription.
     virtual std::string GetDescription();
@@ -58,7 +70,8 @@ public:
     TDataReader* Inner() const { return inner_; }
 
     int GetRecNo() override { return inner_->GetRecNo(); }
-    std::string GetPositionText() override { return inner_->GetPositionText(); }
+    TRowOrigin GetRowOrigin() override { return inner_->GetRowOrigin(); }
+    std::string DescribeOrigin(const TRowOrigin& origin) override { return inner_->DescribeOrigin(origin); }
     bool GetHasHeader() override { return inner_->GetHasHeader(); }
     // "FilterDataReader class " + class name + CR LF + " " + the inner description.
     std::string GetDescription() override;

@@ -4,6 +4,11 @@
 #include "UMyIniFile.h"
 #include "UStrUtils.h"
 
+const std::vector<TFailedRow>& TDataWriter::GetFailedRows() {
+    static const std::vector<TFailedRow> none;
+    return none;
+}
+
 std::string TDataWriter::GetDescription() {
     return "DataWriter class " + ClassName() + "\r\n Desc: " + GetTargetDescription();
 }

@@ -1,5 +1,7 @@
 #include "UGridDataConverter.h"
 
+#include <algorithm>
+
 #include "UDBExportSettings.h"
 #include "UDestOptions.h"
 #include "UException.h"
@@ -24,6 +26,12 @@ void TGridDataConverter::Init() {
     writer_ = nullptr;
     badFileCreator_ = nullptr;
     fieldCount_ = 0;
+    started_ = false;
+    tallyKnown_ = false;
+    accepted_ = 0;
+    pending_ = false;
+    storageStopped_ = false;
+    haltedAt_.clear();
     if (!item_) throw Exception("TGridDataConverter.Init: no convert item");
     LogDebug("TGridDataConverter.Init ConvertItem.Prepare");
     item_->Prepare();
@@ -57,6 +65,7 @@ void TGridDataConverter::CalcTotalRows() {
 
 void TGridDataConverter::StartConvert() {
     TIterativeConverter::StartConvert();
+    started_ = true;
     try {
         // In an N-to-1 run the first item that gets here starts the writer for the whole run.
         if (!NTo1Run() || !startedWriter_) {
@@ -64,11 +73,13 @@ void TGridDataConverter::StartConvert() {
             writer_->BeforeWork();
             startedWriter_ = writer_;
         }
+        tallyKnown_ = writer_->GetWriteTally(startTally_);
         LogDebug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         if (!reader_->IsTotalUnknown() && reader_->GetRecordCount() > 0) reader_->GotoIndex(1);
         LogDebug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& e) {
         HandleException(e);
+        HaltAtFirstRecord();
         throw Exception(ExceptionMessage(e));
     }
 }
@@ -88,7 +99,7 @@ void TGridDataConverter::ConvertOneRecord() {
             reader_->FilteredCell(i, cell_);
         } catch (const std::exception& e) {
             LogDebug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
-            ReadError(e);
+            ReadError(e, true);
             return;
         }
         try {
@@ -99,10 +110,13 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
     }
+    origin_ = reader_->GetRowOrigin();
+    writer_->SetRowOrigin(origin_);
     try {
         writer_->Write();
     } catch (const EInOutError&) {
         // The disk refused the table's data: the item fails, no later row can be written.
+        Stopped(pending_ ? pendingFrom_ : origin_);
         throw;
     } catch (const std::exception& e) {
         if (status_->ErrorCount < 20)
@@ -111,11 +125,48 @@ void TGridDataConverter::ConvertOneRecord() {
         else if (status_->ErrorCount == 20)
             LogDebug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         WriteError(e);
+        TrackPending();
+        return;
+    }
+    ++accepted_;
+    TrackPending();
+}
+
+void TGridDataConverter::TrackPending() {
+    if (writer_->PendingRows() == 0) {
+        pending_ = false;
+    } else if (!pending_) {
+        pending_ = true;
+        pendingFrom_ = origin_;
     }
 }
 
-void TGridDataConverter::ReadError(const std::exception& e) {
+void TGridDataConverter::Stopped(const TRowOrigin& guess) {
+    // Rows the batch refused before the storage stopped it are rejected like any others.
+    if (writer_->IsBatchMode()) RejectFailedRows();
+    storageStopped_ = true;
+    TWriteTally tally;
+    Halt(writer_->GetWriteTally(tally) && tally.StoppedAt.Row > 0 ? tally.StoppedAt : guess);
+}
+
+void TGridDataConverter::HaltAtFirstRecord() {
+    try {
+        if (reader_->IsTotalUnknown() || reader_->GetRecordCount() <= 0) return;
+        reader_->GotoIndex(1);
+        Halt(reader_->GetRowOrigin());
+    } catch (const std::exception& e) {
+        LogDebug("TGridDataConverter.HaltAtFirstRecord: " + ExceptionMessage(e));
+    }
+}
+
+void TGridDataConverter::Halt(const TRowOrigin& origin) {
+    if (haltedAt_.empty()) haltedAt_ = reader_->DescribeOrigin(origin);
+}
+
+void TGridDataConverter::ReadError(const std::exception& e, bool row) {
     status_->ErrorCount += 1;
+    // A record that cannot be read is not lost: its cells go to the bad file as they stand.
+    if (row && badFileCreator_) badFileCreator_->WriteRecord();
     RecordError("Read Data Error, at: " + reader_->GetPositionText(), e);
 }
 
@@ -128,44 +179,59 @@ void TGridDataConverter::SetValueError(const std::exception& e, int column, cons
 }
 
 void TGridDataConverter::WriteError(const std::exception& e) {
-    std::string report;
     if (writer_->IsBatchMode()) {
-        status_->ErrorCount += writer_->GetErrorCount();
-        report = writer_->GetErrorDetail();
-        if (badFileCreator_) WriteFailedBatch();
-    } else {
-        status_->ErrorCount += 1;
-        report = "Write Data Error, at: " + reader_->GetPositionText() + "\r\n";
-        for (int i = 0; i < fieldCount_; ++i) {
-            std::string v;
-            try {
-                v = Trim(reader_->GetValue(i));
-            } catch (const std::exception& read) {
-                v = ExceptionMessage(read);
-            }
-            report += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(Utf8Length(v)) + "\r\n";
-        }
-        if (badFileCreator_) badFileCreator_->WriteRecord();
+        WriteFailedBatch(e);
+        return;
     }
+    status_->ErrorCount += 1;
+    std::string report = "Write Data Error, at: " + reader_->GetPositionText() + "\r\n";
+    for (int i = 0; i < fieldCount_; ++i) {
+        std::string v;
+        try {
+            v = Trim(reader_->GetValue(i));
+        } catch (const std::exception& read) {
+            v = ExceptionMessage(read);
+        }
+        report += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(Utf8Length(v)) + "\r\n";
+    }
+    if (badFileCreator_) badFileCreator_->WriteRecord();
     RecordError(report, e);
 }
 
-void TGridDataConverter::WriteFailedBatch() {
-    const auto rows = writer_->GetFailedRows();
-    if (rows.empty()) badFileCreator_->AppendText(writer_->GetErrorMessage());
-    for (const auto& row : rows) badFileCreator_->WriteValues(row);
+void TGridDataConverter::WriteFailedBatch(const std::exception& e) {
+    const std::vector<TFailedRow>& rows = writer_->GetFailedRows();
+    if (rows.empty()) {
+        status_->ErrorCount += writer_->GetErrorCount();
+        if (badFileCreator_) badFileCreator_->AppendText(writer_->GetErrorMessage());
+        RecordError(writer_->GetErrorDetail(), e);
+        return;
+    }
+    RejectFailedRows();
+}
+
+void TGridDataConverter::RejectFailedRows() {
+    // Each refused row by the place it came from, as the other modes report theirs.
+    for (const TFailedRow& row : writer_->GetFailedRows()) {
+        status_->ErrorCount += 1;
+        if (badFileCreator_) badFileCreator_->WriteValues(row.Values);
+        RecordError("Write Data Error, at: " + reader_->DescribeOrigin(row.Origin), row.Message);
+    }
 }
 
 void TGridDataConverter::AfterLoop() {
+    // Stopped by the user or the error limit: the rows from the current one on stay unread.
+    if ((stopped_ || status_->LimitExceeded) && HasNext()) Halt(reader_->GetRowOrigin());
     if (!writer_->IsBatchMode()) return;
     try {
         writer_->Flush();
         DoAfterConvertSome(true);
     } catch (const EInOutError&) {
+        if (pending_) Stopped(pendingFrom_);
         throw;
     } catch (const std::exception& e) {
         WriteError(e);
     }
+    pending_ = false;
 }
 
 void TGridDataConverter::FinishWriter() {
@@ -185,9 +251,34 @@ void TGridDataConverter::EndConvert() {
         HandleException(e);
         throw Exception(ExceptionMessage(e));
     }
+    SettleCounts();
     if (badFileCreator_ && badFileCreator_->HasContent())
         HandleException(Exception("Please see the Bad File: " + badFileCreator_->FileName() + "."));
     TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::SettleCounts() {
+    if (!started_ || !writer_) return;
+    TConvertStatus& s = *status_;
+    TWriteTally now;
+    if (tallyKnown_ && writer_->GetWriteTally(now)) {
+        s.KeyMatching = now.KeyMatching;
+        s.RowsDone = now.Written - startTally_.Written;
+        s.RowsUnmatched = now.Unmatched - startTally_.Unmatched;
+        s.RowsInserted = now.Inserted - startTally_.Inserted;
+        s.RowsMultiMatched = now.MultiMatched - startTally_.MultiMatched;
+        // A first one named by an earlier item of the run lies in another source.
+        if (s.RowsUnmatched + s.RowsInserted > 0 && startTally_.FirstUnmatched.Row == 0 && now.FirstUnmatched.Row > 0)
+            s.FirstUnmatched = reader_->DescribeOrigin(now.FirstUnmatched);
+        if (s.RowsMultiMatched > 0 && startTally_.FirstMultiMatched.Row == 0 && now.FirstMultiMatched.Row > 0)
+            s.FirstMultiMatched = reader_->DescribeOrigin(now.FirstMultiMatched);
+        // Once the writer is finished its table tells which of the stopped rows it kept.
+        if (storageStopped_ && now.StoppedAt.Row > 0) haltedAt_ = reader_->DescribeOrigin(now.StoppedAt);
+    } else {
+        s.RowsDone = accepted_;
+    }
+    if (s.TotalRows >= 0) s.RowsNotProcessed = std::max(0, s.TotalRows - s.RowsDone - s.ErrorCount - s.RowsUnmatched);
+    s.FirstNotProcessed = s.RowsNotProcessed > 0 ? haltedAt_ : std::string();
 }
 
 void TGridDataConverter::Finish() {

@@ -44,6 +44,8 @@ void TIterativeConverter::RunLoop() {
         ++loopCount_;
     }
     AfterLoop();
+    // The rows of a last batch count toward the limit like any others.
+    if (!stopped_) ErrorLimitExceeded();
 }
 
 bool TIterativeConverter::ShouldStop() {
@@ -54,6 +56,8 @@ bool TIterativeConverter::ShouldStop() {
 
 bool TIterativeConverter::ErrorLimitExceeded() {
     if (errorsToAllow_ <= 0 || status_->ErrorCount <= errorsToAllow_) return false;
+    if (status_->LimitExceeded) return true;
+    status_->LimitExceeded = true;
     status_->NoticeText = "Maxinum error count (" + std::to_string(errorsToAllow_) + ") exceeded. ";
     TLog::GlobalLogger().Info(status_->NoticeText);
     status_->RaiseNotify();
@@ -79,7 +83,7 @@ void TIterativeConverter::StartConvert() {
 }
 
 void TIterativeConverter::EndConvert() {
-    if (!stopped_) status_->SyncTotal();
+    if (!stopped_) status_->SyncTotal(loopCount_);
     status_->Finish();
 }
 
@@ -91,7 +95,10 @@ void TIterativeConverter::HandleException(const std::exception& e) {
 }
 
 void TIterativeConverter::RecordError(const std::string& text, const std::exception& e) {
-    const std::string message = ExceptionMessage(e);
+    RecordError(text, ExceptionMessage(e));
+}
+
+void TIterativeConverter::RecordError(const std::string& text, const std::string& message) {
     status_->MessageText = text + "\r\n" + message;
     status_->RaiseMessage();
     if (loggedErrorCount_ < 5) {

@@ -47,8 +47,12 @@ protected:
     virtual void CalcTotalRows() = 0;
     virtual int GetCurrentIndex() = 0;
 
+    // The record loop; afterwards the error limit is checked once more, so that rejections
+    // of a last batch count as well.
     void RunLoop();
     bool ShouldStop();
+    // Whether the error count passed a limit above 0; the first time the notice is set,
+    // logged and raised, and the status marks the item as failed.
     bool ErrorLimitExceeded();
     // Rows done, the progress event, then the window's pending messages.
     void DoAfterConvertSome(bool final);
@@ -57,6 +61,7 @@ protected:
     void HandleException(const std::exception& e);
     // text + CR LF + message on the status; the first 5 per item also in the error log.
     void RecordError(const std::string& text, const std::exception& e);
+    void RecordError(const std::string& text, const std::string& message);
 
     bool stopped_ = false;
     int errorsToAllow_ = 0;

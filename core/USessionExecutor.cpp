@@ -98,8 +98,7 @@ void TConvertSessionExecutor::ExecuteItems() {
 
     int i = 0;
     for (; i < itemCount_ && !stopped_; ++i) {
-        status.RowsDone = 0;
-        status.ErrorCount = 0;
+        status.ResetCounts();
         std::string name;
         try {
             convertSession_->ConfigOne(i);
@@ -135,6 +134,16 @@ void TConvertSessionExecutor::ExecuteItems() {
                 itemFailed = true;
             }
         }
+        // The counts of what the destination kept, also of an item that failed: its rows
+        // before the failure stay written.
+        converter_->SettleCounts();
+        totalRows_ += status.RowsDone;
+        ReportKeyMatches();
+        if (!itemFailed && status.LimitExceeded) {
+            ItemStoppedAtLimit();
+            itemFailed = true;
+        }
+        if (itemFailed || converter_->IsStopped()) ReportRowsLeft();
         if (itemFailed) {
             failed.Add(name);
             continue;
@@ -144,7 +153,6 @@ void TConvertSessionExecutor::ExecuteItems() {
         } catch (const std::exception& e) {
             LogDebug(Format("ConvertSession.AfterConvertOne(%d): ", i) + ExceptionMessage(e));
         }
-        totalRows_ += status.RowsDone;
         std::string word = "Success";
         if (converter_->IsStopped() || status.ErrorCount > 0) {
             word = "Partly";
@@ -210,6 +218,44 @@ void TConvertSessionExecutor::ItemFailed(const std::exception& e, const std::str
     }
     ReportItemStatus("Failed");
     TLog::GlobalLogger().Error("In " + step + ", " + message);
+}
+
+void TConvertSessionExecutor::ItemStoppedAtLimit() {
+    const std::string& notice = converter_->Status().NoticeText;
+    if (outputer_) {
+        outputer_->Output("Convert Failed");
+        outputer_->Output(notice);
+    }
+    ReportItemStatus("Failed");
+    TLog::GlobalLogger().Error("In GridDataConverter.Execute, " + notice);
+}
+
+namespace {
+
+std::string Rows(int n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); }
+
+}  // namespace
+
+void TConvertSessionExecutor::ReportRowsLeft() {
+    const TConvertStatus& s = converter_->Status();
+    std::string text = Rows(s.RowsDone) + " written, " + Rows(s.ErrorCount) + " rejected";
+    if (s.TotalRows >= 0) text += ", " + Rows(s.RowsNotProcessed) + " not processed";
+    if (!s.FirstNotProcessed.empty()) text += " (the first:" + s.FirstNotProcessed + ")";
+    OutputLine(text);
+}
+
+void TConvertSessionExecutor::ReportKeyMatches() {
+    const TConvertStatus& s = converter_->Status();
+    if (s.KeyMatching == kmNone) return;
+    std::string text = "Matched by key: " + Rows(s.RowsDone - s.RowsInserted) + " updated, ";
+    if (s.KeyMatching == kmUpsert)
+        text += Rows(s.RowsInserted) + " matched no record (inserted), ";
+    else
+        text += Rows(s.RowsUnmatched) + " matched no record (not written), ";
+    text += Rows(s.RowsMultiMatched) + " matched more than one record (all its matches updated)";
+    OutputLine(text);
+    if (!s.FirstUnmatched.empty()) OutputLine("The first row that matched no record:" + s.FirstUnmatched);
+    if (!s.FirstMultiMatched.empty()) OutputLine("The first row that matched more than one record:" + s.FirstMultiMatched);
 }
 
 void TConvertSessionExecutor::ReportItemStatus(const std::string& word) {

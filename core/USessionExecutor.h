@@ -54,6 +54,14 @@ protected:
     // The text as a "[warn]" line of the outputer and a warning on "Global".
     void OutputWarning(const std::string& text);
     void ItemFailed(const std::exception& e, const std::string& step);
+    // The item's rejections passed its error limit: it has failed (its notice is logged).
+    void ItemStoppedAtLimit();
+    // An item that failed or stopped: its rows written, rejected and not processed, and the
+    // first row not processed.
+    void ReportRowsLeft();
+    // Update and Upsert: the rows updated, those whose key matched no record (left out or
+    // inserted) and those whose key matched more than one record, with the first of each.
+    void ReportKeyMatches();
     void ReportItemStatus(const std::string& word);
 
 private:

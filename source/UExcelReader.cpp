@@ -129,11 +129,17 @@ void TExcelReader::GetFieldCell(int index, TCellValue& cell) {
     excelObject_->GetCell(GetRowInSheet(), index + 1, cell);
 }
 
-std::string TExcelReader::GetPositionText() {
-    std::string sheet = excelObject_ ? excelObject_->GetCurrentSheetName() : std::string();
+TRowOrigin TExcelReader::GetRowOrigin() {
+    return {excelObject_ ? excelObject_->CurrentSheet() : 0, GetRowInSheet()};
+}
+
+std::string TExcelReader::DescribeOrigin(const TRowOrigin& origin) {
+    std::string sheet;
+    if (excelObject_ && origin.Part >= 0 && origin.Part < excelObject_->SheetNames.Count())
+        sheet = excelObject_->SheetNames[origin.Part];
     const size_t dollar = sheet.find('$');
     if (dollar != std::string::npos) sheet.erase(dollar, 1);
-    return " Sheet " + sheet + " Row " + std::to_string(GetRowInSheet());
+    return " File " + fileName_ + " Sheet " + sheet + " Row " + std::to_string(origin.Row);
 }
 
 std::string TExcelReader::GetSourceDescription() {

@@ -40,8 +40,10 @@ public:
     // The row of the current sheet that the current record is read from.
     int GetRowInSheet() const;
 
-    // " Sheet " + current sheet without its first "$" + " Row " + row in sheet.
-    std::string GetPositionText() override;
+    // The current sheet's index and the row of the sheet the record is read from.
+    TRowOrigin GetRowOrigin() override;
+    // " File " + file + " Sheet " + the origin's sheet without its first "$" + " Row " + row.
+    std::string DescribeOrigin(const TRowOrigin& origin) override;
     void Open() override;
     void Close() override;
     // Throws "Index out range. Index: n, Total: t" beyond the records.

@@ -26,8 +26,13 @@ TDBFStream::TDBFStream(std::string path, TDBFFileAccess access, TDBFFileLock loc
     : path_(std::move(path)), access_(create ? faReadWrite : access) {
     TDBFFileSystem& fs = TDBFFileSystem::Current();
     bufferSize_ = std::max<size_t>(fs.WriteBufferSize(), 1);
-    if (const int error = fs.Open(path_, access_ == faReadWrite, create, file_))
-        throw EFileError(Format("Cannot open file \"%s\": %s", path_.c_str(), SystemMessage(error).c_str()));
+    if (const int error = fs.Open(path_, access_ == faReadWrite, create, file_)) {
+        const std::string message = Format("Cannot open file \"%s\": %s", path_.c_str(), SystemMessage(error).c_str());
+        // A file that may not be written (read-only, on a read-only disk) refuses every row
+        // alike: the writer stops instead of blaming each row.
+        if (access_ == faReadWrite) throw EInOutError(message, error);
+        throw EFileError(message);
+    }
     if (const int error = file_->Lock(lock)) {
         file_->Close();
         if (error == EWOULDBLOCK)

@@ -146,13 +146,16 @@ void TDBFConnection::CloseTables() {
     TSQLiteVirtualTables* registered = GetVirtualTables();
     for (auto& t : tables_) {
         if (!t.Created || !t.Data) continue;
-        try {
-            // A failure a statement's cursor kept, then the table's own last writes.
-            if (registered)
-                if (TSQLiteVirtualTable* v = registered->Find(NormalizeSchema(FolderSchema()), QuoteNameIfNeeded(t.TableName))) v->Sync();
-            t.Data->Close();
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
+        // A failure a statement's cursor kept, then the table's own last writes; the files are
+        // released even when the first fails, so that the table holds what its disk keeps.
+        for (const bool sync : {true, false}) {
+            try {
+                if (!sync) t.Data->Close();
+                else if (registered)
+                    if (TSQLiteVirtualTable* v = registered->Find(NormalizeSchema(FolderSchema()), QuoteNameIfNeeded(t.TableName))) v->Sync();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
         }
     }
     if (failure) std::rethrow_exception(failure);

@@ -81,7 +81,13 @@ void TDBFData::Prepare() {
 }
 
 void TDBFData::PrepareConstraints(TVirtualConstraint& filter, double& cost) {
-    if (!file_->Active()) file_->Open(true, false);
+    // A plan needs only the fields. A table that cannot be opened now (another program holds
+    // it) is reported when the statement runs, where its refusal keeps its own code instead of
+    // becoming an error of the statement's text.
+    try {
+        if (!file_->Active()) file_->Open(true, false);
+    } catch (const EInOutError&) {
+    }
     TVirtualData::PrepareConstraints(filter, cost);
 }
 

@@ -57,8 +57,7 @@ void TBatchOperateExecutor::Prepare() {
         throw Exception(sql + "\r\n" + e.what());
     }
     insert_ = creator.GetInsertTemplate();
-    queue_.clear();
-    queuedRows_.clear();
+    ClearQueue();
     NewRow();
 }
 
@@ -77,13 +76,14 @@ void TBatchOperateExecutor::WriteRow(int row) {
         // A value that cannot be converted fails its row alone; the row is reported as the
         // failed rows of this write, so the caller's bad rows get it and not an older batch's.
         ResetFailures();
-        AddFailedRow(values_);
+        AddFailedRow(values_, origin_, e.what());
         AddError(row + 1, e.what(), std::string());
         NewRow();
         throw;
     }
     queue_.push_back(std::move(values_));
     queuedRows_.push_back(row);
+    queuedOrigins_.push_back(origin_);
     NewRow();
     if (int(queue_.size()) == BatchSize()) ExecuteBatch(BatchSize());
 }
@@ -100,30 +100,48 @@ void TBatchOperateExecutor::ExecuteBatch(int count) {
     try {
         SendBatch(count);
     } catch (...) {
-        queue_.clear();
-        queuedRows_.clear();
+        ClearQueue();
         throw;
     }
+    ClearQueue();
+}
+
+void TBatchOperateExecutor::ClearQueue() {
     queue_.clear();
     queuedRows_.clear();
+    queuedOrigins_.clear();
 }
 
 void TBatchOperateExecutor::SendBatch(int count) {
+    // The failed rows reported from here on are this batch's.
+    ResetFailures();
+    writtenBeforeBatch_ = Tally().Written;
     try {
         command_->ExecuteBatch(count, 0);
         CountWritten(count);
     } catch (const Exception& e) {
         TLog::GlobalLogger().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + std::string(e.what()));
-        StopRunOnRefusedWrite(e);
         // The rows the failed execution wrote stay written; the rest are repeated.
         const int processed = std::max(0, std::min(command_->ParamsProcessed(), count));
+        // The disk may have refused rows the statement had processed: which of the batch
+        // were kept is for the table to tell.
+        StopRunOnRefusedWrite(e, UnrefusedOrigins(), writtenBeforeBatch_);
         CountWritten(processed);
         RunRowByRow(processed);
     }
 }
 
+std::vector<TRowOrigin> TBatchOperateExecutor::UnrefusedOrigins() const {
+    std::vector<TRowOrigin> origins;
+    for (const TRowOrigin& o : queuedOrigins_) {
+        bool refused = false;
+        for (const TFailedRow& r : RefusedRows()) refused = refused || (r.Origin.Part == o.Part && r.Origin.Row == o.Row);
+        if (!refused) origins.push_back(o);
+    }
+    return origins;
+}
+
 void TBatchOperateExecutor::RunRowByRow(int from) {
-    ResetFailures();
     std::string numbers;
     for (int k = from; k < int(queue_.size()); ++k) {
         std::string sql;
@@ -132,10 +150,10 @@ void TBatchOperateExecutor::RunRowByRow(int from) {
             ExecuteSql(sql);
             CountWritten(1);
         } catch (const Exception& e) {
-            StopRunOnRefusedWrite(e);
+            StopRunOnRefusedWrite(e, UnrefusedOrigins(), writtenBeforeBatch_);
             const int number = queuedRows_[size_t(k)] + 1;
             AddError(number, e.what(), sql);
-            AddFailedRow(queue_[size_t(k)]);
+            AddFailedRow(queue_[size_t(k)], queuedOrigins_[size_t(k)], e.what());
             numbers += " " + std::to_string(number);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "UBatchOperateExecutor.h"
 #include "UDBFConnection.h"
+#include "UDBFDBase.h"
 #include "UDBFDBHelper.h"
 #include "UDBFTableName.h"
 #include "UDrvCommand.h"
@@ -52,6 +53,9 @@ void TDacDBWriter::ClearTableForReplace() {
 
 void TDacDBWriter::BeforeWork() {
     row_ = 0;
+    ran_ = false;
+    startRecords_ = -1;
+    finished_ = TWriteTally();
     if (GetFieldNames().IsEmpty()) throw Exception("FieldNames is not init.");
     if (!connection_) throw Exception("The database writer has no connection");
     BeforeClearTable();
@@ -67,16 +71,20 @@ void TDacDBWriter::CreateWriteExecutor() {
     if (writeMethod_ == "batch_operate") executor = std::make_unique<TBatchOperateExecutor>();
     else if (writeMethod_ == "simple_upsert") executor = std::make_unique<TSimpleUpsertExecutor>();
     else executor = std::make_unique<TOneByOneExecutor>();
+    creator_.SetKeyForm(KeyForm());
     executor->SetSqlCreator(&creator_);
     executor->SetConnection(connection_);
     executor->Prepare();
     executor_ = std::move(executor);
+    ran_ = true;
+    if (IsBatchMode()) startRecords_ = TableRecordCount();
 }
 
 void TDacDBWriter::AfterWork() {
     if (executor_) {
         // The executor is freed also when its Finish raises.
         const std::unique_ptr<TDBWriteExecutor> executor = std::move(executor_);
+        finished_ = executor->Tally();
         executor->Finish();
     }
     AfterFinish();
@@ -93,6 +101,10 @@ void TDacDBWriter::SetValue(int index, const std::string& text) { Executor().Set
 
 void TDacDBWriter::SetCell(int index, const TCellValue& cell) { Executor().SetCell(row_, index, cell); }
 
+void TDacDBWriter::SetRowOrigin(const TRowOrigin& origin) {
+    if (executor_) executor_->SetRowOrigin(origin);
+}
+
 void TDacDBWriter::Write() {
     TDBWriteExecutor& executor = Executor();
     const int row = row_++;
@@ -103,8 +115,23 @@ bool TDacDBWriter::IsBatchMode() { return writeMethod_ != "one_by_one" && writeM
 
 std::string TDacDBWriter::GetErrorMessage() { return executor_ ? executor_->FailedValues() : std::string(); }
 
-std::vector<std::vector<std::string>> TDacDBWriter::GetFailedRows() {
-    return executor_ ? executor_->FailedRowValues() : std::vector<std::vector<std::string>>();
+int TDacDBWriter::PendingRows() { return executor_ ? executor_->PendingRows() : 0; }
+
+const std::vector<TFailedRow>& TDacDBWriter::GetFailedRows() {
+    return executor_ ? executor_->RefusedRows() : TDataWriter::GetFailedRows();
+}
+
+bool TDacDBWriter::GetWriteTally(TWriteTally& tally) {
+    if (!ran_) return false;
+    tally = executor_ ? executor_->Tally() : finished_;
+    if (startRecords_ >= 0) {
+        const int records = TableRecordCount();
+        if (records >= 0) tally.Written = records - startRecords_;
+    }
+    // Of the rows the storage stopped, those before the first it did not keep are written.
+    const int kept = tally.Written - tally.WrittenBeforeUnsettled;
+    if (kept >= 0 && kept < int(tally.Unsettled.size())) tally.StoppedAt = tally.Unsettled[size_t(kept)];
+    return true;
 }
 
 std::string TDacDBWriter::GetErrorDetail() { return executor_ ? executor_->GetErrorDetail() : std::string(); }
@@ -153,13 +180,54 @@ void TDBFWriter::AfterFinish() {
     if (auto* dbf = dynamic_cast<TDBFConnection*>(Connection())) dbf->CloseTables();
 }
 
-void TDBFWriter::BeforePrepare() {
-    if (LowerCase(GetImportMode()) == "replace") return;
+TDBFDBase* TDBFWriter::TableFile() {
+    auto* dbf = dynamic_cast<TDBFConnection*>(Connection());
+    if (!dbf) return nullptr;
+    TDBFTable* table = dbf->FindTable(dbf->BareTableName(TableStruct()->TableName));
+    return table && table->Data ? &table->Data->File() : nullptr;
+}
+
+int TDBFWriter::TableRecordCount() {
+    TDBFDBase* file = TableFile();
+    if (!file) return -1;
+    if (file->Active()) return file->GetRecordCount();
+    // Closed, also after a failed close: the header on disk counts what the file keeps.
     try {
-        Run(*Connection(), "select * from " + SqlCreator().GetFullTableName());
+        file->Prepare();
+        return file->GetRecordCount();
     } catch (const Exception& e) {
-        TLog::GlobalLogger().Error(std::string("TDBFWriter.BeforePrepare: ") + e.what());
+        TLog::GlobalLogger().Debug(std::string("TDBFWriter.TableRecordCount: ") + e.what());
+        return -1;
     }
+}
+
+TKeyForm TDBFWriter::KeyForm() {
+    TKeyForm form;
+    TDBFDBase* file = TableFile();
+    const int field = file ? file->GetFieldNo(Trim(TableStruct()->UpdateKey)) : -1;
+    if (field < 0) return form;
+    switch (file->GetFieldType(field)) {
+    case 'C': form.CodePage = file->FileEncoding(); break;
+    case 'N':
+    case 'F': form.Decimals = file->GetFieldNumDecimal(field); break;
+    case 'I': form.Decimals = 0; break;
+    case 'Y': form.Decimals = 4; break;  // currency keeps four decimals
+    default: break;
+    }
+    return form;
+}
+
+void TDBFWriter::BeforePrepare() {
+    if (LowerCase(GetImportMode()) != "replace") {
+        try {
+            Run(*Connection(), "select * from " + SqlCreator().GetFullTableName());
+        } catch (const Exception& e) {
+            TLog::GlobalLogger().Error(std::string("TDBFWriter.BeforePrepare: ") + e.what());
+        }
+    }
+    // The table is taken for writing before the first row: one that another program holds or
+    // that may not be written fails the run at once, not each of its rows.
+    if (TDBFDBase* file = TableFile()) file->Open(false, false);
 }
 
 void TDBFWriter::ChooseWriteMethod() {

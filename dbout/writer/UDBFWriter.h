@@ -1,7 +1,8 @@
 // UDBFWriter.h — the row sink of a conversion into a database table: it clears the table for
 // Replace, picks the write executor of the import mode and hands it every row. TDBFWriter is
 // the one for a folder of DBF tables: batches for Append and Replace, one row at a time for
-// Update, update-else-insert for Upsert.
+// Update, update-else-insert for Upsert. A run's tally is what reached the table: in the
+// batch modes the records the table gained, else the rows that updated or inserted.
 #pragma once
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "UDataWriter.h"
 #include "USqlCreator.h"
 
+class TDBFDBase;
 class TDrvConnection;
 
 class TDacDBWriter : public TDataWriter {
@@ -31,11 +33,17 @@ public:
     void NewRecord() override;
     void SetValue(int index, const std::string& text) override;
     void SetCell(int index, const TCellValue& cell) override;
+    void SetRowOrigin(const TRowOrigin& origin) override;
     void Write() override;
     bool IsBatchMode() override;
+    int PendingRows() override;
     // The source rows of the last failed batch, each preceded by CR LF.
     std::string GetErrorMessage() override;
-    std::vector<std::vector<std::string>> GetFailedRows() override;
+    const std::vector<TFailedRow>& GetFailedRows() override;
+    // The executor's tally; in the batch modes Written is the table's records now less those
+    // it held when the run began (after Replace cleared it), where the table tells them; after
+    // a storage stop, StoppedAt is the first stopped row that the table did not keep.
+    bool GetWriteTally(TWriteTally& tally) override;
     std::string GetErrorDetail() override;
     int GetErrorCount() override;
     void Flush() override;
@@ -51,6 +59,11 @@ protected:
     virtual void BeforeClearTable() {}
     virtual void BeforePrepare() {}
     virtual void AfterFinish() {}
+    // The records the destination table holds (those its file keeps once the run has closed
+    // it); -1 when the database kind cannot tell (base).
+    virtual int TableRecordCount() { return -1; }
+    // How the table keeps the update key (base: texts and numbers as they come).
+    virtual TKeyForm KeyForm() { return {}; }
     void SetWriteMethod(const std::string& method) { writeMethod_ = method; }
     TDrvConnection* Connection() const { return connection_; }
     TTableStruct* TableStruct() const { return tableStruct_; }
@@ -67,6 +80,11 @@ private:
     std::unique_ptr<TDBWriteExecutor> executor_;
     int row_ = 0;
     std::string writeMethod_;
+    // The current (or last) run: whether its executor was made, the records the table held
+    // when it began (-1: not known), and the executor's tally when it finished.
+    bool ran_ = false;
+    int startRecords_ = -1;
+    TWriteTally finished_;
 };
 
 class TDBFWriter : public TDacDBWriter {
@@ -85,6 +103,15 @@ protected:
     // Closes the table files, so that their last writes are reported while the item runs.
     void AfterFinish() override;
     // Unless the mode is Replace: "select * from" the table, which opens its file; a failure
-    // is only logged (it surfaces when the executor prepares or writes).
+    // is only logged (it surfaces when the executor prepares or writes). Then the table file
+    // is opened for writing: a table held by another program or one that may not be written
+    // raises EInOutError here.
     void BeforePrepare() override;
+    int TableRecordCount() override;
+    // The key field's decimals (numbers) or the table's code page (texts).
+    TKeyForm KeyForm() override;
+
+private:
+    // The file of the destination table as the connection holds it; null when it has none.
+    TDBFDBase* TableFile();
 };

@@ -39,8 +39,35 @@ void TDBWriteExecutor::StopOnRefusedWrite(const std::exception& e, const std::st
     throw EInOutError(da->Message() + tail, error);
 }
 
-void TDBWriteExecutor::StopRunOnRefusedWrite(const std::exception& e) {
-    StopOnRefusedWrite(e, std::to_string(rowsWritten_) + " rows of this run were written before it.");
+void TDBWriteExecutor::StopRunOnRefusedWrite(const std::exception& e, const TRowOrigin& at) {
+    StopRunOnRefusedWrite(e, std::vector<TRowOrigin>{at}, tally_.Written);
+}
+
+void TDBWriteExecutor::StopRunOnRefusedWrite(const std::exception& e, const std::vector<TRowOrigin>& unsettled,
+                                             int writtenBefore) {
+    try {
+        StopOnRefusedWrite(e, std::to_string(tally_.Written) + " rows of this run were written before it.");
+    } catch (const EInOutError&) {
+        if (!unsettled.empty()) tally_.StoppedAt = unsettled.front();
+        tally_.Unsettled = unsettled;
+        tally_.WrittenBeforeUnsettled = writtenBefore;
+        throw;
+    }
+}
+
+void TDBWriteExecutor::CountKeyMatch(long long matched, bool inserted) {
+    if (matched == 0) {
+        if (tally_.FirstUnmatched.Row == 0) tally_.FirstUnmatched = origin_;
+        if (!inserted) {
+            ++tally_.Unmatched;
+            return;
+        }
+        ++tally_.Inserted;
+    } else if (matched > 1) {
+        if (tally_.FirstMultiMatched.Row == 0) tally_.FirstMultiMatched = origin_;
+        ++tally_.MultiMatched;
+    }
+    ++tally_.Written;
 }
 
 void TDBWriteExecutor::AddError(int rowNumber, const std::string& message, const std::string& detail) {
@@ -63,24 +90,25 @@ std::string TDBWriteExecutor::GetErrorDetail() const {
 }
 
 void TDBWriteExecutor::ResetFailures() {
-    failedRows_ = 0;
-    failedRowValues_.clear();
+    refusedRows_.clear();
     errors_.Clear();
 }
 
-void TDBWriteExecutor::AddFailedRow(const std::vector<TCellValue>& row) {
-    ++failedRows_;
-    std::vector<std::string> texts;
-    texts.reserve(row.size());
-    for (const TCellValue& cell : row) texts.push_back(cell.Text);
-    failedRowValues_.push_back(std::move(texts));
+void TDBWriteExecutor::AddFailedRow(const std::vector<TCellValue>& row, const TRowOrigin& origin,
+                                    const std::string& message) {
+    TFailedRow failed;
+    failed.Values.reserve(row.size());
+    for (const TCellValue& cell : row) failed.Values.push_back(cell.Text);
+    failed.Origin = origin;
+    failed.Message = message;
+    refusedRows_.push_back(std::move(failed));
 }
 
 std::string TDBWriteExecutor::FailedValues() const {
     std::string text;
-    for (const auto& row : failedRowValues_) {
+    for (const auto& row : refusedRows_) {
         text += "\r\n";
-        for (size_t c = 0; c < row.size(); ++c) text += (c ? "\t" : "") + row[c];
+        for (size_t c = 0; c < row.Values.size(); ++c) text += (c ? "\t" : "") + row.Values[c];
     }
     return text;
 }

@@ -1,13 +1,15 @@
 // UDBWriteExecutor.h — base of the write executors of the database writer: the SQL creator and
-// connection they write through, the values of the current row and the error list of a run,
-// capped at 50 lines and a marker line. A descendant prepares its statements, takes each row's
-// values and writes the row.
+// connection they write through, the values and origin of the current row, the tally of what
+// the run did to the table, the rows of the last failed batch and the error list of a run,
+// capped at 50 lines and a marker line. A descendant prepares its statements, takes each
+// row's values and writes the row.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "UCellValue.h"
 #include "UDacValue.h"
+#include "UDataWriter.h"
 #include "UObject.h"
 #include "UStringList.h"
 
@@ -32,6 +34,10 @@ public:
     virtual void WriteRow(int row) = 0;
     virtual void Flush() {}
     virtual void Finish() {}
+    // Where the current row comes from (before WriteRow), for the reports of its fate.
+    void SetRowOrigin(const TRowOrigin& origin) { origin_ = origin; }
+    // Rows taken but not yet sent to the table (a batch in the making).
+    virtual int PendingRows() const { return 0; }
 
     // Adds "At: " + row number + ", " + message, then CR LF + detail unless the message is a
     // value-too-large error, and logs it. Once 50 lines were added in the run the line
@@ -43,15 +49,17 @@ public:
     // it can be written, so the run stops there instead of trying its rows again. Returns for
     // any other failure. `note` goes on a line after the failure's message.
     static void StopOnRefusedWrite(const std::exception& e, const std::string& note = std::string());
-    // Rows of this run that reached the table (their statements completed).
-    int RowsWritten() const { return rowsWritten_; }
+    // What this run did to the table so far: rows written (their statements completed),
+    // and for keyed modes the rows whose key matched no record or more than one.
+    const TWriteTally& Tally() const { return tally_; }
+    int RowsWritten() const { return tally_.Written; }
     const TStringList& Errors() const { return errors_; }
     // The error lines, each followed by CR LF.
     std::string GetErrorDetail() const;
-    // The rows of the last failed batch: their count, their source values, and those values
-    // as text, each row as CR LF + the cells joined by TAB.
-    int FailedRows() const { return failedRows_; }
-    const std::vector<std::vector<std::string>>& FailedRowValues() const { return failedRowValues_; }
+    // The rows of the last failed batch: their count, each with its source values, origin and
+    // reason, and their values as text, each row as CR LF + the cells joined by TAB.
+    int FailedRows() const { return int(refusedRows_.size()); }
+    const std::vector<TFailedRow>& RefusedRows() const { return refusedRows_; }
     std::string FailedValues() const;
     // The row index last given to WriteRow.
     int CurrentRow() const { return currentRow_; }
@@ -62,16 +70,25 @@ protected:
     // Starts the report of a failed batch: no failed rows, no error lines, no failed values.
     // The count of error lines of the run stays.
     void ResetFailures();
-    // Keeps the texts of a failed row's cells, as the cells showed them.
-    void AddFailedRow(const std::vector<TCellValue>& row);
+    // Keeps a failed row: the texts of its cells as they showed, where it came from, why.
+    void AddFailedRow(const std::vector<TCellValue>& row, const TRowOrigin& origin, const std::string& message);
     void SetBatchSize(int size) { batchSize_ = size; }
     void SetCurrentRow(int row) { currentRow_ = row; }
-    void CountWritten(int rows) { rowsWritten_ += rows; }
-    // StopOnRefusedWrite, telling how many rows of this run reached the table before.
-    void StopRunOnRefusedWrite(const std::exception& e);
+    void SetKeyMatching(TKeyMatching matching) { tally_.KeyMatching = matching; }
+    void CountWritten(int rows) { tally_.Written += rows; }
+    // The current row's key found `matched` records: none leaves it out (or, `inserted`, it
+    // was inserted), one or more were updated.
+    void CountKeyMatch(long long matched, bool inserted);
+    // StopOnRefusedWrite, telling how many rows of this run reached the table before; a stop
+    // is noted in the tally as coming at the row from `at`.
+    void StopRunOnRefusedWrite(const std::exception& e, const TRowOrigin& at);
+    // The same for rows sent together: `unsettled` are those not refused, in table order, and
+    // `writtenBefore` the rows of the run written before them.
+    void StopRunOnRefusedWrite(const std::exception& e, const std::vector<TRowOrigin>& unsettled, int writtenBefore);
 
     // The current row's cells by column; empty for a column not set.
     std::vector<TCellValue> values_;
+    TRowOrigin origin_;
     // The parameter value of a cell, classified by the SQL creator's one rule; raises
     // `who` + " " + field name, CR LF and the message for a value that cannot be converted.
     TDacValue ParamValue(const std::string& who, int column, const TCellValue& cell);
@@ -83,9 +100,8 @@ private:
     TDrvConnection* connection_ = nullptr;
     TStringList errors_;
     int errorLineCount_ = 0;
-    int failedRows_ = 0;
-    std::vector<std::vector<std::string>> failedRowValues_;
+    std::vector<TFailedRow> refusedRows_;
     int currentRow_ = -1;
     int batchSize_ = 0;
-    int rowsWritten_ = 0;
+    TWriteTally tally_;
 };

@@ -38,6 +38,7 @@ void TOneByOneExecutor::Prepare() {
     if (useTransaction_ && transaction.Active()) transaction.Rollback();
 
     const std::string sql = creator.GetStatementSql();
+    SetKeyMatching(creator.KeyColumn() >= 0 ? kmUpdate : kmNone);
     try {
         command_ = Connection()->CreateCommand();
         command_->SetConnection(Connection());
@@ -72,9 +73,10 @@ void TOneByOneExecutor::WriteRow(int row) {
         for (int c = 0; c < int(params_.size()); ++c) SetParam(c, size_t(c) < values_.size() ? values_[size_t(c)] : kNoCell);
         try {
             command_->Execute();
-            CountWritten(1);
+            if (Tally().KeyMatching == kmUpdate) CountKeyMatch(command_->RowsAffected(), false);
+            else CountWritten(1);
         } catch (const Exception& e) {
-            StopRunOnRefusedWrite(e);
+            StopRunOnRefusedWrite(e, origin_);
             if (row <= 20 && !dateLog_.empty()) {
                 TLog::GlobalLogger().Error("In TDacDBWriter.Write, All Date: " + dateLog_);
                 dateLog_.clear();

@@ -27,7 +27,8 @@ public:
     // failure raises the statement, CR LF and the message.
     void Prepare() override;
     // Sets the parameters from the row's values and executes; every commit-interval rows the
-    // transaction is committed and a new one started. A value that cannot be converted raises
+    // transaction is committed and a new one started. An update counts the records its key
+    // matched (none: the row is left out, not an error). A value that cannot be converted raises
     // "TOneByOneExecutor.SetValue " + field name, CR LF and the message; a failing statement
     // its text, CR LF and the message. A failed row does not roll back the transaction.
     void WriteRow(int row) override;

@@ -6,6 +6,7 @@ void TSimpleUpsertExecutor::Prepare() {
     SqlCreator()->Prepare();
     update_ = SqlCreator()->GetUpdateTemplate();
     insert_ = SqlCreator()->GetInsertTemplate();
+    SetKeyMatching(kmUpsert);
     NewRow();
 }
 
@@ -13,15 +14,17 @@ void TSimpleUpsertExecutor::WriteRow(int) {
     std::string sql;
     try {
         sql = SqlCreator()->LiteralStatement(update_, values_);
-        if (ExecuteSql(sql) == 0) {
+        const long long matched = ExecuteSql(sql);
+        if (matched == 0) {
             sql = SqlCreator()->LiteralStatement(insert_, values_);
             ExecuteSql(sql);
         }
-        CountWritten(1);
+        CountKeyMatch(matched, true);
     } catch (const Exception& e) {
         NewRow();
-        StopRunOnRefusedWrite(e);
-        throw Exception(sql + "\r\n" + e.what());
+        StopRunOnRefusedWrite(e, origin_);
+        // A value that could not be made into a literal has no statement to show.
+        throw Exception(sql.empty() ? std::string(e.what()) : sql + "\r\n" + e.what());
     }
     NewRow();
 }

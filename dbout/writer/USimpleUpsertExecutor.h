@@ -12,7 +12,8 @@ public:
     // The creator prepares its lists (the update key must be a field); the templates of the
     // UPDATE and the INSERT.
     void Prepare() override;
-    // Raises the failing statement's text, CR LF and the database's message.
+    // Raises the failing statement's text, CR LF and the database's message. Counts the
+    // records the key matched: none, the row was inserted.
     void WriteRow(int row) override;
 
 private:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "UCodePage.h"
 #include "UDBFDateFormatParser.h"
 #include "UDBKindNames.h"
 #include "UDBObjectFactory.h"
@@ -122,6 +123,38 @@ void TSqlCreator::ForgetColumnClasses() {
     dateMemos_.clear();
 }
 
+namespace {
+
+// `x` as a field with `decimals` digits after the point keeps it: its shortest decimal text,
+// rounded half away from zero. Numbers too large for such a field come back unchanged.
+double RoundAsStored(double x, int decimals) {
+    if (!std::isfinite(x) || std::fabs(x) >= 1e15) return x;
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed);
+    if (r.ec != std::errc()) return x;
+    std::string text(buf, r.ptr);
+    const size_t point = text.find('.');
+    if (point == std::string::npos || text.size() - point - 1 <= size_t(decimals)) return x;
+    bool up = text[point + 1 + size_t(decimals)] >= '5';
+    text.resize(point + 1 + size_t(decimals));
+    if (decimals == 0) text.pop_back();
+    for (size_t i = text.size(); up && i-- > 0;) {
+        if (text[i] == '.') continue;
+        if (text[i] < '9') {
+            ++text[i];
+            up = false;
+        } else {
+            text[i] = '0';
+        }
+    }
+    if (up) text.insert(text.begin(), '1');
+    double rounded = 0;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return x < 0 ? -rounded : rounded;
+}
+
+}  // namespace
+
 void TSqlCreator::CheckUpdateKey() const {
     const std::string mode = LowerCase(tableStruct_->ImportMode);
     if (mode != "update" && mode != "upsert") return;
@@ -134,6 +167,14 @@ void TSqlCreator::CheckUpdateKey() const {
 void TSqlCreator::Prepare() {
     TTableStruct& ts = *tableStruct_;
     CheckUpdateKey();
+    keyColumn_ = -1;
+    const std::string mode = LowerCase(ts.ImportMode);
+    if (mode == "update" || mode == "upsert")
+        for (int c = 0; c < ts.FieldNames.Count(); ++c)
+            if (UpperCase(ts.FieldNames[c]) == UpperCase(Trim(ts.UpdateKey))) {
+                keyColumn_ = c;
+                break;
+            }
     ts.DateParser().ResetTranslationCache();
     ForgetColumnClasses();
 
@@ -429,6 +470,39 @@ bool TSqlCreator::NeedsExactText(const std::string& number) {
 }
 
 TSqlValue TSqlCreator::ClassifyCell(int column, const TCellValue& cell, const std::string& target) {
+    if (column == keyColumn_) return ClassifyKey(column, cell, target);
+    return ClassifyCellValue(column, cell, target);
+}
+
+TSqlValue TSqlCreator::ClassifyKey(int column, const TCellValue& cell, const std::string& target) {
+    static const TFormatSettings kUsEnglish = TFormatSettings::UsEnglish();
+    TSqlValue v = ClassifyCellValue(column, cell, target);
+    if (v.Kind == TSqlValue::Text) {
+        // Character fields pad their values with blanks: a stored key never ends in one.
+        v.Value.erase(v.Value.find_last_not_of(' ') + 1);
+        std::string bytes;
+        try {
+            // A text the code page cannot hold stays as it is: no stored key equals it.
+            if (keyForm_.CodePage > 0 && TryUtf8ToCodePage(v.Value, keyForm_.CodePage, bytes))
+                v.Value = CodePageToUtf8(bytes, keyForm_.CodePage);
+        } catch (const Exception&) {
+        }
+        if (v.Value.empty()) v.Kind = TSqlValue::Null;
+    } else if (v.Kind == TSqlValue::Number && keyForm_.Decimals >= 0) {
+        double d = v.StoredNumber;
+        if (v.Stored || (!NeedsExactText(v.Value) && TryStrToFloat(v.Value, d, kUsEnglish))) {
+            v.Stored = true;
+            v.StoredNumber = RoundAsStored(d, keyForm_.Decimals);
+            v.Value.clear();
+        }
+    }
+    if (v.Kind == TSqlValue::Null)
+        throw EConvertError("The key field " + FieldName(column) +
+                            " is empty: a row without its key cannot be matched to a record");
+    return v;
+}
+
+TSqlValue TSqlCreator::ClassifyCellValue(int column, const TCellValue& cell, const std::string& target) {
     if (!cell.HasNumber()) return ClassifyValue(column, cell.Text, target);
     const TColumnClass columnClass = ColumnClass(column);
     if (columnClass == ccText || (columnClass == ccDate && cell.Kind != ckDate))

@@ -46,6 +46,16 @@ struct TSqlValue {
     double StoredNumber = 0;
 };
 
+// How the destination keeps the update key's values, so that a row's key is compared as it
+// would be stored.
+struct TKeyForm {
+    // Digits after the point a numeric key keeps (a number is rounded to them as the field
+    // rounds it); -1: numbers compare as they come.
+    int Decimals = -1;
+    // The code page of a character key: a text goes through it and back. 0: none.
+    int CodePage = 0;
+};
+
 class TSqlCreator : public TObject {
 public:
     explicit TSqlCreator(const TFormatSettings& fs = TFormatSettings::FromLocale());
@@ -60,6 +70,10 @@ public:
     // Recomputes parameter names, column classes, number formats and expressions. For the
     // import modes Update and Upsert the update key must be one of the fields.
     void Prepare();
+    // How the destination keeps the key (kept across Prepare).
+    void SetKeyForm(const TKeyForm& form) { keyForm_ = form; }
+    // The update key's column in Update and Upsert; -1 in other modes (set by Prepare).
+    int KeyColumn() const { return keyColumn_; }
 
     std::string GetFullTableName() const;
     std::string GetTruncateSql() const;
@@ -101,8 +115,12 @@ public:
     // the day); the null-if text is tested against the cell's text and the null dates
     // ("1900-01-01", …) against its day. Every other cell goes by its text (ClassifyValue).
     // Raises EConvertError for a date serial that is no day of the calendar (the 1900-02-29
-    // of serial 60 among them).
+    // of serial 60 among them). The key column goes by ClassifyKey.
     TSqlValue ClassifyCell(int column, const TCellValue& cell, const std::string& target);
+    // The key of a row as the destination stores it, so that it finds the stored records: a
+    // text without the blanks that pad character fields, through the key's code page; a
+    // number rounded as the key field rounds it. Raises EConvertError for an empty key.
+    TSqlValue ClassifyKey(int column, const TCellValue& cell, const std::string& target);
     // Whether a normalised number has more significant digits than a double keeps (15): such
     // a number is handed over as text on both roads, so that the table stores every digit.
     static bool NeedsExactText(const std::string& number);
@@ -129,6 +147,8 @@ private:
 
     std::string FieldName(int column) const;
     TColumnClass ColumnClass(int column);
+    // ClassifyCell without the key's rules.
+    TSqlValue ClassifyCellValue(int column, const TCellValue& cell, const std::string& target);
     // A date cell into a date column.
     TSqlValue DateCellValue(int column, const TCellValue& cell) const;
     std::string Literal(const TSqlValue& v) const;
@@ -149,6 +169,8 @@ private:
     TStringList sourceNumberColumns_;
     std::vector<TColumnClass> columnClasses_;  // by column; empty until first needed
     std::vector<TDateMemo> dateMemos_;         // by column
+    TKeyForm keyForm_;
+    int keyColumn_ = -1;
 };
 
 // The first 26 characters of `name` (width − digits) + "_" + a three-digit number: one more

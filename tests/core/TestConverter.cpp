@@ -118,18 +118,24 @@ TEST_F(Converter, FailurePointsGiveCountsStatusesBadFilesAndWriterOrder) {
         const char* journal;
         const char* badFile;  // of the faulty sheet; "" for none
     } cases[] = {
-        {TFault::Read, "single", "a:Partly:2", 2, "B a1 a3 A", ""},
+        // A record that cannot be read goes to the bad file as its cells stand.
+        {TFault::Read, "single", "a:Partly:2", 2, "B a1 a3 A", "\"a2\",\"BAD\"\r\n"},
         {TFault::SetValue, "single", "a:Partly:2", 2, "B a1 s:a2 a3 A", "\"a2\",\"BAD\"\r\n"},
         {TFault::Write, "single", "a:Partly:2", 2, "B a1 x:a2 a3 A", "\"a2\",\"BAD\"\r\n"},
         {TFault::BatchWrite, "single", "a:Partly:2", 2, "B a1 x:a2 a3 A", "Batch of 1 record failed: Insert failed\r\n"},
-        {TFault::AfterWork, "single", "a:Failed", 0, "B a1 a2 a3 A", ""},
+        // A writer that keeps no tally of its own is taken at the rows its Write took, also
+        // when the item fails afterwards.
+        {TFault::AfterWork, "single", "a:Failed", 3, "B a1 a2 a3 A", ""},
         {TFault::Init, "single", "a:Failed", 0, "", ""},
         // Failing after the writer started: the writer still ends once.
         {TFault::Start, "single", "a:Failed", 0, "B A", ""},
 
-        {TFault::Read, "a", "a:Partly:2 b:Success:3 c:Success:3", 8, "B a1 a3 b1 b2 b3 c1 c2 c3 A", ""},
-        {TFault::Read, "b", "a:Success:3 b:Partly:2 c:Success:3", 8, "B a1 a2 a3 b1 b3 c1 c2 c3 A", ""},
-        {TFault::Read, "c", "a:Success:3 b:Success:3 c:Partly:2", 8, "B a1 a2 a3 b1 b2 b3 c1 c3 A", ""},
+        {TFault::Read, "a", "a:Partly:2 b:Success:3 c:Success:3", 8, "B a1 a3 b1 b2 b3 c1 c2 c3 A",
+         "\"a2\",\"BAD\"\r\n"},
+        {TFault::Read, "b", "a:Success:3 b:Partly:2 c:Success:3", 8, "B a1 a2 a3 b1 b3 c1 c2 c3 A",
+         "\"b2\",\"BAD\"\r\n"},
+        {TFault::Read, "c", "a:Success:3 b:Success:3 c:Partly:2", 8, "B a1 a2 a3 b1 b2 b3 c1 c3 A",
+         "\"c2\",\"BAD\"\r\n"},
         {TFault::SetValue, "a", "a:Partly:2 b:Success:3 c:Success:3", 8, "B a1 s:a2 a3 b1 b2 b3 c1 c2 c3 A",
          "\"a2\",\"BAD\"\r\n"},
         {TFault::SetValue, "b", "a:Success:3 b:Partly:2 c:Success:3", 8, "B a1 a2 a3 b1 s:b2 b3 c1 c2 c3 A",
@@ -149,7 +155,7 @@ TEST_F(Converter, FailurePointsGiveCountsStatusesBadFilesAndWriterOrder) {
         {TFault::BatchWrite, "c", "a:Success:3 b:Success:3 c:Partly:2", 8, "B a1 a2 a3 b1 b2 b3 c1 x:c2 c3 A",
          "Batch of 1 record failed: Insert failed\r\n"},
         // The run's one final write belongs to its last item.
-        {TFault::AfterWork, "c", "a:Success:3 b:Success:3 c:Failed", 6, "B a1 a2 a3 b1 b2 b3 c1 c2 c3 A", ""},
+        {TFault::AfterWork, "c", "a:Success:3 b:Success:3 c:Failed", 9, "B a1 a2 a3 b1 b2 b3 c1 c2 c3 A", ""},
         // A failed first item: the next one prepares and starts the writer.
         {TFault::Init, "a", "a:Failed b:Success:3 c:Success:3", 6, "B b1 b2 b3 c1 c2 c3 A", ""},
         {TFault::Init, "b", "a:Success:3 b:Failed c:Success:3", 6, "B a1 a2 a3 c1 c2 c3 A", ""},
@@ -194,7 +200,7 @@ TEST_F(Converter, FailurePointsGiveCountsStatusesBadFilesAndWriterOrder) {
     }
     const std::string rows = ReadWithPythonCsv(csvFiles);
     if (rows != "skip") {
-        EXPECT_EQ(csvFiles.size(), 8u);  // set-value and write failures, single and in sets
+        EXPECT_EQ(csvFiles.size(), 12u);  // read, set-value and write failures, single and in sets
         EXPECT_EQ(rows, csvExpected);
     }
 }
@@ -262,6 +268,12 @@ TEST_F(Converter, ErrorLimitStopsTheItemAfterOneErrorTooMany) {
     EXPECT_EQ(executor.Converter().Status().ErrorCount, 4);
     EXPECT_EQ(executor.Converter().Status().NoticeText, "Maxinum error count (3) exceeded. ");
     EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "Maxinum error count (3) exceeded. "), run.lines.end());
+    // Stopping at the limit fails the item, and the log says what became of every record.
+    EXPECT_EQ(run.items, (std::vector<std::string>{"a:Failed"}));
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "Convert Failed"), run.lines.end());
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(),
+                        "0 rows written, 4 rows rejected, 2 rows not processed (the first: Row 5)"),
+              run.lines.end());
     // Four rejected rows and the header.
     TStringList lines;
     lines.SetText(ReadFileBytes(BadFile("a")));

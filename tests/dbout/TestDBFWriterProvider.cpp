@@ -6,10 +6,12 @@
 #include "DBOutTestSupport.h"
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -110,17 +112,22 @@ protected:
         ts.FieldTypes = {{"NAME", ftString}, {"AGE", ftInteger}};
     }
 
-    // Drives the writer as a conversion does; the bad rows are gathered in `bad`.
-    void Write(const std::string& mode, const TRows& rows, std::string& bad) {
+    // Drives the writer as a conversion does; the bad rows are gathered in `bad`, the run's
+    // tally (once the writer finished) in `tally`.
+    void Write(const std::string& mode, const TRows& rows, std::string& bad, TWriteTally* tally = nullptr,
+               const std::function<void(TTableStruct&)>& describe = nullptr) {
         TTableStruct ts(TFormatSettings::UsEnglish());
         Describe(ts, mode);
+        if (describe) describe(ts);
         TDBFWriter writer;
         writer.SetTableStruct(&ts);
         writer.SetConnection(conn_.get());
         writer.BeforeWork();
         auto badRow = [&](const std::vector<std::string>& row) { bad += "\r\n" + row[0] + "\t" + row[1]; };
+        int sheetRow = 1;
         for (const auto& row : rows) {
             writer.NewRecord();
+            writer.SetRowOrigin({0, ++sheetRow});
             try {
                 for (int i = 0; i < 2; ++i) writer.SetValue(i, row[size_t(i)]);
             } catch (const Exception&) {
@@ -142,6 +149,9 @@ protected:
             }
         }
         writer.AfterWork();
+        if (tally) {
+            EXPECT_TRUE(writer.GetWriteTally(*tally));
+        }
     }
 
     // The rows of the table as python3-dbf reads them, "NAME:AGE" joined by ","; "SKIP" when
@@ -170,6 +180,19 @@ protected:
                                  "    out.append(r.name.strip() + ':' + ('null' if age is None else str(int(age))))\n"
                                  "print(','.join(out), end='')\n";
         return RunCommand("/usr/bin/python3 " + script.string() + " " + file + " 2>&1");
+    }
+
+    // Every file of the folder: its name and bytes, in name order.
+    std::string FolderBytes() const {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(dir_)) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        std::string all;
+        for (const auto& f : files) {
+            std::ifstream in(f, std::ios::binary);
+            all += f.filename().string() + "\n" + std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
+        }
+        return all;
     }
 
     fs::path dir_;
@@ -269,6 +292,54 @@ TEST_P(DBFWriterProvider, EachModeStopsAtAFailingDisk) {
     }
 }
 
+// A table or memo file that may not be written (read-only) stops every mode before its first
+// row, with the reason: no row is blamed for it and no byte of the table's files changes.
+TEST_P(DBFWriterProvider, EachModeStopsAtATableOrMemoFileThatMayNotBeWritten) {
+    const std::string memo = std::string(GetParam().name) == "VisualFoxPro" ? ".fpt" : ".dbt";
+    for (const std::string extension : {std::string(".dbf"), memo})
+        for (const char* mode : {"Append", "Replace", "Update", "Upsert"}) {
+            SCOPED_TRACE(extension + " " + mode);
+            Open();
+            Exec("CREATE TABLE [people] (NAME CHAR(10), AGE NUMERIC(5, 0), NOTE MEMO)");
+            Exec("INSERT INTO people (NAME, AGE, NOTE) VALUES ('a', 0, 'kept')");
+            conn_->CloseTables();
+            const std::string before = FolderBytes();
+            std::string refused;
+            int failedRows = -1;
+            {
+                TFaultFileSystem denied(TFaultPlan::Parse("deny:" + extension + ":any:1:EACCES"));
+                TDBFFileSystemScope scope(denied);
+                TTableStruct ts(TFormatSettings::UsEnglish());
+                Describe(ts, mode);
+                TDBFWriter writer;
+                writer.SetTableStruct(&ts);
+                writer.SetConnection(conn_.get());
+                try {
+                    writer.BeforeWork();
+                    writer.NewRecord();
+                    writer.SetValue(0, "a");
+                    writer.SetValue(1, "7");
+                    writer.Write();
+                    writer.Flush();
+                } catch (const EInOutError& e) {
+                    refused = e.Message();
+                }
+                failedRows = writer.GetErrorCount();
+                try {
+                    writer.AfterWork();
+                } catch (const EInOutError&) {
+                }
+            }
+            EXPECT_NE(refused.find("Permission denied"), std::string::npos) << refused;
+            EXPECT_EQ(failedRows, 0);
+            conn_->Disconnect();
+            EXPECT_EQ(FolderBytes(), before);
+            conn_.reset();
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, DBFWriterProvider, ::testing::ValuesIn(kVariants),
                          [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
@@ -294,6 +365,101 @@ TEST_P(DBFWriterProvider, EachModePutsARowTheTableRefusesIntoTheBadRows) {
         const std::string out = ReadBack();
         if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
         EXPECT_EQ(out, m.after);
+        conn_.reset();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "written W unmatched U inserted I multi M" of a tally.
+std::string Counts(const TWriteTally& t) {
+    return "written " + std::to_string(t.Written) + " unmatched " + std::to_string(t.Unmatched) + " inserted " +
+           std::to_string(t.Inserted) + " multi " + std::to_string(t.MultiMatched);
+}
+
+// A row's key finds the records that hold it as the table stores it: without the blanks that
+// pad a character field, in the table's code page; an empty key is a bad row; a key that
+// matches nothing is left out by Update (no error) and inserted by Upsert; a key that matches
+// two records updates both, and the tally says so.
+TEST_P(DBFWriterProvider, KeysFindTheirRecordsAsTheTableStoresThem) {
+    const TRows rows = {{"O2 ", "10"}, {"\xC3\x9C" "ber", "20"}, {"dup", "30"}, {"none", "40"},
+                        {"", "50"},    {"   ", "60"}};
+    const struct {
+        const char* mode;
+        const char* after;
+        const char* counts;
+    } cases[] = {
+        {"Update", "O2:10,\xC3\x9C" "ber:20,dup:30,dup:30", "written 3 unmatched 1 inserted 0 multi 1"},
+        {"Upsert", "O2:10,\xC3\x9C" "ber:20,dup:30,dup:30,none:40", "written 4 unmatched 0 inserted 1 multi 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Prepare("O2:1,\xC3\x9C" "ber:2,dup:3,dup:4");
+        std::string bad;
+        TWriteTally tally;
+        Write(c.mode, rows, bad, &tally);
+        EXPECT_EQ(bad, "\r\n\t50\r\n   \t60");
+        EXPECT_EQ(Counts(tally), c.counts);
+        // The first row of each kind, by the origin the writer was given.
+        EXPECT_EQ(tally.FirstUnmatched.Row, 5);
+        EXPECT_EQ(tally.FirstMultiMatched.Row, 4);
+        EXPECT_EQ(tally.KeyMatching, std::string(c.mode) == "Update" ? kmUpdate : kmUpsert);
+        const std::string out = ReadBack();
+        if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
+        EXPECT_EQ(out, c.after);
+        conn_.reset();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+// A numeric key compares as the number the field keeps: rounded to its decimals as the table
+// rounds a value it stores, and written in any notation.
+TEST_P(DBFWriterProvider, NumericKeysCompareAsTheFieldRoundsThem) {
+    const auto byAge = [](TTableStruct& ts) { ts.UpdateKey = "AGE"; };
+    Open();
+    Exec("CREATE TABLE [people] (NAME CHAR(10), AGE NUMERIC(6, 2))");
+    Exec("INSERT INTO people (NAME, AGE) VALUES ('a', 1.25)");
+    Exec("INSERT INTO people (NAME, AGE) VALUES ('b', 7)");
+    std::string bad;
+    TWriteTally tally;
+    // 1.254 is kept as 1.25; 1.255 as 1.26, which no record holds; 7.000 and 007 are 7.
+    Write("Update", {{"x", "1.254"}, {"y", "1.255"}, {"z", "007"}, {"w", "7.000"}}, bad, &tally, byAge);
+    EXPECT_EQ(bad, "");
+    EXPECT_EQ(Counts(tally), "written 3 unmatched 1 inserted 0 multi 0");
+    const std::string out = ReadBack();
+    if (out == "SKIP") GTEST_SKIP() << "python3-dbf missing";
+    EXPECT_EQ(out, "x:1,w:7");
+}
+
+// The tally of each mode is what reached the table: a row the table refuses and a row whose
+// value cannot be converted are not counted, in the last batch as anywhere.
+TEST_P(DBFWriterProvider, EachModeCountsWhatReachedTheTable) {
+    // The batch modes find the refused row only when its batch is sent, after the row whose
+    // value failed.
+    const char* const refusedLast = "\r\nc\tx\r\nb\t1234567";
+    const char* const inOrder = "\r\nb\t1234567\r\nc\tx";
+    const struct {
+        const char* mode;
+        const char* before;
+        const char* bad;
+        const char* counts;
+    } cases[] = {{"Append", "old:9", refusedLast, "written 2 unmatched 0 inserted 0 multi 0"},
+                 {"Replace", "old:9", refusedLast, "written 2 unmatched 0 inserted 0 multi 0"},
+                 {"Update", "a:0,b:0,c:0,d:0", inOrder, "written 2 unmatched 0 inserted 0 multi 0"},
+                 {"Upsert", "a:0", inOrder, "written 2 unmatched 0 inserted 1 multi 0"}};
+    for (const auto& m : cases) {
+        SCOPED_TRACE(m.mode);
+        Prepare(m.before);
+        std::string bad;
+        TWriteTally tally;
+        Write(m.mode, {{"a", "1"}, {"b", "1234567"}, {"c", "x"}, {"d", "4"}}, bad, &tally);
+        EXPECT_EQ(bad, m.bad);
+        EXPECT_EQ(Counts(tally), m.counts);
         conn_.reset();
         fs::remove_all(dir_);
         fs::create_directories(dir_);

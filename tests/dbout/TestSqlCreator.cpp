@@ -212,4 +212,64 @@ TEST_F(SqlCreatorTest, WithoutTypesDateColumnsComeFromFormats) {
     EXPECT_FALSE(creator.HasLobColumns());
 }
 
+// A text cell.
+TCellValue Text(const std::string& text) {
+    TCellValue c;
+    c.Kind = ckText;
+    c.Text = text;
+    return c;
+}
+
+// The key of Update and Upsert is compared as the table keeps it: a character key without the
+// blanks that pad the field and through the table's code page, a numeric key rounded to the
+// field's decimals; the other columns keep their values as they come.
+TEST_F(SqlCreatorTest, KeysAreWrittenAsTheTableStoresThem) {
+    auto number = [](double n, const char* text) {
+        TCellValue c;
+        c.Kind = ckNumber;
+        c.Number = n;
+        c.Text = text;
+        return c;
+    };
+    ts.ImportMode = "Upsert";
+    ts.UpdateKey = "K";
+    creator.SetKeyForm({-1, 1252});
+    Fields({{"K", ftString}, {"S", ftString}});
+    EXPECT_EQ(creator.LiteralCell(0, Text("O2 ")), "'O2'");
+    EXPECT_EQ(creator.LiteralCell(1, Text("O2 ")), "'O2 '");
+    EXPECT_EQ(creator.LiteralCell(0, Text(" lead")), "' lead'");
+    EXPECT_EQ(creator.LiteralCell(0, Text("\xC3\x9C" "ber ")), "'\xC3\x9C" "ber'");
+    // A character the code page lacks cannot be stored: the key stays as given and finds none.
+    EXPECT_EQ(creator.LiteralCell(0, Text("\xC4\x80")), "'\xC4\x80'");
+
+    ts.ImportMode = "Update";
+    creator.SetKeyForm({2, 0});
+    Fields({{"K", ftFloat}, {"N", ftFloat}});
+    const struct { TCellValue cell; const char* literal; } numbers[] = {
+        {number(1.254, "1.25"), "1.25"},
+        {number(1.255, "1.26"), "1.26"},   // rounded from its shortest text, as the field does
+        {number(-1.255, "-1.26"), "-1.26"},
+        {number(9.999, "10"), "10"},
+    };
+    for (const auto& c : numbers) EXPECT_EQ(creator.LiteralCell(0, c.cell), c.literal) << c.cell.Number;
+    EXPECT_EQ(creator.LiteralCell(0, Text("007.000")), "7");
+    EXPECT_EQ(creator.LiteralCell(1, number(1.254, "1.25")), "1.254");
+}
+
+// A row without its key cannot be matched to a record: it is a bad row, with the field named.
+TEST_F(SqlCreatorTest, AnEmptyKeyIsABadRow) {
+    ts.ImportMode = "Upsert";
+    ts.UpdateKey = "K";
+    Fields({{"K", ftString}, {"S", ftString}});
+    for (const char* key : {"", "   "}) {
+        try {
+            creator.LiteralCell(0, Text(key));
+            FAIL() << "'" << key << "'";
+        } catch (const EConvertError& e) {
+            EXPECT_NE(std::string(e.what()).find("The key field K is empty"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(creator.LiteralCell(1, Text("")), "''");  // only the key must be there
+}
+
 }  // namespace

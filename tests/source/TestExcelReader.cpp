@@ -78,7 +78,10 @@ TEST_P(ExcelReaderRead, GivesTheRowsOfTheSheets) {
     EXPECT_EQ(reader->GetRecordCount(), c.total) << c.what;
     EXPECT_EQ(rows, c.rows) << c.what;
     if (!c.positions.empty()) {
-        EXPECT_EQ(positions, c.positions) << c.what;
+        // Every position names the file, then the sheet and its row.
+        std::vector<std::string> expected;
+        for (const auto& p : c.positions) expected.push_back(" File " + SomeFile() + p);
+        EXPECT_EQ(positions, expected) << c.what;
     }
 }
 
@@ -168,7 +171,12 @@ TEST(ExcelReader, AllSheetsOpenNamesTheFirstSheetAndCountsEveryRow) {
     EXPECT_EQ(reader->RowTotal(), 7);
     reader->GotoIndex(4);
     EXPECT_EQ(reader->GetValue(0), "b31");
-    EXPECT_EQ(reader->GetPositionText(), " Sheet B Row 3");
+    EXPECT_EQ(reader->GetPositionText(), " File " + SomeFile() + " Sheet B Row 3");
+    // An origin kept from an earlier record still names its own sheet.
+    const TRowOrigin kept = reader->GetRowOrigin();
+    reader->GotoIndex(1);
+    EXPECT_EQ(reader->DescribeOrigin(kept), " File " + SomeFile() + " Sheet B Row 3");
+    EXPECT_EQ(reader->GetPositionText(), " File " + SomeFile() + " Sheet A Row 2");
 }
 
 TEST(ExcelReader, SheetExistsAndFirstSheetReopenTheWorkbook) {

@@ -19,12 +19,12 @@
 #include "UDBFFileSystem.h"
 
 struct TFaultPlan {
-    enum TAction { None, Error, Short, Crash, TornCrash, CloseError };
+    enum TAction { None, Error, Short, Crash, TornCrash, CloseError, Deny };
     enum TPhase { AnyWrite, DataWrite, HeadWrite };
     TAction Action = None;
     std::string Extension;  // watched files end with it (any case); empty: every file
     TPhase Phase = AnyWrite;
-    int At = 1;             // the n-th watched write (1-based), or close of a file open for writing
+    int At = 1;             // the n-th watched write (1-based), close or open for writing
     int ErrorCode = ENOSPC;
     size_t BufferSize = 0;  // the streams' buffer; 0 keeps the default
     // A torn write to a file whose name ends with one of these (any case) ends at a multiple
@@ -33,8 +33,9 @@ struct TFaultPlan {
     std::vector<std::string> PageTornExtensions;
     size_t TearAlign = 4096;
 
-    // "ACTION:EXT:PHASE:N[:ERRNO]": ACTION error|short|crash|torn|close, EXT such as ".dbf"
-    // or "*", PHASE any|data|head, ERRNO ENOSPC|EIO|EDQUOT|EFBIG. Throws on a bad text.
+    // "ACTION:EXT:PHASE:N[:ERRNO]": ACTION error|short|crash|torn|close|deny, EXT such as
+    // ".dbf" or "*", PHASE any|data|head, ERRNO ENOSPC|EIO|EDQUOT|EFBIG|EACCES. Throws on a bad
+    // text.
     static TFaultPlan Parse(const std::string& text) {
         std::vector<std::string> parts;
         size_t from = 0;
@@ -45,13 +46,17 @@ struct TFaultPlan {
         TFaultPlan p;
         const std::string& a = parts[0];
         p.Action = a == "error" ? Error : a == "short" ? Short : a == "crash" ? Crash : a == "torn" ? TornCrash
-                 : a == "close" ? CloseError : throw std::invalid_argument("unknown fault action: " + a);
+                 : a == "close" ? CloseError : a == "deny" ? Deny : throw std::invalid_argument("unknown fault action: " + a);
         p.Extension = parts[1] == "*" ? std::string() : parts[1];
         p.Phase = parts[2] == "data" ? DataWrite : parts[2] == "head" ? HeadWrite : AnyWrite;
         p.At = std::stoi(parts[3]);
         if (parts.size() > 4) {
             const std::string& e = parts[4];
-            p.ErrorCode = e == "EIO" ? EIO : e == "EDQUOT" ? EDQUOT : e == "EFBIG" ? EFBIG : ENOSPC;
+            p.ErrorCode = e == "EIO"      ? EIO
+                        : e == "EDQUOT"   ? EDQUOT
+                        : e == "EFBIG"    ? EFBIG
+                        : e == "EACCES"   ? EACCES
+                                          : ENOSPC;
         }
         return p;
     }
@@ -62,6 +67,10 @@ public:
     explicit TFaultFileSystem(TFaultPlan plan) : plan_(std::move(plan)) {}
 
     int Open(const std::string& path, bool write, bool create, std::unique_ptr<TDBFFile>& file) override {
+        if (plan_.Action == TFaultPlan::Deny && write && Watched(path) && ++writeOpens_ >= plan_.At) {
+            fired_ = true;
+            return plan_.ErrorCode;
+        }
         std::unique_ptr<TDBFFile> inner;
         const int error = Posix().Open(path, write, create, inner);
         if (error) return error;
@@ -120,7 +129,8 @@ private:
     TFileIo Write(TDBFFile& file, const void* data, size_t count, uint64_t at, size_t tearAlign) {
         const bool head = at == 0;
         const bool counted = plan_.Phase == TFaultPlan::AnyWrite || (plan_.Phase == TFaultPlan::HeadWrite) == head;
-        if (!counted || plan_.Action == TFaultPlan::CloseError || plan_.Action == TFaultPlan::None) {
+        if (!counted || plan_.Action == TFaultPlan::CloseError || plan_.Action == TFaultPlan::Deny ||
+            plan_.Action == TFaultPlan::None) {
             if (counted) ++writes_;
             return file.WriteAt(data, count, at);
         }
@@ -154,5 +164,6 @@ private:
     TFaultPlan plan_;
     int writes_ = 0;
     int closes_ = 0;
+    int writeOpens_ = 0;
     bool fired_ = false;
 };

@@ -133,8 +133,15 @@ TEST_F(DBFDirectSafety, AFailingDiskOrASecondWriterFailsTheStatementWithSQLitesC
             TFaultFileSystem faulty(TFaultPlan::Parse(c.plan));
             TDBFFileSystemScope scope(faulty);
             ExpectRefused("INSERT INTO t (A, N) VALUES (2, 'lost')", c.code, {c.message, "keeps the 1 records"});
-            EXPECT_THROW(conn_->Disconnect(), EInOutError);
+            EXPECT_THROW(conn_->CloseTables(), EInOutError);
         }
+        // The failure released the table: its file holds what the disk kept, and another
+        // writer may take it.
+        TDBFDBase other(Folder(), "t");
+        other.Prepare();
+        EXPECT_NO_THROW(other.Open(false, false));
+        other.Close();
+        conn_->Disconnect();
         EXPECT_EQ(CountOnDisk("t"), 1u);
         Connect();
         Exec("DROP TABLE t");
@@ -147,7 +154,18 @@ TEST_F(DBFDirectSafety, AFailingDiskOrASecondWriterFailsTheStatementWithSQLitesC
     writer.Prepare();
     writer.Open(false, false);
     ExpectRefused("INSERT INTO t (A) VALUES (1)", 5, {"is in use"});
+    // Also a statement that looks records up, whose plan meets the held table first.
+    ExpectRefused("UPDATE t SET A = 2 WHERE A = 1", 5, {"is in use"});
     writer.Close();
+
+    // A table file that may not be written (a read-only file, as a user who is not root
+    // meets it) refuses the write with its reason, not as a fault of the row.
+    {
+        TFaultFileSystem denied(TFaultPlan::Parse("deny:.dbf:any:1:EACCES"));
+        TDBFFileSystemScope scope(denied);
+        conn_->CloseTables();
+        ExpectRefused("INSERT INTO t (A) VALUES (1)", 10, {"Permission denied"});
+    }
 
     // A table shorter than its count refuses every write.
     Exec("INSERT INTO t (A) VALUES (1)");
