@@ -2,14 +2,11 @@
 #include "UDBLogon.h"
 
 #include "UDBFLogonForm.h"
+#include "ULog.h"
 #include "USessionUI.h"
 #include "UStrUtils.h"
 
 #include "UException.h"
-
-const char* const TDBLogon::kNoTunnelMessage =
-    "Logging on through an SSH tunnel is not supported by this version of Quillmoor; "
-    "turn UseSSH off or connect to the database directly.";
 
 TDBLogon::TDBLogon(std::string dbType, std::unique_ptr<IDBLogonConnection> connection,
                    std::unique_ptr<TDBLogonOption> option)
@@ -28,9 +25,11 @@ TDBLogon::~TDBLogon() {
 bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& section) {
     option_->LoadFromIni(fileName, section);
     option_->ApplyToConnection(*connection_);
-    if (option_->UseSSH)
-        throw Exception("Can not via ini login database " + connection_->Database() +
-                        ". At SSH connect: " + kNoTunnelMessage);
+    try {
+        OpenTunnel(*option_, *connection_, tunnel_);
+    } catch (const std::exception& e) {
+        throw Exception("Can not via ini login database " + connection_->Database() + ". At SSH connect: " + e.what());
+    }
     try {
         connection_->Connect();
     } catch (const std::exception& e) {
@@ -52,7 +51,25 @@ bool TDBLogon::LogonByCmd(const TStringList& arguments) {
     return connection_->Connected();
 }
 
-void TDBLogon::Logoff() { connection_->Disconnect(); }
+void TDBLogon::Logoff() {
+    connection_->Disconnect();
+    tunnel_.Close();
+}
+
+void TDBLogon::OpenTunnel(const TDBLogonOption& option, IDBLogonConnection& connection, TSSHConnection& tunnel) {
+    option.SSHOption().ApplyToSSHConnection(tunnel);
+    if (!option.UseSSH) return;
+    tunnel.RemotePort = connection.Port();
+    tunnel.Open();
+    if (LowerCase(connection.ProviderName()) == "dbf") {
+        TLog::GlobalLogger().Info("The SSH tunnel to " + tunnel.Host + ":" + std::to_string(tunnel.Port) +
+                                  " is open on local port " + std::to_string(tunnel.LocalPort) +
+                                  ", but a DBF destination is a folder and does not use it.");
+        return;
+    }
+    connection.SetServer("127.0.0.1");
+    connection.SetPort(tunnel.LocalPort);
+}
 
 TDBLogonForm& TDBLogon::LogonForm() {
     if (!form_) {
@@ -60,6 +77,7 @@ TDBLogonForm& TDBLogon::LogonForm() {
         if (LowerCase(dbType_) != "dbf") throw Exception("No logon form for the database type " + dbType_);
         form_ = std::make_unique<TDBFLogonForm>(NewLogonWindow("TDBFLogonForm"));
         form_->SetDBLogonOption(option_.get());
+        form_->SetSSHConnection(&tunnel_);
     }
     return *form_;
 }

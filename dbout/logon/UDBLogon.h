@@ -7,6 +7,7 @@
 
 #include "UDBLogonConnection.h"
 #include "UDBLogonOption.h"
+#include "USSHConnection.h"
 #include "UStringList.h"
 
 class TDBLogonForm;
@@ -26,7 +27,8 @@ public:
     IDBLogonConnection& Connection() { return *connection_; }
 
     // Logs on with the settings of the file's section; true when connected. Failures throw
-    // "Can not via ini login database <database>. <reason>".
+    // "Can not via ini login database <database>. <reason>"; a tunnel that cannot be opened
+    // "... At SSH connect: <reason>", before the database is touched.
     bool LogonByIni(const std::string& fileName, const std::string& section);
     // Logs on with name=value arguments; true when connected. Failures throw
     // "Can not via cmd login database <database>. <reason>". No tunnel is opened on this road.
@@ -39,18 +41,24 @@ public:
     bool EnsureConnected();
     // The logon form, made on first use from the window the user interface installed.
     TDBLogonForm& LogonForm();
+    // Disconnects and closes the tunnel.
     void Logoff();
     bool GetConnected() const { return connection_->Connected(); }
     // Switches the database of a MySQL connection; nothing for any other provider.
     void ChangeDatabase(const std::string& name);
     std::string GetConnectionText() const { return option_->GetConnectionText(*connection_); }
 
-    // Why a logon through an SSH tunnel cannot be made in this build.
-    static const char* const kNoTunnelMessage;
+    // The tunnel, opened by a logon whose option sets UseSSH.
+    TSSHConnection& SSHConnection() { return tunnel_; }
+    // With UseSSH set: puts the option's SSH settings on the tunnel, opens it towards the
+    // connection's port and points a server connection at its local port. A DBF connection
+    // reaches a folder, not a server, and keeps its settings (the log says so).
+    static void OpenTunnel(const TDBLogonOption& option, IDBLogonConnection& connection, TSSHConnection& tunnel);
 
 private:
     std::string dbType_;
     std::unique_ptr<IDBLogonConnection> connection_;
     std::unique_ptr<TDBLogonOption> option_;
     std::unique_ptr<TDBLogonForm> form_;
+    TSSHConnection tunnel_;  // after the connection: closed before it is freed
 };

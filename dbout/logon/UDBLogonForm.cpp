@@ -1,6 +1,8 @@
 #include "UDBLogonForm.h"
 
 #include "UDBLogon.h"
+#include "USSHConnection.h"
+#include "USessionUI.h"
 #include "ULog.h"
 #include "UStrUtils.h"
 #include "UStringList.h"
@@ -74,7 +76,12 @@ void TDBLogonForm::ShowStatus(const std::string& text, uint32_t color) {
 }
 
 bool TDBLogonForm::ConnectDatabase() {
-    if (option_->UseSSH) throw Exception(TDBLogon::kNoTunnelMessage);
+    if (option_->UseSSH) {
+        if (tunnel_ == nullptr) throw Exception("This logon form has no SSH tunnel to open.");
+        // Someone is at the window to confirm a server key that is not stored yet.
+        tunnel_->OnConfirmHostKey = [](const std::string& text) { return SessionUI().Confirm(text); };
+        TDBLogon::OpenTunnel(*option_, *connection_, *tunnel_);
+    }
     connection_->Connect();
     return connection_->Connected();
 }

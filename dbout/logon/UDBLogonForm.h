@@ -13,6 +13,8 @@
 #include "UFormUseMode.h"
 #include "UObject.h"
 
+class TSSHConnection;
+
 class TDBLogonForm : public TObject {
 public:
     // Owns the window, which must hold the kind's controls.
@@ -28,6 +30,8 @@ public:
     // The option the form edits (borrowed).
     void SetDBLogonOption(TDBLogonOption* option) { option_ = option; }
     TDBLogonOption* DBLogonOption() const { return option_; }
+    // The logon's tunnel (borrowed), opened by a connection attempt when the option sets UseSSH.
+    void SetSSHConnection(TSSHConnection* tunnel) { tunnel_ = tunnel; }
     // Binds lblConnect, btnConnect and btnHelp ("Can not find" when missing), attaches their
     // clicks and arranges the form for the mode.
     void SetFormUseMode(TFormUseMode mode);
@@ -66,6 +70,7 @@ private:
     IDBLogonConnection* connection_ = nullptr;
     bool destination_ = true;
     TDBLogonOption* option_ = nullptr;
+    TSSHConnection* tunnel_ = nullptr;
     TFormUseMode mode_ = fumSingleLogon;
     ILabelPageControl* lblConnect_ = nullptr;
     ITextControl* btnConnect_ = nullptr;

@@ -284,6 +284,7 @@ void Authenticate(ssh_session session, const std::string& server, const TSSHConn
 
 void TSSHConnection::Open() {
     Close();  // a failed or earlier opening leaves nothing behind
+    if (Host.empty()) throw Exception("No SSH server is set for the tunnel.");
     const std::string server = ServerName(Host, Port);
     TSession session = ConnectSession(Host, Port, UserName);
     CheckServerKey(session.get(), server, OnConfirmHostKey);

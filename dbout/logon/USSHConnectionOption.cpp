@@ -1,6 +1,8 @@
 // USSHConnectionOption.cpp — SSH settings in the history entry and in an INI logon section.
 #include "USSHConnectionOption.h"
 
+#include "USSHConnection.h"
+
 #include "UCryptUtil.h"
 #include "UException.h"
 #include "UFileUtils.h"
@@ -61,4 +63,11 @@ void TSSHConnectionOption::SaveToIni(const std::string& fileName, const std::str
     ini.WriteBool(section, "SSHSavePassword", SSHSavePassword);
     ini.WriteBool(section, "SSHPasswordEncrypted", true);
     ini.WriteString(section, "SSHPassword", stored);
+}
+
+void TSSHConnectionOption::ApplyToSSHConnection(TSSHConnection& tunnel) const {
+    tunnel.Host = SSHHost;
+    tunnel.Port = SSHPort;
+    tunnel.UserName = SSHUserName;
+    tunnel.Password = SSHPassword;
 }

@@ -6,6 +6,7 @@
 #include "UObject.h"
 
 class TRegistryStore;
+class TSSHConnection;
 
 class TSSHConnectionOption : public TObject {
 public:
@@ -20,6 +21,8 @@ public:
     // throws, as such an entry was not written by the program.
     void LoadFromRegistry(TRegistryStore& registry, const std::string& key);
     void SaveToRegistry(TRegistryStore& registry, const std::string& key) const;
+    // Host, port, user name and password onto the tunnel.
+    void ApplyToSSHConnection(TSSHConnection& tunnel) const;
     void LoadFromIni(const std::string& fileName, const std::string& section);
     void SaveToIni(const std::string& fileName, const std::string& section) const;
 };

@@ -96,14 +96,14 @@ TEST(DBLogon, ArgumentsLogOnAndFailuresNameTheRoad) {
               "Can not via ini login database /d. folder is gone");
 }
 
-TEST(DBLogon, TunnelIsRefusedClearlyWithoutConnecting) {
+TEST(DBLogon, ATunnelThatCannotOpenStopsTheLogonBeforeTheDatabase) {
     TempDir dir;
     TIniFile ini(dir.File("s.xlf"));
     ini.WriteString("TargetDB", "Database", "/d");
     ini.WriteString("TargetDB", "UseSSH", "1");
     Logon l;
     EXPECT_EQ(MessageOf([&] { l.logon.LogonByIni(dir.File("s.xlf"), "TargetDB"); }),
-              std::string("Can not via ini login database /d. At SSH connect: ") + TDBLogon::kNoTunnelMessage);
+              "Can not via ini login database /d. At SSH connect: No SSH server is set for the tunnel.");
     EXPECT_EQ(l.connection->connects, 0);
 }
 

@@ -1,12 +1,17 @@
 // Tests of the SSH tunnel against a real sshd on 127.0.0.1: bytes both ways through the local
 // port, the store of server keys (unknown, accepted, changed), refused credentials, the port
-// probe and the port closed by Close.
+// probe, the port closed by Close, and a session section's logon that opens the tunnel.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "DBOutTestSupport.h"
+#include "UDBFDBLogonOption.h"
+#include "UDBLogon.h"
 #include "UException.h"
+#include "UIniFile.h"
 #include "USSHConnection.h"
+#include "logon_FakeConnection.h"
 #include "logon_TestSshd.h"
 
 using namespace sshtest;
@@ -172,4 +177,44 @@ TEST_F(SSHTunnel, TwentyPortsInUseFailWithTheTunnelMessage) {
     if (std::count(held.begin(), held.end(), -1) > 0) GTEST_SKIP() << "a port of the range is taken by another program";
     EXPECT_EQ(OpenError(), "Can not use SSH tunneling: bing listen port error.");
     for (const int s : held) ::close(s);
+}
+
+TEST_F(SSHTunnel, ADbfLogonOpensTheTunnelLeavesTheFolderAloneAndLogoffClosesIt) {
+    TTestTempDir dir;
+    const std::string session = dir.File("s.xlf");
+    TIniFile ini(session);
+    ini.WriteString("TargetDB", "Database", "/data/dbf");
+    ini.WriteString("TargetDB", "UseSSH", "1");
+    ini.WriteString("TargetDB", "SSHHost", "127.0.0.1");
+    ini.WriteInteger("TargetDB", "SSHPort", sshd.Port());
+    ini.WriteString("TargetDB", "SSHUserName", sshd.User());
+    auto owned = std::make_unique<TFakeLogonConnection>();
+    TFakeLogonConnection& connection = *owned;
+    TDBLogon logon("DBF", std::move(owned), std::make_unique<TDBFDBLogonOption>());
+    TSSHConnection& t = logon.SSHConnection();
+    t.AuthenticationKind = "PublicKey";  // this server checks keys, not passwords
+    t.PrivateKeyFile = sshd.ClientKey();
+    t.LocalPort = tunnel.LocalPort;
+
+    // Unattended, nobody can confirm a new server key.
+    const std::string refused = MessageOf([&] { logon.LogonByIni(session, "TargetDB"); });
+    EXPECT_EQ(refused.rfind("Can not via ini login database /data/dbf. At SSH connect: The SSH server", 0), 0u)
+        << refused;
+    EXPECT_NE(refused.find("is not known"), std::string::npos) << refused;
+    EXPECT_EQ(connection.connects, 0);
+
+    AcceptNewKeys();
+    ASSERT_TRUE(logon.LogonByIni(session, "TargetDB"));
+    EXPECT_TRUE(t.IsActive());
+    EXPECT_EQ(t.UserName, sshd.User());
+    EXPECT_EQ(connection.server, "");  // the folder is not reached through the tunnel
+    EXPECT_EQ(connection.database, "/data/dbf");
+    const int port = t.LocalPort;
+    const int s = Connect(port);
+    EXPECT_EQ(RoundTrip(s, "x"), "");  // forwards to the connection's port 0: nothing answers
+    ::close(s);
+
+    logon.Logoff();
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_EQ(Connect(port), -1);
 }

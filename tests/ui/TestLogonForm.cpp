@@ -133,7 +133,7 @@ TEST(DBFLogonForm, AFailedConnectSaysCannotConnectAndReportsTheError) {
     QString status;
     WhenModal([&](QWidget* dialog) {
         TypeFolder(dialog, folder);
-        // A tunnel cannot be opened for this logon: the attempt fails.
+        // The tunnel has no server to go to: the attempt fails.
         f.Option().UseSSH = true;
         Child<QPushButton>(dialog, "btnConnect")->click();
         status = Status(dialog);
@@ -145,5 +145,5 @@ TEST(DBFLogonForm, AFailedConnectSaysCannotConnectAndReportsTheError) {
     f.Option().UseSSH = false;
     EXPECT_EQ(status, "Cannot Connect.");
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0], TDBLogon::kNoTunnelMessage);
+    EXPECT_EQ(reported[0], "No SSH server is set for the tunnel.");
 }
