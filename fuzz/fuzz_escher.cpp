@@ -1,8 +1,10 @@
-// fuzz_escher.cpp — OfficeArt bytes read as a shape property table whose count and length come
-// from the first bytes, then the rest walked as a list of records kept raw.
+// fuzz_escher.cpp — OfficeArt bytes read as a drawing group with its pictures; then as a shape
+// property table whose count and length come from the first bytes, the rest walked as a list of
+// records kept raw.
 #include <cstddef>
 #include <cstdint>
 
+#include "UEscherGroup.h"
 #include "UEscherOPT.h"
 #include "UException.h"
 #include "UMSORecords.h"
@@ -10,6 +12,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TEscherCursor in(data, size, "fuzz");
     size_t seen = 0;
+    try {
+        TEscherGroup group;
+        group.Load(data, size);
+        for (int i = 0; i < group.Count(); ++i) seen += group.Items(i).FileImage().size();
+    } catch (const Exception&) {
+    }
     try {
         const TMSOHeader h = in.Header();
         TOPT opt;
