@@ -17,6 +17,8 @@
 #include "UException.h"
 #include "UStreams.h"
 #include "UXPGDocXLSXDrawing.h"
+#include "UXc12DataComments.h"
+#include "UXc12Manager.h"
 #include "UXc12DataWorksheet.h"
 #include "UXc12Graphics.h"
 
@@ -345,4 +347,34 @@ TEST(ReadDrawings, DamagedDrawingsWarnAndTheCellsStillRead) {
             EXPECT_EQ(a.twoCellAnchor[5].ObjectChoices->pic->blipFill->blip->Image != nullptr, c.metafile);
         }
     }
+}
+
+// After an .xls load the notes are cell comments and the pictures are in the picture store, with
+// the bytes of the files the workbook was made from; no warning.
+TEST(ReadDrawings, XlsNotesBecomeCommentsAndPicturesGoIntoTheStore) {
+    TBook notes;
+    notes.Load(Fixture("notes_libreoffice.xls"));
+    EXPECT_TRUE(notes.warnings.empty()) << notes.warnings[0];
+    TXc12Comments& comments = notes.book.Manager()->Worksheets().GetItems(0)->Comments();
+    ASSERT_EQ(comments.Count(), 2);
+    const TXc12Comment* second = comments.Find(1, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Text, "Café naïve\nsecond line");
+    ASSERT_NE(second->GetAuthor(), nullptr);
+    EXPECT_EQ(CellsOf(notes.book).find("alpha") != std::string::npos, true);
+
+    TBook pictures;
+    pictures.Load(Fixture("pictures_openpyxl.xls"));
+    EXPECT_TRUE(pictures.warnings.empty()) << pictures.warnings[0];
+    TXc12GraphicImages& images = pictures.book.Manager()->GraphicManager().Images();
+    std::ifstream png(Fixture("red.png"), std::ios::binary);
+    const std::string pngBytes{std::istreambuf_iterator<char>(png), {}};
+    int found = 0;
+    for (int i = 0; i < images.Count(); ++i)
+        if (images.Items(i).Filename.size() > 4 && images.Items(i).Filename.ends_with(".png")) {
+            EXPECT_EQ(images.Items(i).Data, pngBytes) << images.Items(i).Filename;
+            ++found;
+        }
+    EXPECT_GE(found, 1);
+    EXPECT_NE(images.FindByFilename("Pict1_1.png"), nullptr);
 }
