@@ -50,6 +50,7 @@ public:
     uint32_t ShapesSaved() const { return csp_; }
     uint32_t LastSpId() const { return spidCur_; }
     const TMSORecords& OtherRecords() const { return others_; }
+    const std::vector<uint8_t>& RegroupItems() const { return regroupItems_; }
 
 private:
     struct TTextRecord {

@@ -9,6 +9,7 @@
 
 #include "../xls/XLSReaderTestUtil.h"
 #include "UEscherDrawing.h"
+#include "UEscherWriter.h"
 #include "UException.h"
 
 namespace fs = std::filesystem;
@@ -146,4 +147,61 @@ TEST(EscherDrawing, DamagedDrawingsAreRefusedWithTheShapeNumber) {
         if (r.id == ridNote) noteOnly.push_back(r);
     TEscherDrawing empty(nullptr);
     EXPECT_THROW(empty.Load(noteOnly), EFormatError);
+}
+
+namespace {
+
+std::vector<uint8_t> JoinedArt(const std::vector<TDrawingRecord>& records) {
+    std::vector<uint8_t> art;
+    uint16_t owner = 0;
+    for (const TDrawingRecord& r : records) {
+        if (r.id == ridMsoDrawing || (r.id == ridContinue && owner == ridMsoDrawing))
+            art.insert(art.end(), r.data->begin(), r.data->end());
+        if (r.id != ridContinue) owner = r.id;
+    }
+    return art;
+}
+
+std::vector<TDrawingRecord> View(const std::vector<TDrawingRecordOut>& out) {
+    std::vector<TDrawingRecord> records;
+    for (const TDrawingRecordOut& r : out) records.push_back({r.id, &r.data});
+    return records;
+}
+
+}  // namespace
+
+// The writer's records read back into the same tree, and its OfficeArt bytes are those of the
+// file the tree was read from.
+TEST(EscherDrawing, WrittenRecordsReadBackIntoTheSameTree) {
+    for (const char* name : {"notes_libreoffice.xls", "shapes_libreoffice.xls", "pictures_openpyxl.xls"}) {
+        SCOPED_TRACE(name);
+        DrawingBook b(name);
+        const std::vector<TDrawingRecord> original = b.Records(0);
+        TEscherDrawing first(nullptr);
+        first.Load(original);
+        const std::vector<TDrawingRecordOut> written = WriteDrawingRecords(first);
+        EXPECT_EQ(JoinedArt(View(written)), JoinedArt(original));
+        TEscherDrawing second(nullptr);
+        second.Load(View(written));
+        ASSERT_EQ(second.ShapeCount(), first.ShapeCount());
+        for (int i = 0; i < first.ShapeCount(); ++i) {
+            const TShape& a = *first.Root().children[size_t(i)];
+            const TShape& c = *second.Root().children[size_t(i)];
+            EXPECT_EQ(a.spid, c.spid);
+            EXPECT_EQ(a.objRecords.size(), c.objRecords.size());
+            EXPECT_EQ(bool(a.text), bool(c.text));
+            if (a.text && c.text) {
+                EXPECT_EQ(a.text->text, c.text->text);
+                EXPECT_EQ(a.text->col, c.text->col);
+                EXPECT_EQ(a.text->author, c.text->author);
+            }
+            EXPECT_EQ(a.shown, c.shown);
+        }
+        const std::vector<TDrawingRecordOut> again = WriteDrawingRecords(second);
+        ASSERT_EQ(again.size(), written.size());
+        for (size_t i = 0; i < again.size(); ++i) {
+            EXPECT_EQ(again[i].id, written[i].id) << i;
+            EXPECT_EQ(again[i].data, written[i].data) << i;
+        }
+    }
 }
