@@ -1,5 +1,5 @@
 // fuzz_escher.cpp — OfficeArt bytes read as a drawing group with its pictures; as BIFF records
-// (id, length, data) of a sheet drawing; then as a shape property table whose count and length
+// (id, length, data) of a sheet drawing, written back and read again; then as a shape property table whose count and length
 // come from the first bytes, the rest walked as a list of records kept raw.
 #include <cstddef>
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "UEscherDrawing.h"
 #include "UEscherGroup.h"
+#include "UEscherWriter.h"
 #include "UEscherOPT.h"
 #include "UException.h"
 #include "UMSORecords.h"
@@ -47,8 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             TEscherDrawing drawing(&group);
             drawing.Load(records);
-            drawing.RemapBlipIds({0, 1, 2});
             seen += size_t(drawing.ShapeCount());
+            // What was read writes back and reads again.
+            const std::vector<TDrawingRecordOut> written = WriteDrawingRecords(drawing);
+            std::vector<TDrawingRecord> again;
+            for (const TDrawingRecordOut& r : written) again.push_back({r.id, &r.data});
+            TEscherDrawing reread(nullptr);
+            reread.Load(again);
+            seen += size_t(reread.ShapeCount());
+            drawing.RemapBlipIds({0, 1, 2});
         } catch (const Exception&) {
         }
     }
