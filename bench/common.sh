@@ -2,7 +2,8 @@
 # bench_setup PACKAGE...  installs what is missing and configures the Release bench tree.
 # bench_build TARGET      builds one target of it.
 # bench_book ROWS         writes the genbook workbook of ROWS x 10 columns (seed 1) once and
-#                         prints its path.
+#                         prints its path; a changed generator writes a new one, so that no
+#                         run times a book left over from an older generator.
 # now / best T0 T1 MIN    a time stamp, and the smaller of MIN and T1 - T0.
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/bench"
@@ -20,9 +21,10 @@ bench_setup() {
 bench_build() { cmake --build "$build" --target "$1" >/dev/null; }
 
 bench_book() {
-    _xlsx="$build/book_$1.xlsx"
+    _gen="$root/../shared/bench/genbook.c"
+    _xlsx="$build/book_$1_$(md5sum <"$_gen" | cut -c1-8).xlsx"
     if [ ! -f "$_xlsx" ]; then
-        gcc -O2 -o "$build/genbook" "$root/../shared/bench/genbook.c" -lxlsxwriter
+        gcc -O2 -o "$build/genbook" "$_gen" -lxlsxwriter
         "$build/genbook" "$_xlsx" "$1" 1 >/dev/null
     fi
     echo "$_xlsx"

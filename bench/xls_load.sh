@@ -9,15 +9,15 @@ rows=${1:-60000}
 . "$(dirname "$0")/common.sh"
 bench_setup libxlsxwriter-dev gdal-bin time
 bench_build xls_load
-book="$build/book_$rows.xls"
+xlsx=$(bench_book "$rows")
+book="${xlsx%.xlsx}.xls"
 if [ ! -f "$book" ]; then
     command -v soffice >/dev/null || {
         echo "LibreOffice (libreoffice-calc-nogui) is needed once to make $book" >&2
         exit 1
     }
-    bench_book "$rows" >/dev/null
     soffice -env:UserInstallation="file://$build/lo_profile" --headless --convert-to "xls:MS Excel 97" \
-        --outdir "$build" "$build/book_$rows.xlsx" >/dev/null 2>&1
+        --outdir "$build" "$xlsx" >/dev/null 2>&1
 fi
 tool="$build/bench/xls_load"
 out=$(mktemp -d)

@@ -89,9 +89,11 @@ struct TQueryWindow {
     }
     // Types `lines` into the emptied editor and presses F8.
     void TypeAndRun(const std::vector<QString>& lines) {
-        // A closed modal window leaves no window active, and F8 would go nowhere.
+        // A closed modal window leaves no window active, and F8 would go nowhere. The form itself
+        // must be the active window: a window system counts it active while a hidden dialog of
+        // its own still holds the focus, and F8 would then go to that dialog.
         Form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Form));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &Form; }));
         Form.Editor()->clear();
         for (size_t i = 0; i < lines.size(); ++i) {
             if (i) QTest::keyClick(Form.Editor(), Qt::Key_Return);

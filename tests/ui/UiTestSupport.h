@@ -86,15 +86,18 @@ public:
     TRecordingDialogs Dialogs;
 };
 
-// Runs `act` on the next modal window once it is shown (polling the event loop), so that a
-// test can drive a window whose exec() it is about to call. Gives up after `tries` polls.
+// Runs `act` on the next modal window once it is shown and active (polling the event loop), so
+// that a test can drive a window whose exec() it is about to call. Acting before the window
+// system has activated it would leave that activation queued, and a window closed by `act`
+// would then become active after it was hidden, taking the keys of the window under it.
+// Gives up after `tries` polls.
 inline void WhenModal(std::function<void(QWidget*)> act, const QWidget* notThis = nullptr, int tries = 200,
                       int generation = -1) {
     if (generation < 0) generation = ScopeGeneration();
     QTimer::singleShot(5, [act, notThis, tries, generation] {
         if (generation != ScopeGeneration()) return;
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal != notThis && modal->isVisible()) {
+        if (modal != nullptr && modal != notThis && modal->isVisible() && QApplication::activeWindow() == modal) {
             act(modal);
         } else if (tries > 0) {
             WhenModal(act, notThis, tries - 1, generation);
