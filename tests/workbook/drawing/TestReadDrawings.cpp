@@ -686,3 +686,22 @@ TEST(ReadDrawings, XlsNotesBecomeCommentsAndPicturesGoIntoTheStore) {
     EXPECT_GE(found, 1);
     EXPECT_NE(images.FindByFilename("Pict1_1.png"), nullptr);
 }
+
+// The drawings of the corpus workbooks read without a warning (files that do not load at all
+// are the .xls reader's concern).
+TEST(ReadDrawings, EveryXlsCorpusDrawingReadsWithoutWarnings) {
+    int loaded = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QUILLMOOR_CORPUS_DIR) / "xls")) {
+        if (entry.path().extension() != ".xls") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        TBook b;
+        try {
+            b.Load(entry.path());
+        } catch (const Exception&) {
+            continue;
+        }
+        ++loaded;
+        EXPECT_TRUE(b.DrawingWarnings().empty()) << b.DrawingWarnings()[0];
+    }
+    EXPECT_GE(loaded, 20);
+}
