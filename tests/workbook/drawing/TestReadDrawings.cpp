@@ -705,3 +705,24 @@ TEST(ReadDrawings, EveryXlsCorpusDrawingReadsWithoutWarnings) {
     }
     EXPECT_GE(loaded, 20);
 }
+
+// A drawing whose records are damaged is a warning; the cells, and the other sheets' drawings,
+// still read.
+TEST(ReadDrawings, ADamagedXlsDrawingIsAWarningAndTheCellsStillRead) {
+    std::ifstream f(Fixture("notes_libreoffice.xls"), std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(f), {}};
+    const std::string dgContainer("\x0F\x00\x02\xF0", 4);
+    const size_t at = bytes.find(dgContainer);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 2] = '\x05';  // no longer a drawing container
+    TBook b;
+    TMemoryStream stream(std::move(bytes));
+    b.book.LoadFromStream(stream);
+    ASSERT_EQ(b.DrawingWarnings().size(), 1u);
+    EXPECT_NE(b.DrawingWarnings()[0].find("drawing of sheet 1: Error on reading shape #0\rExpected record missing: "
+                                           "DGCONTAINER"),
+              std::string::npos)
+        << b.DrawingWarnings()[0];
+    EXPECT_NE(CellsOf(b.book).find("alpha"), std::string::npos);
+    EXPECT_EQ(b.book.Manager()->Worksheets().GetItems(0)->Comments().Count(), 0);
+}
