@@ -101,6 +101,21 @@ TEST(EscherGroup, FixturePicturesEqualTheFilesTheyWereMadeFrom) {
     EXPECT_EQ(group.ClusterBase(), group.Registry().spidMax & ~0x3FFu);
 }
 
+// The EMF picture of the shapes fixture is stored deflated; inflated it is the file it was made from.
+TEST(EscherGroup, FixtureMetafileInflatesToItsFile) {
+    const std::vector<uint8_t> emf = ReadFile(Fixture("box.emf"));
+    const std::vector<uint8_t> bytes = GroupBytes("shapes_libreoffice.xls");
+    TEscherGroup group;
+    group.Load(bytes.data(), bytes.size());
+    int emfs = 0;
+    for (int i = 0; i < group.Count(); ++i)
+        if (group.Items(i).BlipType() == mbtEMF) {
+            EXPECT_EQ(group.Items(i).FileImage(), emf);
+            ++emfs;
+        }
+    EXPECT_EQ(emfs, 1);
+}
+
 TEST(EscherGroup, EveryFixtureGroupReads) {
     for (const char* name : {"shapes_libreoffice.xls", "pictures_openpyxl.xls", "notes_libreoffice.xls"}) {
         SCOPED_TRACE(name);
