@@ -24,26 +24,26 @@ std::vector<uint8_t> InflateMetafile(const uint8_t* data, size_t size, uint32_t 
     size_t step = announced > 0 ? announced : (size + 255) / 256 * 256;
     step = std::max<size_t>(std::min(step, size_t(1) << 20), 256);
     std::vector<uint8_t> out;
+    std::vector<uint8_t> chunk(step);
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = uInt(size);
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
-        if (out.size() >= limit) {
-            inflateEnd(&z);
-            throw EFormatError("A metafile picture inflates beyond its limit");
-        }
-        const size_t at = out.size();
-        out.resize(std::min(limit, at + step));
-        z.next_out = out.data() + at;
-        z.avail_out = uInt(out.size() - at);
+        z.next_out = chunk.data();
+        z.avail_out = uInt(chunk.size());
         rc = inflate(&z, Z_NO_FLUSH);
-        out.resize(out.size() - z.avail_out);
         if (rc != Z_OK && rc != Z_STREAM_END) {
             const std::string msg = z.msg ? z.msg : "corrupt data";
             inflateEnd(&z);
             throw EFormatError("A metafile picture does not inflate: " + msg);
         }
-        if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) break;  // the stream stops early
+        const size_t got = chunk.size() - z.avail_out;
+        if (got > limit - out.size()) {
+            inflateEnd(&z);
+            throw EFormatError("A metafile picture inflates beyond its limit");
+        }
+        out.insert(out.end(), chunk.begin(), chunk.begin() + long(got));
+        if (rc == Z_OK && z.avail_in == 0 && got == 0) break;  // the stream stops early
     }
     inflateEnd(&z);
     return out;
