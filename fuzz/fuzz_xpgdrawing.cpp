@@ -1,5 +1,6 @@
-// fuzz_xpgdrawing.cpp — one sheet drawing part through the DrawingML element classes, and the
-// same bytes measured as a picture of each kind, as the picture store measures them.
+// fuzz_xpgdrawing.cpp — one sheet drawing part through the DrawingML element classes, the same
+// bytes as a chart part through the chart classes, and measured as a picture of each kind, as
+// the picture store measures them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "UException.h"
 #include "UStreams.h"
+#include "UXPGDocXLSXChart.h"
 #include "UXPGDocXLSXDrawing.h"
 #include "UXc12Graphics.h"
 
@@ -19,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         doc.LoadFromBytes(bytes);
         const dml::TEG_Anchor& a = *doc.GetWsDr()->Anchor;
         seen += size_t(a.twoCellAnchor.Count() + a.oneCellAnchor.Count() + a.absoluteAnchor.Count());
+    } catch (const Exception&) {
+    }
+    chart::TXPGDocXLSXChart chart;
+    chart.OnWarning = [&](const std::string& m) { seen += m.size(); };
+    try {
+        chart.LoadFromBytes(bytes);
+        seen += size_t(chart.GetChartSpace()->CheckAssigned());
     } catch (const Exception&) {
     }
     for (TXc12ImageType type : {xitJPEG, xitPNG, xitEMF, xitWMF}) {

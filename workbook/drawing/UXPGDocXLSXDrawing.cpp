@@ -3,6 +3,7 @@
 
 #include "UOPCContainer.h"
 #include "UStreams.h"
+#include "UXPGDocXLSXChart.h"
 #include "UXPGReader.h"
 #include "UXc12Graphics.h"
 
@@ -19,6 +20,12 @@ void TXPGDocXLSXDrawing::Clear() {
     reader_.reset();
     root_ = std::make_unique<T__ROOT__>(this);
     reader_ = std::make_unique<TXPGReader>(*this, root_.get(), XPGDrawingNamespaces());
+    charts_.clear();
+}
+
+chart::TXPGDocXLSXChart& TXPGDocXLSXDrawing::AddChart(std::unique_ptr<chart::TXPGDocXLSXChart> chart) {
+    charts_.push_back(std::move(chart));
+    return *charts_.back();
 }
 
 void TXPGDocXLSXDrawing::LoadFromStream(TStream& stream) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "UXLSStyleObject.h"
 #include "UXPGDocDrawingML.h"
@@ -14,6 +15,10 @@
 class TStream;
 class TXPGReader;
 class TXc12GraphicManager;
+
+namespace chart {
+class TXPGDocXLSXChart;
+}
 
 namespace dml {
 
@@ -30,7 +35,7 @@ public:
     void LoadFromBytes(std::string_view bytes);
     // False when the last part read ended inside an element (a part cut short).
     bool Complete() const;
-    // Back to an empty drawing (no anchors).
+    // Back to an empty drawing (no anchors, no charts).
     void Clear();
 
     T__ROOT__& Root() { return *root_; }
@@ -38,12 +43,19 @@ public:
     TCT_Drawing* GetWsDr() { return root_->wsDr.get(); }
     TXc12GraphicManager* Graphics() const { return graphics_; }
 
+    // The chart parts the graphic frames name, in the order they were read; each frame's
+    // graphic data points to its own (Chart).
+    chart::TXPGDocXLSXChart& AddChart(std::unique_ptr<chart::TXPGDocXLSXChart> chart);
+    int ChartCount() const { return int(charts_.size()); }
+    chart::TXPGDocXLSXChart& Chart(int index) const { return *charts_.at(size_t(index)); }
+
 private:
     void FindPicture(TCT_Blip& blip) const;
 
     TXc12GraphicManager* graphics_;
     std::unique_ptr<T__ROOT__> root_;
     std::unique_ptr<TXPGReader> reader_;
+    std::vector<std::unique_ptr<chart::TXPGDocXLSXChart>> charts_;
 };
 
 }  // namespace dml

@@ -16,9 +16,11 @@
 #include "UCorvasse5.h"
 #include "UException.h"
 #include "UStreams.h"
+#include "UXPGDocXLSXChart.h"
 #include "UXPGDocXLSXDrawing.h"
 #include "UXc12DataWorksheet.h"
 #include "UXc12Graphics.h"
+#include "UXpgSimpleDOM.h"
 
 namespace fs = std::filesystem;
 using namespace dml;
@@ -62,7 +64,11 @@ struct TBook {
     }
     int ElementReports() {
         int n = 0;
-        for (int s = 0; s < book.GetCount(); ++s) n += Drawing(s).WarningCount();
+        for (int s = 0; s < book.GetCount(); ++s) {
+            TXPGDocXLSXDrawing& d = Drawing(s);
+            n += d.WarningCount();
+            for (int c = 0; c < d.ChartCount(); ++c) n += d.Chart(c).WarningCount();
+        }
         return n;
     }
 };
@@ -142,17 +148,19 @@ std::vector<fs::path> Workbooks() {
     return files;
 }
 
-// The text of a shape: its paragraphs' runs joined, paragraphs by "/".
-std::string TextOf(const TCT_Shape& sp) {
+// The text of a text body: its paragraphs' runs joined, paragraphs by "/".
+std::string TextOf(const TCT_TextBody* body) {
     std::string out;
-    if (!sp.txBody) return out;
-    for (const auto& p : sp.txBody->p) {
-        if (!out.empty()) out += "/";
-        for (const auto& r : p->Runs)
+    if (!body) return out;
+    for (int i = 0; i < body->p.Count(); ++i) {
+        if (i > 0) out += "/";
+        for (const auto& r : body->p[i].Runs)
             if (r->r) out += r->r->t;
     }
     return out;
 }
+
+std::string TextOf(const TCT_Shape& sp) { return TextOf(sp.txBody.get()); }
 
 }  // namespace
 
@@ -343,6 +351,306 @@ TEST(ReadDrawings, DamagedDrawingsWarnAndTheCellsStillRead) {
         if (c.anchors) {
             EXPECT_NE(a.twoCellAnchor[4].ObjectChoices->pic->blipFill->blip->Image, nullptr);
             EXPECT_EQ(a.twoCellAnchor[5].ObjectChoices->pic->blipFill->blip->Image != nullptr, c.metafile);
+        }
+    }
+}
+
+// ---- charts ----
+
+namespace {
+
+// A chart title's text, or its reference; "-" without one.
+std::string TitleOf(const chart::TCT_Title* t) {
+    std::string text;
+    if (t && t->tx && t->tx->rich) text = TextOf(t->tx->rich.get());
+    else if (t && t->tx && t->tx->strRef) text = t->tx->strRef->f;
+    return text.empty() ? "-" : text;
+}
+
+template <class P>
+std::string CacheOf(const TXPGList<P>& points) {
+    std::string out;
+    for (const auto& p : points) out += (out.empty() ? "" : ";") + std::to_string(p->idx) + "=" + p->v;
+    return out.empty() ? "-" : out;
+}
+
+// Reference and cache of a data source of categories or x values.
+std::pair<std::string, std::string> SourceOf(const chart::TCT_AxDataSource* s) {
+    if (!s) return {"-", "-"};
+    if (s->numRef) return {s->numRef->f, s->numRef->numCache ? CacheOf(s->numRef->numCache->pt) : "-"};
+    if (s->strRef) return {s->strRef->f, s->strRef->strCache ? CacheOf(s->strRef->strCache->pt) : "-"};
+    if (s->multiLvlStrRef) return {s->multiLvlStrRef->f, "-"};
+    return {"-", "-"};
+}
+
+std::pair<std::string, std::string> SourceOf(const chart::TCT_NumDataSource* s) {
+    if (!s || !s->numRef) return {"-", "-"};
+    return {s->numRef->f, s->numRef->numCache ? CacheOf(s->numRef->numCache->pt) : "-"};
+}
+
+std::string NameOf(const chart::TEG_SerShared& s) {
+    if (!s.tx) return "-";
+    if (s.tx->strRef) return s.tx->strRef->f;
+    return s.tx->v;
+}
+
+// The series of a chart group: in its shared group or its own.
+template <class C>
+const auto& SeriesOf(const C& c) {
+    if constexpr (requires { c.ser; }) return c.ser;
+    else if constexpr (requires { c.AreaChartShared; }) return c.AreaChartShared->ser;
+    else if constexpr (requires { c.LineChartShared; }) return c.LineChartShared->ser;
+    else if constexpr (requires { c.PieChartShared; }) return c.PieChartShared->ser;
+    else if constexpr (requires { c.BarChartShared; }) return c.BarChartShared->ser;
+    else return c.SurfaceChartShared->ser;
+}
+
+template <class C>
+void DumpGroups(const TXPGList<C>& groups, const std::string& title, const char* kind, std::string& out) {
+    for (const auto& g : groups)
+        for (const auto& s : SeriesOf(*g)) {
+            std::pair<std::string, std::string> cat, val;
+            if constexpr (requires { s->xVal; }) {
+                cat = SourceOf(s->xVal.get());
+                val = SourceOf(s->yVal.get());
+                if constexpr (requires { s->bubbleSize; }) val.first += "|" + SourceOf(s->bubbleSize.get()).first;
+            } else {
+                cat = SourceOf(s->cat.get());
+                val = SourceOf(s->val.get());
+            }
+            out += std::string("series\t") + title + "\t" + kind + "\t" + NameOf(*s->SerShared) + "\t" + cat.first +
+                   "\t" + val.first + "\t" + cat.second + "\t" + val.second + "\n";
+        }
+}
+
+template <class A>
+void DumpAxes(const TXPGList<A>& axes, const std::string& title, const char* kind, std::string& out) {
+    for (const auto& a : axes) {
+        const chart::TEG_AxShared& x = *a->AxShared;
+        out += std::string("axis\t") + title + "\t" + kind + "\t" + std::to_string(x.axId->val) + "\t" +
+               std::to_string(x.crossAx->val) + "\t" + TitleOf(x.title.get()) + "\n";
+    }
+}
+
+// The lines of xlsx_chart_oracle.py for one chart.
+std::string DumpChart(chart::TXPGDocXLSXChart& doc) {
+    std::string out;
+    const chart::TCT_Chart* c = doc.GetChartSpace()->chart.get();
+    if (!c || !c->plotArea) return out;
+    const std::string title = TitleOf(c->title.get());
+    const chart::TCT_PlotArea& p = *c->plotArea;
+    DumpGroups(p.areaChart, title, "areaChart", out);
+    DumpGroups(p.area3DChart, title, "area3DChart", out);
+    DumpGroups(p.lineChart, title, "lineChart", out);
+    DumpGroups(p.line3DChart, title, "line3DChart", out);
+    DumpGroups(p.stockChart, title, "stockChart", out);
+    DumpGroups(p.radarChart, title, "radarChart", out);
+    DumpGroups(p.scatterChart, title, "scatterChart", out);
+    DumpGroups(p.pieChart, title, "pieChart", out);
+    DumpGroups(p.pie3DChart, title, "pie3DChart", out);
+    DumpGroups(p.doughnutChart, title, "doughnutChart", out);
+    DumpGroups(p.barChart, title, "barChart", out);
+    DumpGroups(p.bar3DChart, title, "bar3DChart", out);
+    DumpGroups(p.ofPieChart, title, "ofPieChart", out);
+    DumpGroups(p.surfaceChart, title, "surfaceChart", out);
+    DumpGroups(p.surface3DChart, title, "surface3DChart", out);
+    DumpGroups(p.bubbleChart, title, "bubbleChart", out);
+    DumpAxes(p.valAx, title, "valAx", out);
+    DumpAxes(p.catAx, title, "catAx", out);
+    DumpAxes(p.dateAx, title, "dateAx", out);
+    DumpAxes(p.serAx, title, "serAx", out);
+    return out;
+}
+
+std::string DumpCharts(TBook& b) {
+    std::string out;
+    for (int s = 0; s < b.book.GetCount(); ++s) {
+        auto* doc = dynamic_cast<TXPGDocXLSXDrawing*>(b.book[s]->Data()->DrawingDocument());
+        for (int c = 0; doc && c < doc->ChartCount(); ++c) out += DumpChart(doc->Chart(c));
+    }
+    return out;
+}
+
+// The chart of each frame of the first sheet, in anchor order (one-cell anchors: openpyxl's).
+std::vector<chart::TXPGDocXLSXChart*> ChartsOf(TBook& b) {
+    std::vector<chart::TXPGDocXLSXChart*> out;
+    TEG_Anchor& a = b.Anchors(0);
+    auto add = [&](const TEG_ObjectChoices& o) {
+        if (o.graphicFrame && o.graphicFrame->graphic && o.graphicFrame->graphic->graphicData)
+            out.push_back(o.graphicFrame->graphic->graphicData->Chart);
+    };
+    for (const auto& t : a.twoCellAnchor) add(*t->ObjectChoices);
+    for (const auto& t : a.oneCellAnchor) add(*t->ObjectChoices);
+    return out;
+}
+
+std::vector<fs::path> ChartWorkbooks() {
+    std::vector<fs::path> files;
+    // (issue252.xlsx has a chart too, but its package does not load)
+    for (const char* f : {"any_sheets.xlsx", "issue438.xlsx"})
+        files.push_back(fs::path(QUILLMOOR_CORPUS_DIR) / "xlsx" / f);
+    for (const char* f : {"charts_openpyxl.xlsx", "charts_libreoffice.xlsx"}) files.push_back(Fixture(f));
+    return files;
+}
+
+const char* const kKinds[] = {"barChart",   "bar3DChart",   "lineChart", "line3DChart",    "areaChart",    "area3DChart",
+                              "radarChart", "surfaceChart", "surface3DChart", "pieChart",  "pie3DChart", "doughnutChart",
+                              "ofPieChart", "stockChart",   "scatterChart",   "bubbleChart"};
+
+// The element names of the chart groups a chart's plot area holds.
+std::string KindsOf(chart::TXPGDocXLSXChart& doc) {
+    const chart::TCT_PlotArea& p = *doc.GetChartSpace()->chart->plotArea;
+    const int counts[] = {p.barChart.Count(),     p.bar3DChart.Count(),   p.lineChart.Count(),      p.line3DChart.Count(),
+                          p.areaChart.Count(),    p.area3DChart.Count(),  p.radarChart.Count(),     p.surfaceChart.Count(),
+                          p.surface3DChart.Count(), p.pieChart.Count(),   p.pie3DChart.Count(),     p.doughnutChart.Count(),
+                          p.ofPieChart.Count(),   p.stockChart.Count(),   p.scatterChart.Count(),   p.bubbleChart.Count()};
+    std::string out;
+    for (int i = 0; i < 16; ++i)
+        if (counts[i]) out += (out.empty() ? "" : ",") + std::string(kKinds[i]);
+    return out;
+}
+
+}  // namespace
+
+// openpyxl wrote one chart of each kind: each is read with its kind, title and series.
+TEST(ReadCharts, OpenpyxlChartsHoldWhatTheyWereMadeWith) {
+    TBook b;
+    b.Load(Fixture("charts_openpyxl.xlsx"));
+    EXPECT_TRUE(b.DrawingWarnings().empty()) << b.DrawingWarnings()[0];
+    EXPECT_EQ(b.ElementReports(), 0);
+    const std::vector<chart::TXPGDocXLSXChart*> charts = ChartsOf(b);
+    ASSERT_EQ(charts.size(), 16u);
+    const char* titles[] = {"Bars", "Bars 3D", "Lines", "Lines 3D", "Areas", "Areas 3D", "Radar", "Surface",
+                            "Surface 3D", "Pie", "Pie 3D", "Doughnut", "Pie of pie", "Stock", "Scatter", "Bubble"};
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(titles[i]);
+        ASSERT_NE(charts[size_t(i)], nullptr);
+        EXPECT_EQ(KindsOf(*charts[size_t(i)]), kKinds[i]);
+        EXPECT_EQ(TitleOf(charts[size_t(i)]->GetChartSpace()->chart->title.get()), titles[i]);
+    }
+    const chart::TCT_PlotArea& bars = *charts[0]->GetChartSpace()->chart->plotArea;
+    const chart::TEG_BarChartShared& g = *bars.barChart[0].BarChartShared;
+    EXPECT_EQ(g.barDir->val, 1);  // col
+    ASSERT_EQ(g.ser.Count(), 3);
+    EXPECT_EQ(NameOf(*g.ser[2].SerShared), "'Data'!D1");
+    EXPECT_EQ(g.ser[2].val->numRef->f, "'Data'!$D$2:$D$6");
+    EXPECT_EQ(g.ser[2].cat->numRef->f, "'Data'!$A$2:$A$6");
+    ASSERT_EQ(bars.catAx.Count(), 1);
+    EXPECT_EQ(TitleOf(bars.catAx[0].AxShared->title.get()), "Month");
+    EXPECT_EQ(TitleOf(bars.valAx[0].AxShared->title.get()), "Sales");
+    EXPECT_EQ(bars.catAx[0].AxShared->crossAx->val, bars.valAx[0].AxShared->axId->val);
+    const chart::TCT_ScatterSer& xy = charts[14]->GetChartSpace()->chart->plotArea->scatterChart[0].ser[0];
+    EXPECT_EQ(xy.xVal->numRef->f, "'Data'!$B$2:$B$6");
+    EXPECT_EQ(xy.yVal->numRef->f, "'Data'!$C$2:$C$6");
+    EXPECT_EQ(xy.SerShared->tx->v, "South by North");
+    EXPECT_EQ(CellsOf(b.book).substr(0, 20), "Month|North|South|Ja");
+}
+
+// LibreOffice saved the same charts with cached values and style parts of no kind.
+TEST(ReadCharts, LibreOfficeChartsCarryTheirCachedValues) {
+    TBook b;
+    b.Load(Fixture("charts_libreoffice.xlsx"));
+    EXPECT_TRUE(b.DrawingWarnings().empty()) << b.DrawingWarnings()[0];
+    EXPECT_EQ(b.ElementReports(), 0);
+    const std::vector<chart::TXPGDocXLSXChart*> charts = ChartsOf(b);
+    ASSERT_EQ(charts.size(), 16u);
+    for (chart::TXPGDocXLSXChart* c : charts) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->StyleDOM(), nullptr);
+        EXPECT_EQ(c->ColorStyleDOM(), nullptr);
+    }
+    const chart::TCT_BarSer& s = charts[0]->GetChartSpace()->chart->plotArea->barChart[0].BarChartShared->ser[3 - 1];
+    EXPECT_EQ(CacheOf(s.val->numRef->numCache->pt), "0=12.5;1=20;2=35.25;3=40;4=15");
+    EXPECT_EQ(CacheOf(s.cat->strRef->strCache->pt), "0=Jan;1=Feb;2=Mar;3=Apr;4=May");
+    EXPECT_EQ(CacheOf(s.SerShared->tx->strRef->strCache->pt), "0=East");
+}
+
+// Every chart of the corpus and of the fixtures reads without a report; the ones Excel wrote
+// keep their style and colour-style parts.
+TEST(ReadCharts, EveryChartReadsWithoutWarnings) {
+    int charts = 0, styled = 0;
+    for (const fs::path& f : ChartWorkbooks()) {
+        SCOPED_TRACE(f.filename().string());
+        TBook b;
+        b.Load(f);
+        EXPECT_EQ(b.ElementReports(), 0);
+        EXPECT_TRUE(b.DrawingWarnings().empty()) << b.DrawingWarnings()[0];
+        for (int s = 0; s < b.book.GetCount(); ++s) {
+            TXPGDocXLSXDrawing& d = b.Drawing(s);
+            for (int c = 0; c < d.ChartCount(); ++c) {
+                ++charts;
+                EXPECT_TRUE(d.Chart(c).GetChartSpace()->Available());
+                if (!d.Chart(c).StyleDOM() || !d.Chart(c).ColorStyleDOM()) continue;
+                ++styled;
+                EXPECT_EQ(d.Chart(c).StyleDOM()->Root().GetItems(0).Name(), "cs:chartStyle");
+                EXPECT_EQ(d.Chart(c).ColorStyleDOM()->Root().GetItems(0).Name(), "cs:colorStyle");
+            }
+        }
+    }
+    EXPECT_EQ(charts, 2 + 32);
+    EXPECT_EQ(styled, 2);
+}
+
+// What openpyxl reads of every chart (kinds, series references and caches, titles, axes) is
+// what the chart documents hold.
+TEST(ReadCharts, ChartsAgreeWithOpenpyxl) {
+    if (::access(kPython, X_OK) != 0 ||
+        std::system((std::string(kPython) + " -c 'import openpyxl' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "python3-openpyxl is missing";
+    const fs::path dir = fs::current_path() / ("scratch_charts_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string args;
+    for (const fs::path& f : ChartWorkbooks()) {
+        TBook b;
+        b.Load(f);
+        const fs::path out = dir / (f.filename().string() + ".txt");
+        std::ofstream(out, std::ios::binary) << DumpCharts(b);
+        args += " '" + f.string() + "' '" + out.string() + "'";
+    }
+    const std::string cmd = std::string(kPython) + " " + QUILLMOOR_TEST_SOURCE_DIR + "/xlsx_chart_oracle.py" + args;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "the oracle printed the differences above";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// A damaged chart part is a warning; the workbook loads, its cells read as without it, and
+// the other charts are there.
+TEST(ReadCharts, DamagedChartsWarnAndTheCellsStillRead) {
+    TBook good;
+    good.Load(Fixture("charts_openpyxl.xlsx"));
+    const std::string cells = CellsOf(good.book);
+    const struct {
+        const char* file;
+        const char* warning;
+        bool firstChart;
+    } cases[] = {
+        {"chart_truncated.xlsx", "The drawing of sheet \"Data\": Chart rId1: ", false},
+        {"chart_missing_part.xlsx", "The drawing of sheet \"Data\": Chart rId1: ", false},
+        {"chart_unknown_names.xlsx", "Unknown Element \"gizmo\"", true},
+        {"chart_unknown_names.xlsx", "Unknown Attribute \"shade\"", true},
+        {"chart_unknown_names.xlsx", "sideways", true},
+        {"chart_missing_style.xlsx", "The drawing of sheet \"Data\": Chart rId1: ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.warning);
+        TBook b;
+        ASSERT_NO_THROW(b.Load(Fixture(c.file)));
+        const std::vector<std::string>& w = b.warnings;
+        EXPECT_TRUE(std::any_of(w.begin(), w.end(), [&](const std::string& t) { return t.find(c.warning) != std::string::npos; }))
+            << (w.empty() ? "no warning" : w[0]);
+        EXPECT_EQ(CellsOf(b.book), cells);
+        const std::vector<chart::TXPGDocXLSXChart*> charts = ChartsOf(b);
+        ASSERT_EQ(charts.size(), 16u);
+        EXPECT_EQ(charts[0] != nullptr, c.firstChart);
+        EXPECT_EQ(b.Drawing(0).ChartCount(), c.firstChart ? 16 : 15);
+        EXPECT_NE(charts[1], nullptr);
+        if (c.firstChart) {
+            const chart::TEG_BarChartShared& g = *charts[0]->GetChartSpace()->chart->plotArea->barChart[0].BarChartShared;
+            EXPECT_EQ(g.grouping->val, 1);  // an unknown grouping keeps the default, clustered
+            EXPECT_EQ(g.ser.Count(), 3);    // children after the unknown element still read
+            // a style part that cannot be read is left out; the colour-style part is kept
+            EXPECT_EQ(charts[0]->StyleDOM(), nullptr);
+            EXPECT_EQ(charts[0]->ColorStyleDOM() != nullptr, std::string(c.file) == "chart_missing_style.xlsx");
         }
     }
 }

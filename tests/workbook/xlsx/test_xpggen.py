@@ -191,6 +191,52 @@ class CT_W
         self.assertNotIn("later", files["UXPGT.h"])
         self.assertIn("class TCT_B final", files["UXPGT.h"])
 
+    def test_classes_of_another_unit_doubles_and_booleans_true_by_default(self):
+        rc, err, files = run(HEAD + """namespace cht
+uses drw UXPGOther.h CT_Body CT_Props
+class CT_A
+  attr d real nan
+  attr b triboolprop
+  elem body CT_Body
+  list props CT_Props
+""")
+        self.assertEqual(rc, 0, err)
+        h, cpp = files["UXPGT.h"], files["UXPGT.cpp"]
+        self.assertIn("namespace drw {\nclass TCT_Body;\nclass TCT_Props;\n}  // namespace drw", h)
+        self.assertIn("std::unique_ptr<drw::TCT_Body> body;", h)
+        self.assertIn("TXPGList<drw::TCT_Props> props;", h)
+        self.assertIn("double d = std::numeric_limits<double>::quiet_NaN();", h)
+        self.assertIn("uint8_t b = 2;", h)
+        self.assertIn('#include "UXPGOther.h"', cpp)
+        self.assertIn("if (!std::isnan(d))", cpp)
+        self.assertIn("b = uint8_t(XPGStrToBoolProp(at_.Value) ? 1 : 0);", cpp)
+        self.assertNotIn("TCT_Body::TCT_Body", cpp)
+        rc, err, _ = run(HEAD + "uses drw UXPGOther.h CT_A\nclass CT_A\n  attr v int\n")
+        self.assertNotEqual(rc, 0)
+        self.assertIn("both used and defined", err)
+
+
+class ChartTableTest(unittest.TestCase):
+    def test_enumerations_and_nothing_pending(self):
+        sys.path.insert(0, os.path.dirname(GENERATOR))
+        import xpggen
+        schema = os.path.join(os.path.dirname(GENERATOR), "..", "..", "drawing", "schema")
+        unit = xpggen.parse_table(os.path.join(schema, "chart.xpg"))
+        xpggen.check_unit(unit)
+        values = {e.st: e.values for e in unit.enums}
+        self.assertEqual(len(values), 31)
+        self.assertEqual(values["ST_MarkerStyle"].index("x"), 10)  # the first edition's eleven ...
+        self.assertEqual(values["ST_MarkerStyle"][-1], "auto")       # ... then the later one
+        self.assertEqual(values["ST_LegendPos"], ["b", "tr", "l", "r", "t"])
+        self.assertEqual(values["ST_Shape"].index("cylinder"), 3)
+        self.assertEqual(values["ST_ColorSchemeIndex"].index("folHlink"), 11)
+        self.assertEqual(len(unit.classes), 148)  # with the root holder
+        # No table of the drawing library leaves a class pending.
+        for name in os.listdir(schema):
+            with open(os.path.join(schema, name)) as f:
+                self.assertNotIn("\npending", "\n" + f.read(), name)
+        self.assertEqual(unit.skipped, [])
+
 
 class DrawingTableTest(unittest.TestCase):
     def test_enumerations_are_those_of_the_standard(self):
@@ -213,7 +259,6 @@ class DrawingTableTest(unittest.TestCase):
         self.assertEqual(shape.values[-3:], ["chartX", "chartStar", "chartPlus"])
         camera = [e for e in unit.enums if e.st == "ST_PresetCameraType"][0]
         self.assertEqual(camera.values.index("orthographicFront"), 18)
-        # Only the chart vocabulary, which comes with the chart parts, may stay pending.
         self.assertEqual(unit.skipped, [])
 
 

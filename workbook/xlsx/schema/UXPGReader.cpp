@@ -236,7 +236,13 @@ void TXPGReader::BeginTag() {
     }
 
     stack_.push_back(current_);
-    current_ = current_->HandleElement(*this);
+    // A group object is current inside a text child it took (a label's separator); it answers
+    // null for an element there, which is then an unknown element of that text child.
+    if (TXPGBase* next = current_->HandleElement(*this)) {
+        current_ = next;
+    } else {
+        UnknownElement();
+    }
     if (attrCount_ > 0 && skipFrom_ == 0)
         current_->HandleAttributes(*this);
 }
