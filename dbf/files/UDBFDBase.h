@@ -92,6 +92,13 @@ public:
     void DropMemoFile();
     void DropIndexFile();
 
+    // --- Maintenance (UDBFDBaseMaintain.cpp) ------------------------------------------------
+    // Removes every record: a new table with the same header bytes and no record, an empty
+    // memo file and an index file whose tags hold no key replace the old set (TDBFRewrite).
+    // Takes the table's exclusive lock (EInOutError when another program holds the table),
+    // refuses to start without the free space the new files need, and leaves the table open.
+    void ZapTable();
+
     // --- Fields ------------------------------------------------------------------------------
     int GetFieldCount() const;
     int FieldCount() const { return fieldCount_; }
