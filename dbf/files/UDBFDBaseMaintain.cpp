@@ -94,3 +94,20 @@ void TDBFDBase::ZapTable() {
     Prepare();
     if (!Open(false, false)) throw EFileError(Format("Cannot open %s", fileName_.c_str()));
 }
+
+void TDBFDBase::ReindexTable() {
+    if (Active()) Close();
+    if (!Open(false, true)) throw EFileError(Format("Cannot open %s", fileName_.c_str()));
+    if (!indexFile_) return;
+    const std::string indexName = CompanionFileName(GetIndexExt(), true);
+    std::vector<TDBFTagDef> tags;
+    for (int i = 0; i < indexFile_->GetIndexCount(); ++i) tags.push_back(indexFile_->Tag(i));
+    TDBFRewrite rewrite(fileName_);
+    rewrite.CheckFreeSpace(SizeOf(indexName));
+    BuildIndexFile(TDBFRewrite::NewPath(indexName), tags);
+    rewrite.Replace(indexName);
+    rewrite.Commit();
+    Release();
+    Prepare();
+    if (!Open(false, false)) throw EFileError(Format("Cannot open %s", fileName_.c_str()));
+}

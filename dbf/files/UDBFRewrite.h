@@ -23,8 +23,9 @@ public:
     // Registers `target` (in the table's folder) as replaced by NewPath(target), which the
     // caller writes and closes before Commit. Register the index first and the table last:
     // the renames follow this order. The caller holds the table's exclusive lock throughout
-    // and creates the table's new file before the others: its presence is what tells a later
-    // opening that a rewrite was under way.
+    // and, when the table file is rewritten, creates its new file before the others: its
+    // presence is what tells a later opening to delete an unfinished set. (A rewrite of the
+    // index alone that stops before its marker leaves only an unused ".new" index behind.)
     void Replace(const std::string& target);
     // Registers an old companion the new set does without; Commit deletes it.
     void Remove(const std::string& target);

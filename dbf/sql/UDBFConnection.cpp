@@ -572,7 +572,8 @@ void TDBFDirectCommand::PerformDDL() {
         temp.File().DropTable();
         break;
     }
-    case taZap: {
+    case taZap:
+    case taReindex: {
         TDBFTable* t = c->AcquireTable(bare);
         if (!t) throw Exception(Format("Table \"%s\" not found", bare.c_str()));
         const TDBFFormat format = t->Data ? t->Data->GetDBFFormat(c->DBFFormat()) : c->DBFFormat();
@@ -582,7 +583,8 @@ void TDBFDirectCommand::PerformDDL() {
         TDBFDataOptions o = c->DataOptions();
         o.DBFFormat = format;
         TDBFData temp(c->Path(), fileName, o);
-        temp.File().ZapTable();
+        if (statement_.Action == taZap) temp.File().ZapTable();
+        else temp.File().ReindexTable();
         temp.File().Close();
         break;
     }

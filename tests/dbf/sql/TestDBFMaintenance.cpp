@@ -93,6 +93,41 @@ TEST_F(DBFMaintenance, ZapLeavesAnEmptySetThatTakesNewRows) {
     }
 }
 
+TEST_F(DBFMaintenance, ReindexRebuildsEveryTagFromTheRecords) {
+    for (const TVariantCase& v : kVariants) {
+        SCOPED_TRACE(v.option);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        Open(v.option);
+        Exec(std::string("CREATE TABLE t (ID NUMERIC(6, 0)") + (v.indexed ? " NOT NULL PRIMARY KEY" : "") +
+             ", NOTE MEMO)");
+        // Keys in an order unlike the records', enough of them to need interior nodes.
+        for (int i = 0; i < 300; ++i)
+            Exec("INSERT INTO t (ID, NOTE) VALUES (" + std::to_string((i * 137) % 300) + ", 'n')");
+        Exec("REINDEX t");
+        conn_->CloseTables();
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << e.path();
+        EXPECT_EQ(Scalar("SELECT count(*) FROM t WHERE ID = 137"), "1");
+        conn_.reset();
+        auto t = OpenVariant(v.format, dir_.string(), "t");
+        EXPECT_EQ(t->GetRecordCount(), 300);
+        if (!v.indexed) {
+            EXPECT_EQ(t->IndexFile(), nullptr);
+            continue;
+        }
+        ASSERT_NE(t->IndexFile(), nullptr) << t->IndexRefusal();
+        const TIndexTagCheck check = t->IndexFile()->CheckTag(0, t->GetRecordCount());
+        EXPECT_TRUE(check.Problems.empty()) << check.Problems.front();
+        ASSERT_EQ(check.Entries.size(), 300u);
+        // Key k was written as record i + 1 where k = 137 i mod 300.
+        for (size_t k = 0; k < check.Entries.size(); ++k) {
+            const uint32_t rec = check.Entries[k].first;
+            ASSERT_EQ((int64_t(rec - 1) * 137) % 300, int64_t(k)) << "entry " << k;
+        }
+    }
+}
+
 namespace {
 
 class TSmallDisk : public TDBFFileSystem {
