@@ -102,15 +102,21 @@ void BM_Query(benchmark::State& state, TDBFFormat format, const char* indexOnRea
     c->SetSpecificOption("DBFFormat", format == dfFoxPro2 ? "dfFoxPro2" : "dfdBaseIV");
     c->SetSpecificOption("IndexOnReading", indexOnReading);
     c->Connect("");
-    int64_t id = 12345;
-    for (auto _ : state) {
+    auto query = [&](int64_t id) {
         auto rs = c->CreateRecordSet();
         rs->SetSQL("SELECT NAME FROM t WHERE ID = " + std::to_string(id));
         rs->Open();
         TMemData data;
         rs->ReadAll(data);
         rs->Close();
-        if (data.Rows.size() != 1) state.SkipWithError("the query did not find its one row");
+        return data.Rows.size();
+    };
+    // The first search of a file's version walks the tag once to learn whether it can be
+    // trusted (kept for the process); the loop times the searches after it.
+    query(0);
+    int64_t id = 12345;
+    for (auto _ : state) {
+        if (query(id) != 1) state.SkipWithError("the query did not find its one row");
         id = (id + 99991) % kRecords;
     }
 }

@@ -89,7 +89,7 @@ void TItemMapUIPackage::Bind(IFormControl* form) {
 void TFieldMapUIPackage::Bind(IFormControl* form) {
     TUIPackage::Bind(form);
     cbMapColumns = Find<ICheckBoxControl>("cbMapColumns", false);
-    grdFields = Find<IControl>("grdFields");
+    grdFields = Find<IFieldMapGridControl>("grdFields");
     btnSelectAll = Find<IControl>("btnSelectAll");
     btnSelectNone = Find<IControl>("btnSelectNone");
 }

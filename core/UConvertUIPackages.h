@@ -101,7 +101,7 @@ class TFieldMapUIPackage : public TPartUIPackage {
 public:
     void Bind(IFormControl* form) override;
     ICheckBoxControl* cbMapColumns = nullptr;  // optional
-    IControl* grdFields = nullptr;
+    IFieldMapGridControl* grdFields = nullptr;
     IControl* btnSelectAll = nullptr;
     IControl* btnSelectNone = nullptr;
 };

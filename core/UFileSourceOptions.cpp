@@ -39,6 +39,7 @@ void TFileSourceOptions::PrepareDataReader() {
 void TFileSourceOptions::RefreshTableStruct() {
     SelectAllColumns();
     UpdateTableStruct();
+    TableStruct().ReadSourceSampleForFieldTypes(SampleRows);
 }
 
 void TFileSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {

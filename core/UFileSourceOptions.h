@@ -34,7 +34,8 @@ public:
     // The raw reader (a TFileReader) gets the file-name column switches.
     void PrepareDataReader() override;
     void CheckSelectedColumns() override {}
-    // All columns selected and handed to the table structure.
+    // All columns selected and handed to the table structure, which types them from the
+    // sample rows.
     void RefreshTableStruct() override;
     // The URL when set, else the file.
     std::string GetSourceDescription() override { return SourceUrl.empty() ? SourceFile : SourceUrl; }

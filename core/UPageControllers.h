@@ -8,6 +8,8 @@
 #include "UDestOptions.h"
 #include "USourceOptions.h"
 
+class TFieldMapView;
+
 // The source area: the set of sources and the controller of its item source page.
 class TSourceSetController : public TDataConvertController {
 public:
@@ -69,15 +71,37 @@ public:
     virtual void AfterConvert() = 0;
 };
 
-// The field map page: the item's source and destination options, no model of its own.
+// The field map page: the item's source and destination options, no model of its own. With
+// a TFieldMapView it moves the mapping between the grid and the two options; without one
+// (a stand-in page) it saves and loads nothing.
 class TFieldMapController : public TDataConvertController {
 public:
     void SetSourceOptions(TSourceOptions* options) { sourceOptions_ = options; }
-    void SetDestOptions(TDestOptions* options) { destOptions_ = options; }
+    // Also refreshes the format choices when the options' matcher can match.
+    virtual void SetDestOptions(TDestOptions* options);
     TSourceOptions* SourceOptions() const { return sourceOptions_; }
     TDestOptions* DestOptions() const { return destOptions_; }
     virtual void SourceChanged() = 0;
     virtual void DestChanged() = 0;
+
+    // The view's format choices := the matcher's masks.
+    void RefreshDateFormats();
+    // The mask the destination's matcher finds for the field in the source column's samples;
+    // empty when it does not apply.
+    virtual std::string DetectDateFormat(const std::string& fieldName, int column);
+    // The detected mask into the row's format cell (row n shows source column n).
+    void UpdateDetectedFormat(const std::string& fieldName, int row);
+
+protected:
+    // Stores the options without refreshing anything.
+    void StoreDestOptions(TDestOptions* options) { destOptions_ = options; }
+    // The view as a field-map view; nullptr for a page without one.
+    TFieldMapView* FieldMapView() const;
+    // One grid row per source column; the destination-field choices.
+    virtual void FillSourceFields() {}
+    virtual void FillDestFields() {}
+    void DoSaveSessionOptions() override;
+    void DoLoadSessionOptions() override;
 
 private:
     TSourceOptions* sourceOptions_ = nullptr;

@@ -117,6 +117,37 @@ public:
     virtual int FontSize() const = 0;
 };
 
+// The field-map grid: one row per source column, five fixed columns — 0 converted (check
+// box), 1 source column, 2 destination field (a list column: a cell holds an index into the
+// column's choices, -1 for none), 3 date or number format (a combo column), 4 null-if text.
+// Fires "OnIncludeChange" (column 0), "OnDestFieldChange" (column 2) and "OnSelectCell".
+class IFieldMapGridControl : public IControl {
+public:
+    static constexpr int kChecked = 0, kSource = 1, kDest = 2, kFormat = 3, kNullIf = 4;
+    virtual int RowCount() const = 0;
+    virtual void SetRowCount(int value) = 0;
+    virtual bool Checked(int row) const = 0;
+    virtual void SetChecked(int row, bool value) = 0;
+    // The text of a text column (1, 3 or 4).
+    virtual std::string Cell(int column, int row) const = 0;
+    virtual void SetCell(int column, int row, const std::string& text) = 0;
+    // The chosen item of the list column 2; -1 for none.
+    virtual int ListIndex(int row) const = 0;
+    virtual void SetListIndex(int row, int index) = 0;
+    // The item picked in the open editor of column 2; -1 for none.
+    virtual int EditedListIndex() const = 0;
+    // The choices of column 2 or 3.
+    virtual std::vector<std::string> Choices(int column) const = 0;
+    virtual void SetChoices(int column, const std::vector<std::string>& items) = 0;
+    virtual bool ColumnVisible(int column) const = 0;
+    virtual void SetColumnVisible(int column, bool value) = 0;
+    virtual int ColWidth(int column) const = 0;
+    virtual void SetColWidth(int column, int width) = 0;
+    // -1 when no row is selected. Selecting scrolls the row into view.
+    virtual int SelectedRow() const = 0;
+    virtual void SelectRow(int row) = 0;
+};
+
 // The window that holds a page's controls.
 class IFormControl {
 public:

@@ -90,15 +90,23 @@ TCDXFile::TCDXFile(std::string fileName) : TDBFIndexFile(itCDX, std::move(fileNa
 // ---------------------------------------------------------------------------------------
 // Leaves
 
+namespace {
+
+// The bytes a leaf stores of a key after `previous` (null for its first key).
+size_t StoredKeyBytes(const std::string* previous, const std::string& key, int keyLength, char fill) {
+    const size_t trail = Trailing(key, fill);
+    const size_t dup = previous ? Shared(*previous, key, size_t(keyLength) - trail) : 0;
+    return size_t(keyLength) - trail - dup;
+}
+
+}  // namespace
+
 size_t TCDXFile::LeafBytes(const std::vector<TIndexEntry>& entries, int keyLength, char fill) {
     uint32_t maxRecNo = 0;
     size_t stored = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string& key = entries[i].Key;
         maxRecNo = std::max(maxRecNo, entries[i].RecNo);
-        const size_t trail = Trailing(key, fill);
-        const size_t dup = i == 0 ? 0 : Shared(entries[i - 1].Key, key, size_t(keyLength) - trail);
-        stored += size_t(keyLength) - trail - dup;
+        stored += StoredKeyBytes(i == 0 ? nullptr : &entries[i - 1].Key, entries[i].Key, keyLength, fill);
     }
     return stored + entries.size() * size_t(TCDXLeafLayout::For(keyLength, maxRecNo).BytesPerEntry);
 }
@@ -376,8 +384,7 @@ TIndexNode TCDXFile::ReadNode(int idxNo, uint32_t address) {
     const TDBFTagInfo& tag = TagRef(idxNo);
     uint8_t raw[kNodeSize];
     TDBFStream& s = Stream();
-    s.Seek(address);
-    if (s.Read(raw, kNodeSize) != kNodeSize)
+    if (s.ReadBlock(raw, kNodeSize, address) != kNodeSize)
         Damaged(Format("node %u of tag %s lies past the end of the file", address, tag.Name.c_str()));
     TIndexNode node;
     node.Attributes = GetU16LE(raw + nAttributes);
@@ -409,7 +416,6 @@ TIndexNode TCDXFile::ReadNode(int idxNo, uint32_t address) {
     const char fill = FillOf(idxNo);
     const size_t infoEnd = nLeafEntries + count * bytesPerEntry;
     size_t keysAt = kNodeSize;
-    std::string previous(keyLength, fill);
     node.Entries.resize(count);
     for (size_t i = 0; i < count; ++i) {
         uint64_t info = 0;
@@ -423,12 +429,12 @@ TIndexNode TCDXFile::ReadNode(int idxNo, uint32_t address) {
         if (keysAt < infoEnd + stored)
             Damaged(Format("leaf %u of tag %s: the keys run into the entry table", address, tag.Name.c_str()));
         keysAt -= stored;
-        std::string key = previous.substr(0, dup);
+        std::string& key = node.Entries[i].Key;
+        key.reserve(keyLength);
+        if (dup > 0) key.assign(node.Entries[i - 1].Key, 0, dup);
         key.append(reinterpret_cast<const char*>(raw + keysAt), stored);
         key.append(trail, fill);
         node.Entries[i].RecNo = uint32_t(info & recNoMask);
-        previous = key;
-        node.Entries[i].Key = std::move(key);
     }
     return node;
 }
@@ -462,6 +468,34 @@ bool TCDXFile::Fits(int idxNo, const TIndexNode& node) const {
     const TDBFTagInfo& tag = TagRef(idxNo);
     if (!node.Leaf) return node.Entries.size() * (size_t(tag.KeyLength) + 8) <= kInteriorRoom;
     return LeafBytes(node.Entries, tag.KeyLength, FillOf(idxNo)) <= kLeafRoom;
+}
+
+bool TCDXFile::FitsAfterInsert(int idxNo, TIndexNode& node, int inserted) {
+    if (!node.Leaf) return Fits(idxNo, node);
+    const int keyLength = TagRef(idxNo).KeyLength;
+    const char fill = FillOf(idxNo);
+    const std::vector<TIndexEntry>& e = node.Entries;
+    const size_t n = e.size(), at = size_t(inserted);
+    size_t bytes = 0;
+    uint32_t maxRecNo = 0;
+    if (node.SizedCount != SIZE_MAX && node.SizedCount + 1 == n && at < n) {
+        // Only the new entry and the one after it (which now follows the new one) changed.
+        const std::string* before = at == 0 ? nullptr : &e[at - 1].Key;
+        bytes = node.SizedBytes + StoredKeyBytes(before, e[at].Key, keyLength, fill);
+        if (at + 1 < n)
+            bytes = bytes - StoredKeyBytes(before, e[at + 1].Key, keyLength, fill) +
+                    StoredKeyBytes(&e[at].Key, e[at + 1].Key, keyLength, fill);
+        maxRecNo = std::max(node.SizedMaxRecNo, e[at].RecNo);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            maxRecNo = std::max(maxRecNo, e[i].RecNo);
+            bytes += StoredKeyBytes(i == 0 ? nullptr : &e[i - 1].Key, e[i].Key, keyLength, fill);
+        }
+    }
+    node.SizedCount = n;
+    node.SizedBytes = bytes;
+    node.SizedMaxRecNo = maxRecNo;
+    return bytes + n * size_t(TCDXLeafLayout::For(keyLength, maxRecNo).BytesPerEntry) <= kLeafRoom;
 }
 
 uint32_t TCDXFile::AllocateNode(int idxNo, TIndexNode& node) {

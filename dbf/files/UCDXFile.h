@@ -45,6 +45,7 @@ protected:
     TIndexNode ReadNode(int idxNo, uint32_t address) override;
     void WriteNode(int idxNo, uint32_t address, const TIndexNode& node) override;
     bool Fits(int idxNo, const TIndexNode& node) const override;
+    bool FitsAfterInsert(int idxNo, TIndexNode& node, int inserted) override;
     uint32_t AllocateNode(int idxNo, TIndexNode& node) override;
     uint64_t NodeOffset(uint32_t address) const override { return address; }
     void WriteHeaders() override {}

@@ -290,6 +290,13 @@ protected:
     // Refuses (EDBFDataError) a key that a candidate tag holds for another live record, and
     // drops the keys that unique tags hold already; `self` is the record's own number.
     void CheckUniqueKeys(std::vector<std::string>& keys, uint32_t self);
+    // Whether a record other than `self` holds the entry of `key` in tag `idxNo` and still has
+    // that key.
+    bool KeyHeldByOther(int idxNo, const std::string& key, uint32_t self);
+    // Before record `recNo` changes from keys `before` to `after`: a unique tag's key that the
+    // record held and leaves passes to the first other record that has it, so that the tag
+    // keeps every key some record has (a scan of the table when the tag knows no other).
+    void PassUniqueKeys(const std::vector<std::string>& before, const std::vector<std::string>& after, uint32_t recNo);
     // Adds `keys` for record `recNo`.
     void AddKeys(const std::vector<std::string>& keys, uint32_t recNo);
     // Keys of `before` that `after` does not have, removed once the record is on disk.

@@ -335,29 +335,59 @@ std::vector<std::string> TDBFDBase::RecordKeys() {
 // ---------------------------------------------------------------------------------------
 // Keeping the keys current
 
+bool TDBFDBase::KeyHeldByOther(int idxNo, const std::string& key, uint32_t self) {
+    const TDBFTagInfo& tag = indexFile_->Tag(idxNo);
+    for (const uint32_t other : indexFile_->FindRecords(idxNo, key)) {
+        // Entries past the count, or of a value the record no longer has, are left from a
+        // writer that stopped: they hold nothing.
+        if (other == self || other < 1 || other > uint32_t(GetRecordCount())) continue;
+        std::string current;
+        TRecordGuard guard(recordBuffer_, currentRecNo_);
+        currentRecNo_ = int32_t(other) - 1;
+        if (ReadRecord() && TagKey(tag, tagKeys_[size_t(idxNo)], indexFileType_, current) && current == key) return true;
+    }
+    return false;
+}
+
 void TDBFDBase::CheckUniqueKeys(std::vector<std::string>& keys, uint32_t self) {
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i].empty()) continue;
         const TDBFTagInfo& tag = indexFile_->Tag(int(i));
-        if (!tag.Unique && !tag.Candidate) continue;
-        bool held = false;
-        for (const uint32_t other : indexFile_->FindRecords(int(i), keys[i])) {
-            // Entries past the count, or of a value the record no longer has, are left from a
-            // writer that stopped: they hold nothing.
-            if (other == self || other < 1 || other > uint32_t(GetRecordCount())) continue;
-            std::string current;
-            {
-                TRecordGuard guard(recordBuffer_, currentRecNo_);
-                currentRecNo_ = int32_t(other) - 1;
-                held = ReadRecord() && TagKey(tag, tagKeys_[i], indexFileType_, current) && current == keys[i];
-            }
-            if (held) break;
-        }
-        if (!held) continue;
+        if ((!tag.Unique && !tag.Candidate) || !KeyHeldByOther(int(i), keys[i], self)) continue;
         if (tag.Candidate)
             throw EDBFDataError(Format("Uniqueness of index %s is violated: another record of %s has the same key",
                                        tag.Name.c_str(), fileName_.c_str()));
         keys[i].clear();  // a unique tag keeps the record that had the key first
+    }
+}
+
+void TDBFDBase::PassUniqueKeys(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                               uint32_t recNo) {
+    // The keys of unique tags that this record holds and gives up, with no other holder.
+    std::vector<std::pair<int, std::string>> vacated;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].empty() || (i < after.size() && before[i] == after[i]) || !indexFile_->Tag(int(i)).Unique) continue;
+        const std::vector<uint32_t> holders = indexFile_->FindRecords(int(i), before[i]);
+        if (std::find(holders.begin(), holders.end(), recNo) == holders.end()) continue;
+        if (!KeyHeldByOther(int(i), before[i], recNo)) vacated.emplace_back(int(i), before[i]);
+    }
+    if (vacated.empty()) return;
+    // The tag knows no other record with the key: the first one in the table takes it.
+    TRecordGuard guard(recordBuffer_, currentRecNo_);
+    const int32_t count = GetRecordCount();
+    for (int32_t r = 0; r < count && !vacated.empty(); ++r) {
+        if (uint32_t(r) + 1 == recNo) continue;
+        currentRecNo_ = r;
+        if (!ReadRecord()) break;
+        for (auto it = vacated.begin(); it != vacated.end();) {
+            std::string key;
+            if (TagKey(indexFile_->Tag(it->first), tagKeys_[size_t(it->first)], indexFileType_, key) && key == it->second) {
+                indexFile_->Add(it->first, uint32_t(r) + 1, key);
+                it = vacated.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 }
 

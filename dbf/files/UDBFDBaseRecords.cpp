@@ -336,6 +336,7 @@ void TDBFDBase::EditRecord(std::vector<TVirtualValue>& values) try {
     if (inTransaction_) transactionData_.push_back({currentRecNo_, trActionEdit, before});
     // The new keys reach the disk before the record; the old ones leave once it is there.
     if (indexFile_) AddKeys(added, recNo);
+    if (indexFile_) PassUniqueKeys(oldKeys, newKeys, recNo);
     WriteCurrentRecord();
     if (indexFile_) RetireKeys(oldKeys, newKeys, recNo);
 } catch (const EInOutError& e) {
@@ -384,6 +385,7 @@ void TDBFDBase::RollbackTransactionTo(size_t mark) try {
             for (size_t k = 0; k < restored.size(); ++k)
                 if (restored[k] != current[k] && !restored[k].empty())
                     indexFile_->Add(int(k), uint32_t(entry.RecNo) + 1, restored[k]);
+            PassUniqueKeys(current, restored, uint32_t(entry.RecNo) + 1);
             break;
         case trActionDelete: recordBuffer_[0] = ' '; break;
         default: throw EFormatError(Format("Unknown action %d", int(entry.Action)));

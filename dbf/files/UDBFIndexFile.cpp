@@ -18,8 +18,9 @@ namespace {
 
 // A B-tree of 4 GB with at least two entries per node is far shallower than this.
 constexpr size_t kMaxDepth = 40;
-// Nodes kept in memory before the cache is written out and emptied (a few MB).
-constexpr size_t kCacheNodes = 8192;
+// Nodes kept in memory (some 60 MB at most); past this the cache is written out and the half used
+// least recently leaves it.
+constexpr size_t kCacheNodes = 16384;
 
 // Search verdicts of the process, so that a tag is walked once per version of its file.
 struct TVerdictKey {
@@ -123,6 +124,7 @@ TIndexNode& TDBFIndexFile::Node(int idxNo, uint32_t address, int height) {
         Damaged(Format("node %u belongs to two tags", address));
     }
     if (height >= 0) it->second.Height = height;
+    it->second.LastUse = ++useClock_;
     return it->second.Node;
 }
 
@@ -131,6 +133,7 @@ TIndexNode& TDBFIndexFile::NewNode(int idxNo, uint32_t address, int height, TInd
     cached.Node = std::move(node);
     cached.Tag = idxNo;
     cached.Height = height;
+    cached.LastUse = ++useClock_;
     if (!cached.Dirty) ++dirtyCount_;
     cached.Dirty = true;
     cached.Content = true;
@@ -182,7 +185,15 @@ void TDBFIndexFile::ClearCache() {
 void TDBFIndexFile::TrimCache() {
     if (cache_.size() <= kCacheNodes) return;
     Flush();
-    cache_.clear();
+    // The upper levels, which every descent uses, stay.
+    std::vector<uint64_t> uses;
+    uses.reserve(cache_.size());
+    for (const auto& [address, cached] : cache_) uses.push_back(cached.LastUse);
+    const size_t keep = kCacheNodes / 2;
+    std::nth_element(uses.begin(), uses.end() - std::ptrdiff_t(keep), uses.end());
+    const uint64_t oldestKept = *(uses.end() - std::ptrdiff_t(keep));
+    for (auto it = cache_.begin(); it != cache_.end();)
+        it = it->second.LastUse < oldestKept ? cache_.erase(it) : std::next(it);
 }
 
 void TDBFIndexFile::Flush() {
@@ -515,7 +526,7 @@ void TDBFIndexFile::InsertAt(int idxNo, TDBFIndexPath& path, TIndexEntry entry) 
         TIndexNode& node = Node(idxNo, address);
         const int pos = std::min(path[level].Entry, int(node.Entries.size()));
         node.Entries.insert(node.Entries.begin() + pos, std::move(entry));
-        if (Fits(idxNo, node)) {
+        if (FitsAfterInsert(idxNo, node, pos)) {
             MarkDirty(address);
             // A new last entry becomes its node's separator; a split below may have raised it.
             if (SeparatorsHoldLastEntry()) UpdateSeparators(idxNo, path, level, pos + 1 == int(node.Entries.size()));

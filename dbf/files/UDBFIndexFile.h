@@ -15,6 +15,7 @@
 // Every byte read from the file is untrusted: sizes, counts and node addresses are checked
 // before use, walks are bounded, and a damaged file raises EFormatError naming the file.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,11 @@ struct TIndexNode {
     int64_t Left = -1, Right = -1;
     // MDX: bytes 4-7 of the block, kept as read.
     uint32_t Extra = 0;
+    // What a layout measured of the entries' stored size when they numbered SizedCount (none
+    // measured: SIZE_MAX), so that an insertion is measured by what it changes.
+    size_t SizedCount = SIZE_MAX;
+    size_t SizedBytes = 0;
+    uint32_t SizedMaxRecNo = 0;
 };
 
 // One step of a path: a node and the position of an entry in it. A path runs from the root
@@ -168,6 +174,8 @@ protected:
     virtual void WriteNode(int idxNo, uint32_t address, const TIndexNode& node) = 0;
     // Whether a node's entries fit its block.
     virtual bool Fits(int idxNo, const TIndexNode& node) const = 0;
+    // Whether they fit after entry `inserted` was added (the only change since the last call).
+    virtual bool FitsAfterInsert(int idxNo, TIndexNode& node, int inserted) { (void)inserted; return Fits(idxNo, node); }
     // A new, unused node address for tag `idxNo`; sets the layout's own fields of `node`.
     virtual uint32_t AllocateNode(int idxNo, TIndexNode& node) = 0;
     // The byte offset of a node (for write ordering).
@@ -225,6 +233,7 @@ private:
         TIndexNode Node;
         int Tag = 0;
         int Height = -1;
+        uint64_t LastUse = 0;
         bool Dirty = false;
         bool Content = false;  // its entries changed (not only its sibling links)
     };
@@ -260,4 +269,5 @@ private:
 
     std::unordered_map<uint32_t, TCachedNode> cache_;
     size_t dirtyCount_ = 0;
+    uint64_t useClock_ = 0;
 };

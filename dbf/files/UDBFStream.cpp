@@ -150,6 +150,27 @@ size_t TDBFStream::Read(void* dest, size_t count) {
     return done;
 }
 
+size_t TDBFStream::ReadBlock(void* dest, size_t count, uint64_t at) {
+    CheckUsable();
+    if (!wbuf_.empty() || !head_.empty()) Flush();
+    pos_ = at;
+    if (at >= size_ || count == 0) return 0;
+    count = size_t(std::min<uint64_t>(count, size_ - at));
+    if (at >= rstart_ && at + count <= rstart_ + rbuf_.size()) {
+        std::memcpy(dest, rbuf_.data() + (at - rstart_), count);
+    } else {
+        size_t done = 0;
+        while (done < count) {
+            const size_t n = ReadSome(static_cast<char*>(dest) + done, count - done, at + done);
+            if (n == 0) break;
+            done += n;
+        }
+        count = done;
+    }
+    pos_ = at + count;
+    return count;
+}
+
 void TDBFStream::Write(const void* data, size_t count) {
     CheckUsable();
     if (access_ != faReadWrite) throw EFileError(Format("File \"%s\" is open read-only", path_.c_str()));

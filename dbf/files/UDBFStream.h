@@ -40,6 +40,9 @@ public:
     // Reads up to `count` bytes at the position and advances; returns the count read
     // (short at the end of the file).
     size_t Read(void* dest, size_t count);
+    // Reads up to `count` bytes at `at`, as Seek and Read, but without reading ahead: for
+    // blocks read in no particular order (index nodes), where read-ahead only costs.
+    size_t ReadBlock(void* dest, size_t count, uint64_t at);
     // Writes `count` bytes at the position and advances. Throws EInOutError when a flush
     // that this write causes fails.
     void Write(const void* data, size_t count);

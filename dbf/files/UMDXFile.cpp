@@ -369,8 +369,7 @@ TIndexNode TMDXFile::ReadNode(int idxNo, uint32_t address) {
     if (address < FirstDataPage()) Damaged(Format("tag %s points to block %u", tag.Name.c_str(), address));
     std::vector<uint8_t> block(nodeSize_);
     TDBFStream& s = Stream();
-    s.Seek(uint64_t(address) * 512);
-    if (s.Read(block.data(), block.size()) != block.size())
+    if (s.ReadBlock(block.data(), block.size(), uint64_t(address) * 512) != block.size())
         Damaged(Format("block %u of tag %s lies past the end of the file", address, tag.Name.c_str()));
     const uint32_t count = U32(block.data());
     // The number after the last entry must lie inside the block.

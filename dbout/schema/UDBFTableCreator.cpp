@@ -59,7 +59,7 @@ namespace {
 std::string ConnectionFormat(TDrvConnection* connection) {
     if (!connection) return {};
     try {
-        return connection->GetSpecificOption("DBFFormat");
+        return DBFFormatOptionName(connection->GetSpecificOption("DBFFormat"));
     } catch (const Exception&) {
         return {};
     }

@@ -3,9 +3,11 @@
 #include "UAppHooks.h"
 #include "UDBFConnection.h"
 #include "UDBFDBClassInit.h"
+#include "UDBFDBHelper.h"
 #include "UDBFDBLogonOption.h"
 #include "UDBLogonInstaller.h"
 #include "UDBObjectFactory.h"
+#include "UDacConnection.h"
 #include "URttiUtil.h"
 #include "USqlExecutor.h"
 #include "UTableDestOptions.h"
@@ -21,6 +23,12 @@ void InstallDBOutput() {
     RegisterDBFClasses();
     RegisterDBFDBLogonOption();
     RegisterTableDestClasses();
+    // Proposed columns follow the format of the folder they will be created in.
+    TDBFDBHelper::SetDestinationFormatSource([]() -> std::string {
+        TDBObjectFactory* destination = DestDBFactory();
+        return destination ? DBFFormatOptionName(destination->GetConnection().SpecificOption("DBFFormat"))
+                           : std::string();
+    });
     TAppHooks& hooks = AppHooks();
     hooks.NewDBObjectFactory = [](const std::string& kind) -> std::unique_ptr<IDBObjectFactory> {
         return std::make_unique<TDBObjectFactory>(kind);

@@ -1,5 +1,6 @@
 #include "UDBFDBHelper.h"
 
+#include "UDBFConsts.h"
 #include "UStrUtils.h"
 
 namespace {
@@ -55,6 +56,12 @@ std::string TDBFDBHelper::Format() const {
     else if (FormatSource()) format = FormatSource()();
     if (format == "dfAuto") format = "dfVisualFoxPro";
     return format;
+}
+
+std::string DBFFormatOptionName(const std::string& optionText) {
+    int number = -1;
+    if (!TryStrToInt(optionText, number) || number < 0 || number >= kDBFFormatCount) return optionText;
+    return DBFFormatName(TDBFFormat(number));
 }
 
 std::string AdjustDBFFieldType(const std::string& type) {

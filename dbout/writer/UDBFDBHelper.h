@@ -34,6 +34,10 @@ private:
     std::optional<std::string> format_;
 };
 
+// The format name ("dfdBaseIII") of a connection's "DBFFormat" option text, which the
+// connection gives as the format's number; a name stays as it is.
+std::string DBFFormatOptionName(const std::string& optionText);
+
 // The type text for a format other than Visual FoxPro (the rewrite of AdjustFieldTypes).
 std::string AdjustDBFFieldType(const std::string& type);
 

@@ -15,6 +15,8 @@ public:
     bool Enabled() const override { return enabled_; }
     void SetEnabled(bool value) override { enabled_ = value; }
     void SetFocus() override { ++focusCount; }
+    bool Visible() const override { return visible_; }
+    void SetVisible(bool value) override { visible_ = value; }
     TControlEvent Event(const std::string& eventName) const override {
         auto it = events_.find(eventName);
         return it == events_.end() ? TControlEvent{} : it->second;
@@ -32,6 +34,7 @@ public:
 private:
     std::string name_;
     bool enabled_ = true;
+    bool visible_ = true;
     std::map<std::string, TControlEvent> events_;
 };
 
@@ -105,6 +108,50 @@ private:
     int cols_ = 5, rows_ = 5;
     std::map<std::pair<int, int>, std::string> cells_;
     std::map<int, int> widths_;
+};
+
+class FakeButton : public FakeControlBase<IControl> {
+public:
+    using FakeControlBase::FakeControlBase;
+};
+
+// The field-map grid: rows of a check, three texts and a list index; columns 64 wide.
+class FakeFieldMapGrid : public FakeControlBase<IFieldMapGridControl> {
+public:
+    using FakeControlBase::FakeControlBase;
+    int RowCount() const override { return int(rows_.size()); }
+    void SetRowCount(int value) override { rows_.resize(size_t(value)); }
+    bool Checked(int row) const override { return rows_.at(size_t(row)).checked; }
+    void SetChecked(int row, bool value) override { rows_.at(size_t(row)).checked = value; }
+    std::string Cell(int column, int row) const override { return rows_.at(size_t(row)).texts.at(size_t(column)); }
+    void SetCell(int column, int row, const std::string& text) override {
+        rows_.at(size_t(row)).texts.at(size_t(column)) = text;
+    }
+    int ListIndex(int row) const override { return rows_.at(size_t(row)).index; }
+    void SetListIndex(int row, int index) override { rows_.at(size_t(row)).index = index; }
+    int EditedListIndex() const override { return edited; }
+    std::vector<std::string> Choices(int column) const override { return choices_.at(size_t(column)); }
+    void SetChoices(int column, const std::vector<std::string>& items) override { choices_.at(size_t(column)) = items; }
+    bool ColumnVisible(int column) const override { return columnShown_.at(size_t(column)); }
+    void SetColumnVisible(int column, bool value) override { columnShown_.at(size_t(column)) = value; }
+    int ColWidth(int column) const override { return widths_.at(size_t(column)); }
+    void SetColWidth(int column, int width) override { widths_.at(size_t(column)) = width; }
+    int SelectedRow() const override { return selected_; }
+    void SelectRow(int row) override { selected_ = row; }
+
+    int edited = -1;  // the item the user picks in the open editor
+
+private:
+    struct Row {
+        bool checked = false;
+        std::vector<std::string> texts = std::vector<std::string>(5);
+        int index = -1;
+    };
+    std::vector<Row> rows_;
+    std::vector<std::vector<std::string>> choices_ = std::vector<std::vector<std::string>>(5);
+    std::vector<bool> columnShown_ = std::vector<bool>(5, true);
+    std::vector<int> widths_ = std::vector<int>(5, 64);
+    int selected_ = -1;
 };
 
 class FakeForm : public IFormControl {

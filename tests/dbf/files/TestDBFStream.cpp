@@ -57,6 +57,27 @@ TEST(DBFStream, FlushFirstHookRunsBeforeTheData) {
     table.Close();
 }
 
+// Blocks read without read-ahead see what is still buffered, what was read ahead before, and
+// stop short at the end of the file.
+TEST(DBFStream, BlocksReadAtAnOffsetSeeEveryWrite) {
+    TTempDir dir;
+    TDBFStream s(dir.File("t"), faReadWrite, flNone, true);
+    s.Write((Bytes(512, 'a') + Bytes(512, 'b')).data(), 1024);
+    char block[512];
+    ASSERT_EQ(s.ReadBlock(block, 512, 512), 512u);
+    EXPECT_EQ(std::string(block, 512), Bytes(512, 'b'));
+    s.Seek(0);
+    ASSERT_EQ(s.Read(block, 16), 16u);  // fills the read-ahead
+    s.Seek(256);
+    s.Write(Bytes(512, 'c').data(), 512);
+    ASSERT_EQ(s.ReadBlock(block, 512, 0), 512u);
+    EXPECT_EQ(std::string(block, 512), Bytes(256, 'a') + Bytes(256, 'c'));
+    EXPECT_EQ(s.ReadBlock(block, 512, 768), 256u);
+    EXPECT_EQ(s.Position(), 1024u);
+    EXPECT_EQ(s.ReadBlock(block, 512, 2048), 0u);
+    s.Close();
+}
+
 TEST(DBFStream, AFailedWriteIsReportedAndNothingFollowsIt) {
     const struct {
         const char* plan;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "DBFTestSupport.h"
@@ -103,6 +104,14 @@ std::vector<uint32_t> ExpectedOrder(const TTagCase& tag, const std::vector<TRow>
     return order;
 }
 
+// The keys of a tag's records, each once: what a unique tag holds whichever records have them.
+std::set<std::string> DistinctKeys(const TTagCase& tag, const std::vector<TRow>& rows) {
+    std::set<std::string> keys;
+    for (const TRow& row : rows)
+        if (!*tag.condition || row.active) keys.insert(SortKey(tag, row));
+    return keys;
+}
+
 std::vector<TVirtualValue> ValuesOf(const TRow& row) {
     const std::string iso = row.date.substr(0, 4) + "-" + row.date.substr(4, 2) + "-" + row.date.substr(6, 2);
     return {TVirtualValue::MakeText(row.name), TVirtualValue::MakeInteger(row.n), TVirtualValue::MakeText(iso),
@@ -146,7 +155,8 @@ protected:
 
     // Our reader's records of every tag in file order, checked against the tree's rules, the
     // keys the test computes, and the expected order. After edits a unique tag's records are
-    // not known in advance: its keys must rise strictly and belong to their records.
+    // not known in advance: its keys must rise strictly, belong to their records, and be
+    // every key some record has.
     std::map<std::string, std::vector<uint32_t>> CheckOwnReader(const std::vector<TRow>& rows, bool edited) {
         const TVariantCase& v = GetParam();
         std::map<std::string, std::vector<uint32_t>> listed;
@@ -176,9 +186,10 @@ protected:
                 }
                 keys.push_back(SortKey(tag, rows[recNo - 1]));
             }
-            if (tag.unique && edited)
+            if (tag.unique && edited) {
                 EXPECT_TRUE(std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<std::string>()) == keys.end());
-            else
+                EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), DistinctKeys(tag, rows));
+            } else
                 EXPECT_EQ(records, ExpectedOrder(tag, rows, mdx));
         }
         return listed;
@@ -298,6 +309,52 @@ INSTANTIATE_TEST_SUITE_P(Variants, IndexedTables,
                                            TVariantCase{"dBaseVII", dfdBaseVII, "ix.MDX", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A unique tag holds each key once, for one of the records that have it: when that record
+// takes another key (or leaves the FOR condition), the key passes to another record that has
+// it, found through the tag or, when the tag knows none, in the table; a key no record has
+// any more leaves the tag.
+TEST(IndexedTablesUnique, AKeyLeftByItsRecordPassesToAnotherRecordThatHasIt) {
+    for (const TDBFFormat format : {dfFoxPro2, dfdBaseIV}) {
+        SCOPED_TRACE(DBFFormatName(format));
+        TTempDir dir;
+        TTableMembers members = VMembers({{"NAME", "char", 10, -1, true}, {"N", "numeric", 5, 0, true}});
+        TConstraintInfo key;
+        key.Kind = ckIndex;
+        key.Name = "NAME";
+        key.Columns = {{0, "NAME", false}};
+        members.Constraints.push_back(key);
+        CreateVariant(format, dir.Path(), "u", members);
+        auto t = OpenVariant(format, dir.Path(), "u", false);
+        ASSERT_NE(t->IndexFile(), nullptr) << t->IndexRefusal();
+        t->IndexFile()->AddIndex(t->MakeTagDef("NU", "N", "", false, true));
+        t->Close();
+        t = OpenVariant(format, dir.Path(), "u", false);
+        ASSERT_NE(t->IndexFile(), nullptr) << t->IndexRefusal();
+        // Records 1-5 have N = 7, 7, 8, 9, 9.
+        for (const int n : {7, 7, 8, 9, 9}) {
+            std::vector<TVirtualValue> values = {TVirtualValue::MakeText("x"), TVirtualValue::MakeInteger(n)};
+            t->InsertRecord(values);
+        }
+        auto edit = [&](int32_t recNo, int n) {
+            t->SetRecno(recNo - 1);
+            std::vector<TVirtualValue> values = {TVirtualValue::MakeText("x"), TVirtualValue::MakeInteger(n)};
+            t->EditRecord(values);
+        };
+        edit(1, 8);  // 7 passes to record 2; 8 stays with record 3
+        edit(3, 1);  // 8 passes to record 1, 1 joins
+        edit(4, 2);  // 9 passes to record 5, 2 joins
+        edit(5, 2);  // 9 leaves: no record has it
+        t->Close();
+        t = OpenVariant(format, dir.Path(), "u");
+        const TIndexTagCheck check = t->IndexFile()->CheckTag(t->IndexFile()->GetIndexNo("NU"), -1);
+        EXPECT_TRUE(check.Problems.empty()) << check.Problems.front();
+        std::vector<uint32_t> records;
+        for (const auto& e : check.Entries) records.push_back(e.first);
+        // Keys 1, 2, 7, 8 held by records 3, 4, 2, 1.
+        EXPECT_EQ(records, (std::vector<uint32_t>{3, 4, 2, 1}));
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // SQL over indexed fields
 
@@ -379,7 +436,9 @@ TEST(IndexedTablesSql, ConditionsOnIndexedFieldsReturnTheRowsOfAScan) {
         for (const char* sql : queries) {
             const std::string scanned = QueryRows(folder, f.option, "ikLocal", sql);
             EXPECT_EQ(QueryRows(folder, f.option, "ikNative", sql), scanned) << sql;
-            if (std::string(sql).find("1000") == std::string::npos) EXPECT_NE(scanned, "") << sql;
+            if (std::string(sql).find("1000") == std::string::npos) {
+                EXPECT_NE(scanned, "") << sql;
+            }
         }
     }
 }

@@ -1,0 +1,40 @@
+#include "UDestTableCreator.h"
+
+#include "UDBObjectFactory.h"
+#include "UException.h"
+#include "USourceOptions.h"
+#include "UTableCreateHelper.h"
+#include "UTableCreator.h"
+
+namespace {
+
+TDBObjectFactory& DestinationOr(TDBObjectFactory* factory) {
+    if (!factory) factory = DestDBFactory();
+    if (!factory) throw Exception("There is no destination database to create a table in.");
+    return *factory;
+}
+
+}  // namespace
+
+TDestTableCreator::TDestTableCreator(TDBObjectFactory* destination, std::unique_ptr<ICreateTableDlg> dialog)
+    : command_(std::make_unique<TCreateTableCommand>(std::move(dialog))),
+      helper_(std::make_unique<TTableCreateHelper>()) {
+    TDBObjectFactory& factory = DestinationOr(destination);
+    command_->SetDictionary(&factory.GetDBDictionary()).SetHelper(helper_.get());
+    dbType_ = factory.GetDBType();
+    executor_ = &factory.GetSqlExecutor();
+    tableCreator_ = TDBObjectFactory::CreateTableCreator(dbType_);
+    tableCreator_->SetExecutor(executor_);
+    command_->SetTableCreator(tableCreator_.get());
+}
+
+TDestTableCreator::~TDestTableCreator() = default;
+
+bool TDestTableCreator::CreateTable() {
+    if (!sourceOptions_) throw Exception("There is no source to propose a table for.");
+    helper_->Schema = Schema;
+    helper_->TableName = sourceOptions_->GetSourceItemName();
+    sourceOptions_->RefreshTableStruct();
+    helper_->MapFieldTypes(sourceOptions_->GetSourceFieldTypes(), dbType_);
+    return command_->Execute();
+}
