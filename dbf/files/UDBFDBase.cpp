@@ -19,6 +19,7 @@
 #include "UDBFDBaseVII.h"
 #include "UDBFFoxPro.h"
 #include "UDBFHiPerSix.h"
+#include "UDBFRewrite.h"
 #include "UDBFTableName.h"
 #include "UDBFVisualFoxPro.h"
 #include "UDateTime.h"
@@ -387,6 +388,9 @@ void TDBFDBase::Prepare() {
     if (ownStream) {
         const std::string existing = FindIgnoringExtensionCase(fileName_);
         if (!existing.empty()) fileName_ = existing;
+        // A rewrite of the table's files that a stopped process left half done is completed
+        // (or undone) before anything is read: this program never sees a mixed set.
+        TDBFRewrite::Recover(fileName_);
         stream_ = std::make_unique<TDBFStream>(fileName_, faRead, flNone);
     }
     struct TCloser {

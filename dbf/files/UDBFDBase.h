@@ -92,6 +92,17 @@ public:
     void DropMemoFile();
     void DropIndexFile();
 
+    // --- Maintenance (UDBFDBaseMaintain.cpp) ------------------------------------------------
+    // Removes every record: a new table with the same header bytes and no record, an empty
+    // memo file and an index file whose tags hold no key replace the old set (TDBFRewrite).
+    // Takes the table's exclusive lock (EInOutError when another program holds the table),
+    // refuses to start without the free space the new files need, and leaves the table open.
+    void ZapTable();
+    // Rebuilds every tag of the production index from the records, in a new index file that
+    // replaces the old one (TDBFRewrite); the tags keep their definitions. A table without a
+    // production index is left as it is. Locks, space and state as ZapTable.
+    void ReindexTable();
+
     // --- Fields ------------------------------------------------------------------------------
     int GetFieldCount() const;
     int FieldCount() const { return fieldCount_; }

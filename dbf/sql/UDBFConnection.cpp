@@ -572,6 +572,22 @@ void TDBFDirectCommand::PerformDDL() {
         temp.File().DropTable();
         break;
     }
+    case taZap:
+    case taReindex: {
+        TDBFTable* t = c->AcquireTable(bare);
+        if (!t) throw Exception(Format("Table \"%s\" not found", bare.c_str()));
+        const TDBFFormat format = t->Data ? t->Data->GetDBFFormat(c->DBFFormat()) : c->DBFFormat();
+        const std::string fileName = t->FileName;
+        // The engine lets go of the table's files; it sets the table up again when next used.
+        c->DeleteTable(bare);
+        TDBFDataOptions o = c->DataOptions();
+        o.DBFFormat = format;
+        TDBFData temp(c->Path(), fileName, o);
+        if (statement_.Action == taZap) temp.File().ZapTable();
+        else temp.File().ReindexTable();
+        temp.File().Close();
+        break;
+    }
     default: {
         TDBFTable* t = c->AcquireTable(bare);
         if (!t) throw Exception(Format("Table \"%s\" not found", bare.c_str()));

@@ -31,6 +31,41 @@ std::string UnQuoteName(const std::string& name) {
     return name;
 }
 
+// SQLite folds ASCII letters alone in LIKE, so a prefix with n letters matches keys under 2^n
+// spellings; past this many letters the rest of the prefix is left for SQLite to test.
+constexpr int kMaxFoldedLetters = 8;
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The literal head of a LIKE pattern of the form "head%": printable ASCII without wildcards,
+// then a single '%'. Other patterns (and escapes, which SQLite never hands over) give false.
+// The head is cut before its letter number kMaxFoldedLetters + 1.
+bool LikePrefix(const std::string& pattern, std::string& prefix) {
+    if (pattern.size() < 2 || pattern.back() != '%') return false;
+    prefix.clear();
+    int letters = 0;
+    for (size_t i = 0; i + 1 < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c < 0x20 || c > 0x7E || c == '%' || c == '_') return false;
+        if (IsAsciiLetter(c) && ++letters > kMaxFoldedLetters) break;
+        prefix += c;
+    }
+    return true;
+}
+
+// Every spelling of `prefix` with its ASCII letters in either case.
+std::vector<std::string> CaseVariants(const std::string& prefix) {
+    std::vector<std::string> variants{std::string()};
+    for (const char c : prefix) {
+        const size_t count = variants.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (IsAsciiLetter(c)) variants.push_back(variants[i] + char(c ^ 0x20));
+            variants[i] += c;
+        }
+    }
+    return variants;
+}
+
 }  // namespace
 
 TDBFData::TDBFData(const std::string& database, const std::string& tableName, const TDBFDataOptions& options)
@@ -188,6 +223,7 @@ bool TDBFData::IndexedCandidates(const TVirtualConstraint& constraint, std::vect
 }
 
 bool TDBFData::ConditionCandidates(const TVirtualConstraintItem& item, std::vector<uint32_t>& records) {
+    if (item.Operation == voLike) return PrefixCandidates(item, records);
     // Only conditions the engine leaves to this table are narrowed by a key range, and only
     // where the key order is the order SQLite compares in: numeric fields against numbers by
     // any comparison (SQLite orders a number below every text), text fields against texts by
@@ -209,6 +245,47 @@ bool TDBFData::ConditionCandidates(const TVirtualConstraintItem& item, std::vect
     const bool inclusive = item.Operation != voGreater && item.Operation != voLess;
     records = file_->IndexFile()->CollectRecords(tag, low ? &key : nullptr, inclusive, high ? &key : nullptr, inclusive,
                                                  uint32_t(std::max(file_->GetRecordCount(), 0)));
+    return true;
+}
+
+bool TDBFData::PrefixCandidates(const TVirtualConstraintItem& item, std::vector<uint32_t>& records) {
+    // Only text fields whose character keys compare byte by byte (the tag serves a search only
+    // when its keys are in that order) hold the values of one prefix in one key range.
+    if (item.FieldIndex < 0 || item.Value.Value.Kind() != TFieldVariant::vkText) return false;
+    const int fieldNo = item.FieldIndex;
+    const char type = file_->GetFieldType(fieldNo);
+    std::string prefix;
+    if ((type != 'C' && type != 'V') || !LikePrefix(item.Value.Value.AsText(), prefix)) return false;
+    const int tag = file_->SearchTagOfField(fieldNo);
+    if (tag < 0) return false;
+    const uint32_t count = uint32_t(std::max(file_->GetRecordCount(), 0));
+    std::vector<uint32_t> all;
+    for (const std::string& variant : CaseVariants(prefix)) {
+        std::string low, high;
+        if (!PrefixKeyRange(variant, fieldNo, tag, low, high)) return false;
+        const std::vector<uint32_t> found = file_->IndexFile()->CollectRecords(tag, &low, true, &high, true, count);
+        all.insert(all.end(), found.begin(), found.end());
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    records.swap(all);
+    return true;
+}
+
+bool TDBFData::PrefixKeyRange(const std::string& prefix, int fieldNo, int tag, std::string& low, std::string& high) {
+    const std::string key = file_->GetIndexKeyData(TVirtualValue::MakeText(prefix), fieldNo, tag);
+    // The prefix's bytes open the key, after the marker byte of a nullable key. Checking the
+    // bytes keeps a code page that writes ASCII otherwise (or a cut key) off the index.
+    size_t at = 0;
+    if (key.compare(0, prefix.size(), prefix) != 0) {
+        if (key.empty() || uint8_t(key[0]) != 0x80 || key.compare(1, prefix.size(), prefix) != 0) return false;
+        at = 1;
+    }
+    // The key pads with blanks; any byte may follow the prefix in a record's key.
+    low = key;
+    high = key;
+    std::fill(low.begin() + std::ptrdiff_t(at + prefix.size()), low.end(), '\0');
+    std::fill(high.begin() + std::ptrdiff_t(at + prefix.size()), high.end(), '\xFF');
     return true;
 }
 

@@ -104,6 +104,12 @@ private:
     bool IndexedCandidates(const TVirtualConstraint& constraint, std::vector<uint32_t>& records);
     // The records of one condition's tag range; false when no tag serves the condition.
     bool ConditionCandidates(const TVirtualConstraintItem& item, std::vector<uint32_t>& records);
+    // The records of the key ranges of a LIKE 'prefix%' condition, one range per spelling of
+    // the prefix's letters (SQLite's LIKE ignores ASCII case); false for other patterns.
+    bool PrefixCandidates(const TVirtualConstraintItem& item, std::vector<uint32_t>& records);
+    // The lowest and highest keys of `tag` that start with `prefix`; false when the tag's key
+    // does not hold the prefix's bytes as they are.
+    bool PrefixKeyRange(const std::string& prefix, int fieldNo, int tag, std::string& low, std::string& high);
     bool MoveNextIndexed(TVirtualConstraint& constraint);
     bool MoveNextScanned(TVirtualConstraint& constraint);
 

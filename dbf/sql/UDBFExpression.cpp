@@ -240,33 +240,68 @@ std::unique_ptr<TDBFExpression> TDBFExpressionVisitor::VisitOperation(std::uniqu
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Binding strength: * and / before + and -, those before the comparisons.
+int Level(const TDBFExpression& op) {
+    switch (op.ExpressionSubType) {
+    case eoMultiply: case eoDivide: return 2;
+    case eoAdd: case eoSubtract: return 1;
+    default: return 0;
+    }
+}
+
+// Rebuilds a chain of operands and operators by precedence climbing; operators of one level
+// take their operands from the left.
+class TChainBuilder {
+public:
+    TChainBuilder(std::vector<TNode>& operands, std::vector<TNode>& ops) : operands_(operands), ops_(ops) {}
+
+    TNode Climb(int minLevel) {
+        TNode left = std::move(operands_[nextOperand_++]);
+        while (nextOp_ < ops_.size() && Level(*ops_[nextOp_]) >= minLevel) {
+            TNode op = std::move(ops_[nextOp_++]);
+            TNode right = Climb(Level(*op) + 1);
+            op->Fields.clear();
+            for (TNode* side : {&left, &right}) {
+                if (!*side) continue;
+                (*side)->Parent = op.get();
+                op->Fields.insert(op->Fields.end(), (*side)->Fields.begin(), (*side)->Fields.end());
+            }
+            op->Left = std::move(left);
+            op->Right = std::move(right);
+            left = std::move(op);
+        }
+        return left;
+    }
+
+private:
+    std::vector<TNode>& operands_;
+    std::vector<TNode>& ops_;
+    size_t nextOperand_ = 0;
+    size_t nextOp_ = 0;
+};
+
+}  // namespace
+
 std::unique_ptr<TDBFExpression> TDBFExpressionNormalizer::VisitOperation(std::unique_ptr<TDBFExpression> node) {
-    node = TDBFExpressionVisitor::VisitOperation(std::move(node));
-    if (node->ExpressionSubType != eoMultiply && node->ExpressionSubType != eoDivide) return node;
-    auto isAdditive = [](const TNode& n) {
-        return n && n->ExpressionType == etOperation &&
-               (n->ExpressionSubType == eoAdd || n->ExpressionSubType == eoSubtract);
-    };
+    if (!node->Left) return TDBFExpressionVisitor::VisitOperation(std::move(node));
+    // The parser leaves `a op b op c` leaning right, as a op (b op c): take the chain apart.
     TDBFExpression* parent = node->Parent;
-    if (isAdditive(node->Left)) {
-        TNode l = std::move(node->Left);
-        node->Left = std::move(l->Right);
-        if (node->Left) node->Left->Parent = node.get();
-        l->Parent = parent;
-        node->Parent = l.get();
-        l->Right = std::move(node);
-        return l;
+    std::vector<TNode> operands, ops;
+    TNode rest = std::move(node);
+    while (rest && rest->ExpressionType == etOperation && rest->Left) {
+        operands.push_back(std::move(rest->Left));
+        TNode right = std::move(rest->Right);
+        ops.push_back(std::move(rest));
+        rest = std::move(right);
     }
-    if (isAdditive(node->Right)) {
-        TNode r = std::move(node->Right);
-        node->Right = std::move(r->Left);
-        if (node->Right) node->Right->Parent = node.get();
-        r->Parent = parent;
-        node->Parent = r.get();
-        r->Left = std::move(node);
-        return r;
-    }
-    return node;
+    operands.push_back(std::move(rest));
+    for (TNode& operand : operands)
+        if (operand) operand = VisitExpression(std::move(operand));
+    TNode top = TChainBuilder(operands, ops).Climb(0);
+    top->Parent = parent;
+    return top;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -61,7 +61,8 @@ protected:
     virtual std::unique_ptr<TDBFExpression> VisitFunction(std::unique_ptr<TDBFExpression> node);
 };
 
-// Regroups A * (B + C), as the parser leaves it, into (A * B) + C.
+// Regroups the parser's operator chains by precedence, operators of one level from the left:
+// A * (B + C) as the parser leaves it becomes (A * B) + C, and A - (B - C) becomes (A - B) - C.
 class TDBFExpressionNormalizer : public TDBFExpressionVisitor {
 protected:
     std::unique_ptr<TDBFExpression> VisitOperation(std::unique_ptr<TDBFExpression> node) override;

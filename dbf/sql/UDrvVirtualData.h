@@ -16,8 +16,11 @@
 class TFieldAccessor;
 class TVirtualLocalIndex;
 
-// Operations of a filter condition: field OP value.
-enum TVirtualOperation : uint8_t { voEqual = 0, voGreater = 1, voLess = 2, voGreaterEqual = 3, voLessEqual = 4, voNotEqual = 5 };
+// Operations of a filter condition: field OP value. voLike (field LIKE pattern) is never exact:
+// a record source may narrow its walk by it, and the engine tests the pattern itself.
+enum TVirtualOperation : uint8_t {
+    voEqual = 0, voGreater = 1, voLess = 2, voGreaterEqual = 3, voLessEqual = 4, voNotEqual = 5, voLike = 6
+};
 
 constexpr int32_t vfBookmark = -1;     // FieldIndex of a condition on the record's bookmark
 constexpr int32_t vfNotUsed = -100;    // FieldIndex of a condition the record source ignores

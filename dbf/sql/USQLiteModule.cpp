@@ -81,6 +81,7 @@ int OperationOf(unsigned char op) {
     case SQLITE_INDEX_CONSTRAINT_LT: return voLess;
     case SQLITE_INDEX_CONSTRAINT_GE: return voGreaterEqual;
     case SQLITE_INDEX_CONSTRAINT_LE: return voLessEqual;
+    case SQLITE_INDEX_CONSTRAINT_LIKE: return voLike;
     default: return -1;
     }
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "UBIFF5.h"
+#include "UXLSDrawings.h"
 #include "UCompoundFile.h"
 #include "UException.h"
 #include "UFormat.h"
@@ -159,6 +160,7 @@ void TCorvasse5::LoadBiff(std::istream* stream) {
     biff_->SetFilename(Filename());
     BeginLoad();
     biff_->LoadFromStream(stream);
+    TransferXLSDrawings(*biff_, *model_);
     // The model keeps the workbook's formulas as BIFF tokens: their names and sheets are the
     // container's.
     formulas_->SetBiffFormulas(&biff_->Formulas());

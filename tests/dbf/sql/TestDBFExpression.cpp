@@ -69,7 +69,25 @@ TEST(DBFExpression, Calculation) {
         {"NAME", TDacValue::FromString("Y")}, {"ID", TDacValue::FromInt(42)},
         {"BIRTH", TDacValue::FromString("2001-02-03")}};
     EXPECT_EQ(Eval("A*B+C", f).AsInt64(), 10);
-    EXPECT_EQ(Eval("A-B-C", f).AsInt64(), 2 - (3 - 4));
+    // Operators of one level work from the left; * and / bind before + and -.
+    const struct { const char* text; int64_t value; } chains[] = {
+        {"A-B-C", (2 - 3) - 4},
+        {"A-B+C", (2 - 3) + 4},
+        {"A-B-C-A", ((2 - 3) - 4) - 2},
+        {"A+B*C-A", 2 + 3 * 4 - 2},
+        {"A*B+C-A", 2 * 3 + 4 - 2},
+        {"A-B*C-A", 2 - 3 * 4 - 2},
+        {"C*B-A*A", 4 * 3 - 2 * 2},
+        {"A-(B-C)", 2 - (3 - 4)},
+    };
+    for (const auto& c : chains) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Eval(c.text, f).AsInt64(), c.value);
+    }
+    EXPECT_DOUBLE_EQ(Eval("C/B/A", f).AsFloat(), 4.0 / 3.0 / 2.0);
+    auto tree = TDBFExpressionParserExt::Parse("A-B-C");
+    tree = TDBFExpressionNormalizer().VisitExpression(std::move(tree));
+    EXPECT_EQ(tree->Fields, (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(Eval("(A-B)-C", f).AsInt64(), (2 - 3) - 4);
     char type = 0;
     EXPECT_EQ(Eval("'X'+NAME", f, &type).AsString(), "XY");

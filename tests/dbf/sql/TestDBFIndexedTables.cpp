@@ -384,18 +384,22 @@ std::string QueryRows(const std::string& folder, const std::string& format, cons
 
 TEST(IndexedTablesSql, ConditionsOnIndexedFieldsReturnTheRowsOfAScan) {
     TTempDir dir;
-    TTableMembers members = VMembers({{"NAME", "char", 10, -1, true}, {"N", "numeric", 7, 1, true}});
-    TConstraintInfo key;
-    key.Kind = ckIndex;
-    key.Name = "N";
-    key.Columns = {{1, "N", false}, {0, "NAME", false}};
-    members.Constraints.push_back(key);
     const struct {
         TDBFFormat format;
         const char* option;
-    } formats[] = {{dfdBaseIV, "dfdBaseIV"}, {dfFoxPro2, "dfFoxPro2"}, {dfdBaseVII, "dfdBaseVII"}};
+        bool nullable;  // NAME takes NULL: its CDX keys open with a marker byte
+    } formats[] = {{dfdBaseIV, "dfdBaseIV", false},
+                   {dfFoxPro2, "dfFoxPro2", false},
+                   {dfdBaseVII, "dfdBaseVII", false},
+                   {dfVisualFoxPro, "dfVisualFoxPro", true}};
     for (const auto& f : formats) {
         SCOPED_TRACE(f.option);
+        TTableMembers members = VMembers({{"NAME", "char", 10, -1, !f.nullable}, {"N", "numeric", 7, 1, true}});
+        TConstraintInfo key;
+        key.Kind = ckIndex;
+        key.Name = "N";
+        key.Columns = {{1, "N", false}, {0, "NAME", false}};
+        members.Constraints.push_back(key);
         const std::string folder = dir.File(f.option);
         std::filesystem::create_directories(folder);
         CreateVariant(f.format, folder, "t", members);
@@ -411,6 +415,12 @@ TEST(IndexedTablesSql, ConditionsOnIndexedFieldsReturnTheRowsOfAScan) {
             }
             for (const double n : {12.5, 3.0, 12.5, 3.0, -95.5}) {
                 std::vector<TVirtualValue> values = {TVirtualValue::MakeText("cc"), TVirtualValue::MakeFloat(n)};
+                t->InsertRecord(values);
+            }
+            // Names that LIKE patterns read as wildcards, and a prefix of more letters than
+            // are spelled out in both cases.
+            for (const char* name : {"a_b", "A%b", "a_bc", "ab_", "aXb", "50%", "50x", "x_Y", "X%yz", "aBcAbCaBcX"}) {
+                std::vector<TVirtualValue> values = {TVirtualValue::MakeText(name), TVirtualValue::MakeFloat(1.5)};
                 t->InsertRecord(values);
             }
             for (int i = 0; i < 100; ++i) {
@@ -432,6 +442,18 @@ TEST(IndexedTablesSql, ConditionsOnIndexedFieldsReturnTheRowsOfAScan) {
             "SELECT * FROM t WHERE N = 3",
             "SELECT * FROM t WHERE N < 'x'",
             "SELECT * FROM t WHERE N > 1000",
+            "SELECT * FROM t WHERE NAME LIKE 'ab%'",
+            "SELECT * FROM t WHERE NAME LIKE 'AbC%'",
+            "SELECT * FROM t WHERE NAME LIKE 'abcabcabcx%'",
+            "SELECT * FROM t WHERE NAME LIKE 'a_b%'",
+            "SELECT * FROM t WHERE NAME LIKE 'a%b%'",
+            "SELECT * FROM t WHERE NAME LIKE 'a%b'",
+            "SELECT * FROM t WHERE NAME LIKE 'a\\_%' ESCAPE '\\'",
+            "SELECT * FROM t WHERE NAME LIKE '50%'",
+            "SELECT * FROM t WHERE NAME LIKE 'X%'",
+            "SELECT * FROM t WHERE NAME LIKE 'cc'",
+            "SELECT * FROM t WHERE N > 0 AND NAME LIKE 'b%'",
+            "SELECT * FROM t WHERE NAME LIKE 'cc%' AND N = 3",
         };
         for (const char* sql : queries) {
             const std::string scanned = QueryRows(folder, f.option, "ikLocal", sql);

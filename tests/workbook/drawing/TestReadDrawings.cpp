@@ -18,6 +18,8 @@
 #include "UStreams.h"
 #include "UXPGDocXLSXChart.h"
 #include "UXPGDocXLSXDrawing.h"
+#include "UXc12DataComments.h"
+#include "UXc12Manager.h"
 #include "UXc12DataWorksheet.h"
 #include "UXc12Graphics.h"
 #include "UXpgSimpleDOM.h"
@@ -653,4 +655,74 @@ TEST(ReadCharts, DamagedChartsWarnAndTheCellsStillRead) {
             EXPECT_EQ(charts[0]->ColorStyleDOM() != nullptr, std::string(c.file) == "chart_missing_style.xlsx");
         }
     }
+}
+
+// After an .xls load the notes are cell comments and the pictures are in the picture store, with
+// the bytes of the files the workbook was made from; no warning.
+TEST(ReadDrawings, XlsNotesBecomeCommentsAndPicturesGoIntoTheStore) {
+    TBook notes;
+    notes.Load(Fixture("notes_libreoffice.xls"));
+    EXPECT_TRUE(notes.warnings.empty()) << notes.warnings[0];
+    TXc12Comments& comments = notes.book.Manager()->Worksheets().GetItems(0)->Comments();
+    ASSERT_EQ(comments.Count(), 2);
+    const TXc12Comment* second = comments.Find(1, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Text, "Café naïve\nsecond line");
+    ASSERT_NE(second->GetAuthor(), nullptr);
+    EXPECT_EQ(CellsOf(notes.book).find("alpha") != std::string::npos, true);
+
+    TBook pictures;
+    pictures.Load(Fixture("pictures_openpyxl.xls"));
+    EXPECT_TRUE(pictures.warnings.empty()) << pictures.warnings[0];
+    TXc12GraphicImages& images = pictures.book.Manager()->GraphicManager().Images();
+    std::ifstream png(Fixture("red.png"), std::ios::binary);
+    const std::string pngBytes{std::istreambuf_iterator<char>(png), {}};
+    int found = 0;
+    for (int i = 0; i < images.Count(); ++i)
+        if (images.Items(i).Filename.size() > 4 && images.Items(i).Filename.ends_with(".png")) {
+            EXPECT_EQ(images.Items(i).Data, pngBytes) << images.Items(i).Filename;
+            ++found;
+        }
+    EXPECT_GE(found, 1);
+    EXPECT_NE(images.FindByFilename("Pict1_1.png"), nullptr);
+}
+
+// The drawings of the corpus workbooks read without a warning (files that do not load at all
+// are the .xls reader's concern).
+TEST(ReadDrawings, EveryXlsCorpusDrawingReadsWithoutWarnings) {
+    int loaded = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QUILLMOOR_CORPUS_DIR) / "xls")) {
+        if (entry.path().extension() != ".xls") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        TBook b;
+        try {
+            b.Load(entry.path());
+        } catch (const Exception&) {
+            continue;
+        }
+        ++loaded;
+        EXPECT_TRUE(b.DrawingWarnings().empty()) << b.DrawingWarnings()[0];
+    }
+    EXPECT_GE(loaded, 20);
+}
+
+// A drawing whose records are damaged is a warning; the cells, and the other sheets' drawings,
+// still read.
+TEST(ReadDrawings, ADamagedXlsDrawingIsAWarningAndTheCellsStillRead) {
+    std::ifstream f(Fixture("notes_libreoffice.xls"), std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(f), {}};
+    const std::string dgContainer("\x0F\x00\x02\xF0", 4);
+    const size_t at = bytes.find(dgContainer);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 2] = '\x05';  // no longer a drawing container
+    TBook b;
+    TMemoryStream stream(std::move(bytes));
+    b.book.LoadFromStream(stream);
+    ASSERT_EQ(b.DrawingWarnings().size(), 1u);
+    EXPECT_NE(b.DrawingWarnings()[0].find("drawing of sheet 1: Error on reading shape #0\rExpected record missing: "
+                                           "DGCONTAINER"),
+              std::string::npos)
+        << b.DrawingWarnings()[0];
+    EXPECT_NE(CellsOf(b.book).find("alpha"), std::string::npos);
+    EXPECT_EQ(b.book.Manager()->Worksheets().GetItems(0)->Comments().Count(), 0);
 }

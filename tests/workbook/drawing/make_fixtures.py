@@ -8,6 +8,9 @@
 - alternate_content.xlsx and the drawing_*.xlsx files: the LibreOffice file with its drawing
   part edited: a picture wrapped in markup-compatibility content, a part cut in half, unknown
   names, an image relationship to a missing part, a sheet naming a missing drawing.
+- shapes_libreoffice.xls, pictures_openpyxl.xls: LibreOffice converts the two .xlsx files above
+  to .xls; notes_libreoffice.xls: LibreOffice converts notes_libreoffice.fods (kept beside it:
+  two cell notes, one shown, one with Latin-1 letters and two paragraphs) to .xls.
 - the small pictures themselves, made here: PNG and JPEG by PIL, EMF byte by byte.
 Needs python3-openpyxl, python3-pil and libreoffice-calc-nogui."""
 import base64
@@ -167,6 +170,17 @@ def write_shapes():
         shutil.copy(os.path.join(d, "shapes_libreoffice.xlsx"), DATA)
 
 
+def write_xls():
+    with tempfile.TemporaryDirectory() as d:
+        profile = "-env:UserInstallation=file://" + os.path.join(d, "profile")
+        sources = [os.path.join(DATA, n) for n in
+                   ("shapes_libreoffice.xlsx", "pictures_openpyxl.xlsx", "notes_libreoffice.fods")]
+        subprocess.run(["soffice", profile, "--headless", "--convert-to", "xls", "--outdir", d] + sources,
+                       check=True, stdout=subprocess.DEVNULL)
+        for name in ("shapes_libreoffice.xls", "pictures_openpyxl.xls", "notes_libreoffice.xls"):
+            shutil.copy(os.path.join(d, name), DATA)
+
+
 def rewrite(source, target, changes):
     """Copies a package, replacing the parts named in `changes` (name -> function of the text;
     a function returning None drops the part)."""
@@ -217,4 +231,5 @@ if __name__ == "__main__":
     write_pictures()
     write_shapes()
     write_damaged()
+    write_xls()
     sys.exit(0)

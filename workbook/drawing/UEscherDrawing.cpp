@@ -1,0 +1,288 @@
+#include "UEscherDrawing.h"
+
+#include <algorithm>
+
+#include "UException.h"
+#include "UFormat.h"
+#include "UUnicode.h"
+
+namespace {
+
+// Groups nest a shape's bytes inside their own; deeper nesting than this is no real drawing and
+// would only deepen the reader's recursion.
+constexpr int kMaxGroupDepth = 64;
+
+uint16_t Word(const std::vector<uint8_t>& d, size_t at) {
+    if (d.size() < at + 2) throw EFormatError(Format("A drawing record ends at byte %zu, 2 more needed", d.size()));
+    return uint16_t(d[at] | d[at + 1] << 8);
+}
+
+}  // namespace
+
+bool IsDrawingRecord(uint16_t id) {
+    return id == ridNote || id == ridContinue || id == ridObj || id == ridImData || id == ridMsoDrawing ||
+           id == ridTxo;
+}
+
+// The records around the OfficeArt bytes, handed out in file order as the shapes ask for them.
+class TEscherDrawing::TReadState {
+public:
+    std::vector<const std::vector<uint8_t>*> objs;
+    std::vector<TTextRecord> texts;
+    size_t nextObj = 0, nextText = 0;
+    int shapeNumber = 0;
+};
+
+TEscherDrawing::~TEscherDrawing() {
+    if (group_ && dgid_ != 0) {
+        try {
+            group_->DeleteDrawing(dgid_);
+        } catch (const Exception&) {
+            // A registry that lost the entry already has nothing to remove.
+        }
+    }
+}
+
+void TEscherDrawing::Load(const std::vector<TDrawingRecord>& records) {
+    std::vector<uint8_t> art;
+    std::vector<const std::vector<uint8_t>*> notes;
+    TReadState state;
+    // A CONTINUE record goes on with the record before it: OfficeArt bytes, a TXO's text and runs,
+    // or an IMDATA picture, which the drawing does not keep.
+    uint16_t owner = 0;
+    for (const TDrawingRecord& r : records) {
+        switch (r.id) {
+            case ridMsoDrawing: art.insert(art.end(), r.data->begin(), r.data->end()); owner = r.id; break;
+            case ridObj: state.objs.push_back(r.data); owner = r.id; break;
+            case ridTxo: state.texts.push_back({r.data, {}}); owner = r.id; break;
+            case ridNote: notes.push_back(r.data); owner = r.id; break;
+            case ridContinue:
+                if (owner == ridMsoDrawing) art.insert(art.end(), r.data->begin(), r.data->end());
+                else if (owner == ridTxo) state.texts.back().continues.push_back(r.data);
+                break;
+            default: owner = r.id; break;
+        }
+    }
+    if (!art.empty()) {
+        TEscherCursor in(art.data(), art.size(), "MSODRAWING");
+        try {
+            ReadContainer(in, state);
+        } catch (const Exception& e) {
+            throw EFormatError(Format("Error on reading shape #%d", state.shapeNumber) + "\r" + e.what());
+        }
+    }
+    for (const std::vector<uint8_t>* note : notes) ReadNote(*note);
+}
+
+// NOTE: row, column, option word, object id, then the author as a string with a 16-bit length
+// and a flag byte.
+void TEscherDrawing::ReadNote(const std::vector<uint8_t>& data) {
+    TEscherCursor in(data.data(), data.size(), "NOTE");
+    const int row = in.U16();
+    const int col = in.U16();
+    const uint16_t options = in.U16();
+    const int objectId = in.U16();
+    std::string author;
+    if (in.Remaining() >= 3) {
+        const size_t chars = in.U16();
+        if (in.U8() & 1) {
+            author = in.Utf16(chars);
+        } else {
+            const uint8_t* p = in.Bytes(chars);
+            std::u16string units(p, p + chars);
+            author = Utf16ToUtf8(units);
+        }
+    }
+    AssignNote(col, row, author, objectId, options);
+}
+
+void TEscherDrawing::ReadContainer(TEscherCursor& in, TReadState& state) {
+    const TMSOHeader dg = in.Header();
+    if (dg.fbt != fbtDgContainer) throw EFormatError("Expected record missing: DGCONTAINER");
+    in.Need(dg.length);
+    const size_t end = in.Position() + dg.length;
+    while (in.Position() < end) {
+        const TMSOHeader h = in.Header();
+        in.Need(h.length);
+        const size_t next = in.Position() + h.length;
+        if (next > end) throw EFormatError("A record runs past the end of DGCONTAINER");
+        if (h.fbt == fbtFDG) {
+            csp_ = in.U32();
+            spidCur_ = in.U32();
+            dgid_ = uint16_t(h.Instance());
+            if (group_) group_->AttachDrawing(this, dgid_, csp_);
+        } else if (h.fbt == fbtFRITContainer) {
+            const uint8_t* p = in.Bytes(h.length);
+            regroupItems_.assign(p, p + h.length);
+        } else if (h.fbt == fbtSpgrContainer && root_.children.empty() && root_.flags == 0) {
+            ReadGroup(in, next, root_, state, 0);
+            if (!(root_.flags & spfPatriarch)) throw EFormatError("SP is not root");
+        } else {
+            others_.Add(h, h.IsContainer() ? nullptr : in.Bytes(h.length));
+            if (h.IsContainer()) continue;  // its records follow as entries of their own
+        }
+        if (in.Position() != next) in.Skip(next - in.Position());
+    }
+}
+
+// A group container holds the group's own SpContainer first, then its children: shapes and
+// nested groups.
+void TEscherDrawing::ReadGroup(TEscherCursor& in, size_t end, TShape& group, TReadState& state, int depth) {
+    if (depth > kMaxGroupDepth) throw EFormatError("Shape groups are nested too deeply");
+    bool first = true;
+    while (in.Position() < end) {
+        const TMSOHeader h = in.Header();
+        in.Need(h.length);
+        const size_t next = in.Position() + h.length;
+        if (next > end) throw EFormatError("Error while reading Shape. Group Length <> 0");
+        if (first) {
+            if (h.fbt != fbtSpContainer) throw EFormatError("Expected record missing: SPCONTAINER");
+            std::unique_ptr<TShape> own = ReadShape(in, next, state);
+            // The group takes the data of its own shape; its children come after.
+            own->children = std::move(group.children);
+            group = std::move(*own);
+            first = false;
+            continue;
+        }
+        ++state.shapeNumber;
+        if (h.fbt == fbtSpgrContainer) {
+            auto child = std::make_unique<TShape>();
+            ReadGroup(in, next, *child, state, depth + 1);
+            group.children.push_back(std::move(child));
+        } else if (h.fbt == fbtSpContainer) {
+            group.children.push_back(ReadShape(in, next, state));
+        } else {
+            throw EFormatError("Expected record missing: SPCONTAINER");
+        }
+    }
+}
+
+std::unique_ptr<TShape> TEscherDrawing::ReadShape(TEscherCursor& in, size_t end, TReadState& state) {
+    auto shape = std::make_unique<TShape>();
+    while (in.Position() < end) {
+        const TMSOHeader h = in.Header();
+        if (h.length > end - in.Position()) throw EFormatError("Error while reading Shape. Length <> 0");
+        const size_t next = in.Position() + h.length;
+        switch (h.fbt) {
+            case fbtFSPGR:
+                in.Need(16);
+                for (int32_t& v : shape->groupRect) v = in.I32();
+                break;
+            case fbtFSP:
+                shape->spid = in.U32();
+                shape->flags = in.U32();
+                shape->shapeType = uint16_t(h.Instance());
+                // Shapes and groups alike are placed inside their group or on the sheet; the
+                // patriarch is placed nowhere.
+                shape->anchorKind = shape->flags & spfPatriarch ? TShapeAnchor::None
+                                    : shape->flags & spfChild   ? TShapeAnchor::Child
+                                                                : TShapeAnchor::Client;
+                break;
+            case fbtFOPT: shape->properties.Load(in, h.length, h.Instance()); break;
+            case fbtTertiaryFOPT: shape->tertiaryProperties.Load(in, h.length, h.Instance()); break;
+            case fbtChildAnchor: {
+                if (shape->anchorKind != TShapeAnchor::Child)
+                    throw EFormatError("CHILDANCHOR when shape not is ChildAnchor");
+                const uint8_t* p = in.Bytes(16);
+                std::copy(p, p + 16, shape->childAnchor.begin());
+                break;
+            }
+            case fbtClientAnchor:
+                if (shape->anchorKind != TShapeAnchor::Client)
+                    throw EFormatError("CLIENTANCHOR when shape not is ClientAnchor");
+                shape->clientAnchor.Read(in);
+                break;
+            case fbtClientData:
+                if (h.length != 0) throw EFormatError("Size of CLIENTDATA > 0");
+                if (state.nextObj >= state.objs.size()) throw EFormatError("Expected record missing: OBJ");
+                ReadObj(*state.objs[state.nextObj++], *shape);
+                break;
+            case fbtClientTextbox:
+                shape->SetHasClientTextbox();
+                in.Skip(h.length);
+                if (state.nextText < state.texts.size()) shape->text = ReadText(state.texts[state.nextText++]);
+                break;
+            default:
+                shape->otherRecords.Add(h, h.IsContainer() ? nullptr : in.Bytes(h.length));
+                if (h.IsContainer()) continue;
+                break;
+        }
+        if (in.Position() > next) throw EFormatError("Error while reading Shape. Length <> 0");
+        in.Skip(next - in.Position());
+    }
+    if (shape->text && shape->ObjectType() == otNote) shape->text->isNote = true;
+    return shape;
+}
+
+void TEscherDrawing::ReadObj(const std::vector<uint8_t>& data, TShape& shape) {
+    size_t at = 0;
+    int objectType = -1;
+    while (at < data.size()) {
+        const uint16_t ft = Word(data, at);
+        uint16_t cb = Word(data, at + 2);
+        at += 4;
+        // List data runs to the end of the record whatever its length says.
+        if (ft == 0x13) cb = uint16_t(data.size() - at);
+        if (ft != 0 && (ft < 4 || ft > 21)) throw EFormatError(Format("Unknown OBJ record %.2X", ft));
+        if (cb > data.size() - at) throw EFormatError(Format("OBJ sub-record %.2X runs past its record", ft));
+        shape.objRecords.push_back({ft, std::vector<uint8_t>(data.begin() + long(at), data.begin() + long(at + cb))});
+        at += cb;
+        if (ft == 0x15 && cb >= 2) objectType = Word(data, at - cb);
+        if (ft == 0 || (ft == 0x13 && (objectType == otListBox || objectType == otComboBox))) {
+            if (ft == 0x13) shape.objRecords.push_back({0, {}});
+            break;
+        }
+    }
+}
+
+// A TXO record gives the text's length; the text follows in CONTINUE records, each starting with
+// a byte that says whether its characters are 16-bit; the formatting runs follow the text. 8-bit
+// characters are the low bytes of UTF-16 units, so they are Latin-1.
+std::unique_ptr<TShapeText> TEscherDrawing::ReadText(const TTextRecord& record) {
+    auto text = std::make_unique<TShapeText>();
+    const std::vector<uint8_t>& txo = *record.txo;
+    text->options = Word(txo, 0);
+    text->rotation = Word(txo, 2);
+    const size_t chars = Word(txo, 10);
+    std::u16string units;
+    size_t k = 0;
+    for (; k < record.continues.size() && units.size() < chars; ++k) {
+        const std::vector<uint8_t>& c = *record.continues[k];
+        if (c.empty()) continue;
+        const bool wide = c[0] & 1;
+        for (size_t at = 1; at < c.size() && units.size() < chars; at += wide ? 2 : 1) {
+            if (wide && at + 1 >= c.size()) throw EFormatError("A note text ends inside a character");
+            units.push_back(wide ? char16_t(c[at] | c[at + 1] << 8) : char16_t(c[at]));
+        }
+    }
+    if (units.size() < chars) throw EFormatError("A note text is shorter than its TXO record says");
+    for (; k < record.continues.size(); ++k)
+        text->runs.insert(text->runs.end(), record.continues[k]->begin(), record.continues[k]->end());
+    text->text = Utf16ToUtf8(units);
+    return text;
+}
+
+void TEscherDrawing::AssignNote(int col, int row, const std::string& author, int objectId, uint16_t options) {
+    for (auto& shape : root_.children) {
+        if (!shape->text || !shape->text->isNote || shape->ObjectId() != objectId) continue;
+        shape->text->col = col;
+        shape->text->row = row;
+        shape->text->noteOptions = options;
+        shape->text->author = author;
+        shape->shown = options & 0x2;
+        return;
+    }
+    throw EFormatError(Format("Can not find shape for note #%d", objectId));
+}
+
+void TEscherDrawing::RemapBlipIds(const std::vector<int>& ids) { Remap(root_, ids); }
+
+void TEscherDrawing::Remap(TShape& shape, const std::vector<int>& ids) {
+    const int32_t v = shape.properties.GetBlipId();
+    if (v != -1 && !(&shape == &root_)) {
+        const auto it = std::find(ids.begin(), ids.end(), v - 1);
+        if (it == ids.end()) throw EFormatError(Format("Can not find Blip Id #%d", v));
+        shape.properties.SetBlipId(int32_t(it - ids.begin()) + 1);
+    }
+    for (auto& child : shape.children) Remap(*child, ids);
+}

@@ -1,0 +1,76 @@
+// UEscherDrawing.h — the OfficeArt drawing of one .xls sheet, read from the sheet's drawing
+// records in file order: MSODRAWING records (with their CONTINUE data) joined into the drawing
+// container, and beside them the OBJ record of each shape, the TXO record of each text with its
+// CONTINUE records, and the NOTE records that place notes on cells. The k-th OBJ record belongs
+// to the k-th ClientData atom of the drawing, the k-th TXO record to the k-th ClientTextbox.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "UEscherGroup.h"
+#include "UEscherShape.h"
+
+// One BIFF record of a sheet as the drawing reader sees it; `data` is borrowed.
+struct TDrawingRecord {
+    uint16_t id = 0;
+    const std::vector<uint8_t>* data = nullptr;
+};
+
+// BIFF record ids the drawing reader takes.
+enum : uint16_t {
+    ridNote = 0x001C, ridContinue = 0x003C, ridObj = 0x005D, ridImData = 0x007F,
+    ridMsoDrawing = 0x00EC, ridTxo = 0x01B6,
+};
+bool IsDrawingRecord(uint16_t id);
+
+class TEscherDrawing {
+public:
+    // `group` may be null (a sheet read without its workbook); not owned.
+    explicit TEscherDrawing(TEscherGroup* group) : group_(group) {}
+    ~TEscherDrawing();
+    TEscherDrawing(const TEscherDrawing&) = delete;
+    TEscherDrawing& operator=(const TEscherDrawing&) = delete;
+
+    // Reads the drawing from the sheet's drawing records (other records are passed over), then
+    // places the notes of its NOTE records. Throws EFormatError "Error on reading shape #N" + CR +
+    // the reason, or AssignNote's message; shapes read before stay.
+    void Load(const std::vector<TDrawingRecord>& records);
+    // Places a note read from a NOTE record on the top-level note shape with its object id.
+    // Throws "Can not find shape for note #<id>".
+    void AssignNote(int col, int row, const std::string& author, int objectId, uint16_t options);
+    // Turns each picture property's 1-based store position into the 1-based position of that
+    // picture in `ids` (the group's picture ids). Throws "Can not find Blip Id #<v>".
+    void RemapBlipIds(const std::vector<int>& ids);
+
+    // The patriarch group; its children are the top-level shapes in file order.
+    TShape& Root() { return root_; }
+    int ShapeCount() const { return int(root_.children.size()); }
+    uint16_t DgId() const { return dgid_; }
+    uint32_t ShapesSaved() const { return csp_; }
+    uint32_t LastSpId() const { return spidCur_; }
+    const TMSORecords& OtherRecords() const { return others_; }
+    const std::vector<uint8_t>& RegroupItems() const { return regroupItems_; }
+
+private:
+    struct TTextRecord {
+        const std::vector<uint8_t>* txo;
+        std::vector<const std::vector<uint8_t>*> continues;
+    };
+    class TReadState;
+    void ReadContainer(TEscherCursor& in, TReadState& state);
+    void ReadGroup(TEscherCursor& in, size_t end, TShape& group, TReadState& state, int depth);
+    std::unique_ptr<TShape> ReadShape(TEscherCursor& in, size_t end, TReadState& state);
+    void ReadNote(const std::vector<uint8_t>& data);
+    static void ReadObj(const std::vector<uint8_t>& data, TShape& shape);
+    static std::unique_ptr<TShapeText> ReadText(const TTextRecord& record);
+    void Remap(TShape& shape, const std::vector<int>& ids);
+
+    TEscherGroup* group_;
+    TShape root_;
+    uint16_t dgid_ = 0;
+    uint32_t csp_ = 0;
+    uint32_t spidCur_ = 0;
+    std::vector<uint8_t> regroupItems_;  // the FRITContainer's 4-byte items, raw
+    TMSORecords others_;                  // records of the drawing container beside the shapes
+};

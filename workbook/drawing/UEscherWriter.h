@@ -1,0 +1,17 @@
+// UEscherWriter.h — writes a sheet drawing back as the BIFF records it is read from: MSODRAWING
+// records with the OfficeArt bytes (CONTINUE past a record's limit), after each shape's ClientData
+// its OBJ record, after its ClientTextbox its TXO record with the text and runs in CONTINUE
+// records, and at the end a NOTE record for every placed note. Reading the records back gives the
+// same tree.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "UEscherDrawing.h"
+
+struct TDrawingRecordOut {
+    uint16_t id = 0;
+    std::vector<uint8_t> data;
+};
+
+std::vector<TDrawingRecordOut> WriteDrawingRecords(TEscherDrawing& drawing);
