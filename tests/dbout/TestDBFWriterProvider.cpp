@@ -296,7 +296,7 @@ TEST_P(DBFWriterProvider, EachModeStopsAtAFailingDisk) {
 // row, with the reason: no row is blamed for it and no byte of the table's files changes.
 TEST_P(DBFWriterProvider, EachModeStopsAtATableOrMemoFileThatMayNotBeWritten) {
     const std::string memo = std::string(GetParam().name) == "VisualFoxPro" ? ".fpt" : ".dbt";
-    for (const std::string extension : {std::string(".dbf"), memo})
+    for (const std::string& extension : {std::string(".dbf"), memo})
         for (const char* mode : {"Append", "Replace", "Update", "Upsert"}) {
             SCOPED_TRACE(extension + " " + mode);
             Open();
