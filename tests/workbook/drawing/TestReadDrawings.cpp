@@ -164,6 +164,35 @@ std::string TextOf(const TCT_TextBody* body) {
 
 std::string TextOf(const TCT_Shape& sp) { return TextOf(sp.txBody.get()); }
 
+// Runs the Python oracle `script` over each workbook and the text `dump` wrote of it; the
+// oracle prints the differences it finds and fails when there are any. Skips without
+// `modules`. Workbooks that do not load are left out only when `skipUnloadable`.
+void ExpectOracleAgrees(const std::string& modules, const char* script, const std::vector<fs::path>& books,
+                        std::string (*dump)(TBook&), bool skipUnloadable) {
+    if (::access(kPython, X_OK) != 0 ||
+        std::system((std::string(kPython) + " -c 'import " + modules + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "a Python module of " << modules << " is missing";
+    const fs::path dir = fs::current_path() / ("scratch_oracle_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string args;
+    for (const fs::path& f : books) {
+        TBook b;
+        try {
+            b.Load(f);
+        } catch (const Exception&) {
+            if (skipUnloadable) continue;
+            throw;
+        }
+        const fs::path out = dir / (f.filename().string() + ".txt");
+        std::ofstream(out, std::ios::binary) << dump(b);
+        args += " '" + f.string() + "' '" + out.string() + "'";
+    }
+    const std::string cmd = std::string(kPython) + " " + QUILLMOOR_TEST_SOURCE_DIR + "/" + script + args;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "the oracle printed the differences above";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 }  // namespace
 
 TEST(ReadDrawings, LibreOfficeShapesHoldWhatTheyWereMadeWith) {
@@ -300,27 +329,7 @@ TEST(ReadDrawings, EveryDrawingPartReadsWithoutWarnings) {
 
 // What openpyxl reads of pictures and charts (anchors, bytes, sizes) is what the drawings hold.
 TEST(ReadDrawings, PicturesAndChartsAgreeWithOpenpyxl) {
-    if (::access(kPython, X_OK) != 0 ||
-        std::system((std::string(kPython) + " -c 'import openpyxl, PIL' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "python3-openpyxl or python3-pil is missing";
-    const fs::path dir = fs::current_path() / ("scratch_drawings_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::string args;
-    for (const fs::path& f : Workbooks()) {
-        TBook b;
-        try {
-            b.Load(f);
-        } catch (const Exception&) {
-            continue;
-        }
-        const fs::path out = dir / (f.filename().string() + ".txt");
-        std::ofstream(out, std::ios::binary) << DumpDrawings(b);
-        args += " '" + f.string() + "' '" + out.string() + "'";
-    }
-    const std::string cmd = std::string(kPython) + " " + QUILLMOOR_TEST_SOURCE_DIR + "/xlsx_drawing_oracle.py" + args;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << "the oracle printed the differences above";
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    ExpectOracleAgrees("openpyxl, PIL", "xlsx_drawing_oracle.py", Workbooks(), DumpDrawings, true);
 }
 
 // A damaged drawing is a warning; the workbook loads and its cells read as without it.
@@ -596,23 +605,7 @@ TEST(ReadCharts, EveryChartReadsWithoutWarnings) {
 // What openpyxl reads of every chart (kinds, series references and caches, titles, axes) is
 // what the chart documents hold.
 TEST(ReadCharts, ChartsAgreeWithOpenpyxl) {
-    if (::access(kPython, X_OK) != 0 ||
-        std::system((std::string(kPython) + " -c 'import openpyxl' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "python3-openpyxl is missing";
-    const fs::path dir = fs::current_path() / ("scratch_charts_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::string args;
-    for (const fs::path& f : ChartWorkbooks()) {
-        TBook b;
-        b.Load(f);
-        const fs::path out = dir / (f.filename().string() + ".txt");
-        std::ofstream(out, std::ios::binary) << DumpCharts(b);
-        args += " '" + f.string() + "' '" + out.string() + "'";
-    }
-    const std::string cmd = std::string(kPython) + " " + QUILLMOOR_TEST_SOURCE_DIR + "/xlsx_chart_oracle.py" + args;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << "the oracle printed the differences above";
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    ExpectOracleAgrees("openpyxl", "xlsx_chart_oracle.py", ChartWorkbooks(), DumpCharts, false);
 }
 
 // A damaged chart part is a warning; the workbook loads, its cells read as without it, and
