@@ -121,7 +121,6 @@ void TXc12Manager::Clear() {
 void TXc12Manager::AfterLoad() {
     loading_ = false;
     styleSheet_->UpdateIndexColors();
-    sst_->AfterLoad();
     if (OnAfterLoad) OnAfterLoad(*this);
 }
 

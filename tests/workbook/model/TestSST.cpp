@@ -65,7 +65,6 @@ TEST(SharedStrings, LongStringsAreKeptWhole) {
 TEST(SharedStrings, HighestIndexWinsAfterLoad) {
     TXc12DataSST sst(nullptr);
     for (int i = 0; i < 10; ++i) sst.AppendString(i == 3 || i == 7 ? "same" : Key("s", i));
-    sst.AfterLoad();
     EXPECT_EQ(sst.AddString("same"), 7);
     EXPECT_EQ(sst.Count(), 10);
     // Strings appended after a lookup are found by the next one.

@@ -63,10 +63,9 @@ public:
     const TXc12DynFontRunArray* FontRuns(int index) const;
     int Count() const { return int(items_.size()); }
 
-    // Enters every plain item, from index 0 up, into a fresh hash.
+    // Enters every plain item, from index 0 up, into a fresh hash. Not needed after a load:
+    // the first lookup enters the items loaded (a workbook that is only read never pays for it).
     void RebuildHash();
-    // End of a load.
-    void AfterLoad() { RebuildHash(); }
     // Releases the fonts of formatted items and empties the table and the hash.
     void Clear();
 
