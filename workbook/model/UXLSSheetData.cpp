@@ -109,40 +109,44 @@ std::string TXLSWorksheet::ErrorText(int e) const { return CellErrorText(e); }
 std::string TXLSWorksheet::GetAsString(int col, int row) {
     TXLSCellLocator l;
     if (!cells_->LocateCell(col, row, l)) return std::string();
-    return LocatedAsString(l, cells_->GetCellType(l), col, row);
+    if (workbook_ && workbook_->ShowFormulas && cells_->GetCellType(l) >= xctFloatFormula) return GetAsFormula(col, row);
+    TXLSStoredCell cell;
+    ReadStoredCell(*cells_, l, cell);
+    return StoredAsString(cell);
 }
 
-std::string TXLSWorksheet::LocatedAsString(const TXLSCellLocator& l, TXLSCellType t, int col, int row) {
-    if (workbook_ && workbook_->ShowFormulas && t >= xctFloatFormula) return GetAsFormula(col, row);
-    if (t >= xctFloatFormula && !cells_->FormulaHasResult(l)) return std::string();
-    const TFormatSettings& fs = manager_->FormatSettings();
-    switch (t) {
-        case xctBoolean: return cells_->GetBoolean(l) ? TrueText : FalseText;
-        case xctError: return ErrorText(cells_->GetError(l));
-        case xctString: return cells_->GetString(l);
-        case xctFloat: return XLSFloatToGeneralText(cells_->GetFloat(l), fs);
-        case xctFloatFormula: return XLSFloatToGeneralText(cells_->GetFormulaFloat(l), fs);
-        case xctStringFormula: return cells_->GetFormulaString(l);
-        case xctBooleanFormula: return cells_->GetFormulaBoolean(l) ? TrueText : FalseText;
-        case xctErrorFormula: return ErrorText(cells_->GetFormulaError(l));
+std::string TXLSWorksheet::StoredAsString(const TXLSStoredCell& cell) const {
+    if (!cell.HasResult) return std::string();
+    switch (cell.Type) {
+        case xctBoolean:
+        case xctBooleanFormula: return cell.Boolean ? TrueText : FalseText;
+        case xctError:
+        case xctErrorFormula: return ErrorText(cell.Error);
+        case xctString:
+        case xctStringFormula: return std::string(cell.Text);
+        case xctFloat:
+        case xctFloatFormula: return XLSFloatToGeneralText(cell.Number, manager_->FormatSettings());
         default: return std::string();
     }
 }
 
 TXLSVariant TXLSWorksheet::GetAsVariant(int col, int row) {
-    TXLSCellLocator l;
-    if (!cells_->LocateCell(col, row, l)) return uint8_t(0);
-    const TXLSCellType t = cells_->GetCellType(l);
-    if (t >= xctFloatFormula && !cells_->FormulaHasResult(l)) return uint8_t(0);
-    switch (t) {
-        case xctBoolean: return cells_->GetBoolean(l);
-        case xctError: return ErrorText(cells_->GetError(l));
-        case xctString: return cells_->GetString(l);
-        case xctFloat: return cells_->GetFloat(l);
-        case xctFloatFormula: return cells_->GetFormulaFloat(l);
-        case xctStringFormula: return cells_->GetFormulaString(l);
-        case xctBooleanFormula: return cells_->GetFormulaBoolean(l);
-        case xctErrorFormula: return ErrorText(cells_->GetFormulaError(l));
+    TXLSStoredCell cell;
+    ReadStoredCell(*cells_, col, row, cell);
+    return StoredAsVariant(cell);
+}
+
+TXLSVariant TXLSWorksheet::StoredAsVariant(const TXLSStoredCell& cell) const {
+    if (!cell.HasResult) return uint8_t(0);
+    switch (cell.Type) {
+        case xctBoolean:
+        case xctBooleanFormula: return cell.Boolean;
+        case xctError:
+        case xctErrorFormula: return ErrorText(cell.Error);
+        case xctString:
+        case xctStringFormula: return std::string(cell.Text);
+        case xctFloat:
+        case xctFloatFormula: return cell.Number;
         default: return uint8_t(0);
     }
 }
@@ -173,27 +177,66 @@ std::string TXLSWorksheet::GetAsFmtString(int col, int row) {
     return text;
 }
 
-TXLSCellValue TXLSWorksheet::GetValue(int col, int row, std::string& text, TXLSNumberText numberText) {
-    TXLSCellValue v;
-    v.Date1904 = manager_->Date1904();
-    text.clear();
+bool ReadStoredCell(TXLSCellMMU& cells, int col, int row, TXLSStoredCell& cell) {
     TXLSCellLocator l;
-    if (!cells_->LocateCell(col, row, l)) return v;
-    const TXLSCellType t = cells_->GetCellType(l);
-    if (t >= xctFloatFormula) {
-        if (workbook_ && workbook_->ShowFormulas) {
+    if (cells.LocateCell(col, row, l)) {
+        ReadStoredCell(cells, l, cell);
+        return true;
+    }
+    cell.Type = xctNone;
+    cell.Text = std::string_view();
+    return false;
+}
+
+void ReadStoredCell(const TXLSCellMMU& cells, const TXLSCellLocator& l, TXLSStoredCell& cell) {
+    cell.Text = std::string_view();
+    cell.Type = cells.GetCellType(l);
+    cell.Style = cells.GetStyle(l);
+    cell.HasResult = cell.Type < xctFloatFormula || cells.FormulaHasResult(l);
+    if (!cell.HasResult) return;
+    switch (cell.Type) {
+        case xctFloat: cell.Number = cells.GetFloat(l); break;
+        case xctFloatFormula: cell.Number = cells.GetFormulaFloat(l); break;
+        case xctBoolean: cell.Boolean = cells.GetBoolean(l); break;
+        case xctBooleanFormula: cell.Boolean = cells.GetFormulaBoolean(l); break;
+        case xctError: cell.Error = cells.GetError(l); break;
+        case xctErrorFormula: cell.Error = cells.GetFormulaError(l); break;
+        case xctString: cell.Text = cells.GetStringView(l); break;
+        case xctStringFormula:
+            cell.FormulaText = cells.GetFormulaString(l);
+            cell.Text = cell.FormulaText;
+            break;
+        default: break;
+    }
+}
+
+TXLSCellValue TXLSWorksheet::GetValue(int col, int row, std::string& text, TXLSNumberText numberText) {
+    if (workbook_ && workbook_->ShowFormulas) {
+        TXLSCellLocator l;
+        if (cells_->LocateCell(col, row, l) && cells_->GetCellType(l) >= xctFloatFormula) {
+            TXLSCellValue v;
+            v.Date1904 = manager_->Date1904();
             text = GetAsFormula(col, row);
             v.Kind = xvkText;
             return v;
         }
-        if (!cells_->FormulaHasResult(l)) return v;
     }
-    switch (t) {
+    TXLSStoredCell cell;
+    ReadStoredCell(*cells_, col, row, cell);
+    return ShowStored(cell, text, numberText);
+}
+
+TXLSCellValue TXLSWorksheet::ShowStored(const TXLSStoredCell& cell, std::string& text, TXLSNumberText numberText) {
+    TXLSCellValue v;
+    v.Date1904 = manager_->Date1904();
+    text.clear();
+    if (!cell.HasResult) return v;
+    switch (cell.Type) {
         case xctFloat:
         case xctFloatFormula:
-            v.Number = t == xctFloat ? cells_->GetFloat(l) : cells_->GetFormulaFloat(l);
+            v.Number = cell.Number;
             if (numberText != xntAlways) {
-                const TXLSNumberShow& show = workbook_->NumberShowFor(cells_->GetStyle(l));
+                const TXLSNumberShow& show = workbook_->NumberShowFor(cell.Style);
                 const bool isDate = show.Mask && show.IsDate;
                 if (numberText == xntNever || isDate) {
                     v.Kind = isDate ? xvkDate : xvkNumber;
@@ -201,26 +244,23 @@ TXLSCellValue TXLSWorksheet::GetValue(int col, int row, std::string& text, TXLSN
                     break;
                 }
             }
-            v.Kind = FormatNumber(v.Number, cells_->GetStyle(l), text) ? xvkDate : xvkNumber;
+            v.Kind = FormatNumber(v.Number, cell.Style, text) ? xvkDate : xvkNumber;
             break;
         case xctBoolean:
         case xctBooleanFormula:
             v.Kind = xvkBoolean;
-            v.Boolean = t == xctBoolean ? cells_->GetBoolean(l) : cells_->GetFormulaBoolean(l);
+            v.Boolean = cell.Boolean;
             text = v.Boolean ? TrueText : FalseText;
             break;
         case xctError:
         case xctErrorFormula:
             v.Kind = xvkError;
-            text = ErrorText(t == xctError ? cells_->GetError(l) : cells_->GetFormulaError(l));
+            text = ErrorText(cell.Error);
             break;
         case xctString:
-            v.Kind = xvkText;
-            text.assign(cells_->GetStringView(l));
-            break;
         case xctStringFormula:
             v.Kind = xvkText;
-            text = cells_->GetFormulaString(l);
+            text.assign(cell.Text);
             break;
         default: break;
     }

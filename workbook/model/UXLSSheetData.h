@@ -49,6 +49,24 @@ struct TXLSCellValue {
 // Which number cells GetValue gives their texts.
 enum TXLSNumberText { xntAlways, xntNotForDates, xntNever };
 
+// A cell as the store holds it, read apart from any sheet: what GetValue formats. `Text` views
+// the store's shared string or `FormulaText` (a formula's text result); it stays valid until
+// the store changes or the cell is read again.
+struct TXLSStoredCell {
+    TXLSCellType Type = xctNone;  // xctNone: no cell there
+    bool HasResult = true;        // false for a formula whose file held no result
+    int Style = 0;
+    double Number = 0;
+    bool Boolean = false;
+    TXc12CellError Error = errUnknown;
+    std::string_view Text;
+    std::string FormulaText;
+};
+// Reads the cell at (col, row) of `cells`; false (and Type xctNone) when there is none.
+bool ReadStoredCell(TXLSCellMMU& cells, int col, int row, TXLSStoredCell& cell);
+// Reads a cell already located in `cells`.
+void ReadStoredCell(const TXLSCellMMU& cells, const TXLSCellLocator& at, TXLSStoredCell& cell);
+
 // How the numbers of one cell format show: through `Mask`, or as the general number text when
 // it is null; `IsDate` when they show as dates or times.
 struct TXLSNumberShow {
@@ -170,6 +188,12 @@ public:
     // The cell's stored value, and into `text` what GetAsFmtString gives, in one look-up
     // (`text` keeps its capacity, so a reader that reuses it allocates nothing per cell).
     TXLSCellValue GetValue(int col, int row, std::string& text, TXLSNumberText numberText = xntAlways);
+    // GetValue of a cell read from a store holding this workbook's cell formats (this sheet's
+    // or another read of the same file).
+    TXLSCellValue ShowStored(const TXLSStoredCell& cell, std::string& text, TXLSNumberText numberText);
+    // GetAsString and GetAsVariant of such a cell.
+    std::string StoredAsString(const TXLSStoredCell& cell) const;
+    TXLSVariant StoredAsVariant(const TXLSStoredCell& cell) const;
     // The formula cells whose file held no result.
     int CountFormulasWithoutResult();
     // The formula of a formula cell; EXLSError("Cell is missing/is of wrong type") otherwise.
@@ -197,8 +221,6 @@ public:
 
 private:
     std::string ErrorText(int e) const;
-    // GetAsString of a cell already located, of type `type`.
-    std::string LocatedAsString(const TXLSCellLocator& cell, TXLSCellType type, int col, int row);
     std::unique_ptr<TXLSPane> pane_;
     std::unique_ptr<TXLSSheetProtection> protection_;
 
