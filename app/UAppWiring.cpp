@@ -1,11 +1,14 @@
 #include "UAppWiring.h"
 
+#include <cstdlib>
+
 #include "UApp.h"
 #include "UAppHooks.h"
 #include "UCmdLineProcessor.h"
 #include "UDBOutputInstaller.h"
 #include "UDBSettings.h"
 #include "ULogonBatchFileCreator.h"
+#include "UNativeExcelObject.h"
 #include "USessionManager.h"
 #include "UProcess.h"
 #include "UQtServices.h"
@@ -23,7 +26,15 @@ void InstallProductHooks() {
     hooks.NewSessionObjectFactory = []() -> std::unique_ptr<TObject> {
         return TConvertSessionObjectFactory::Create<TRavelsandSessionObjectFactory>();
     };
-    hooks.NewCmdLineProcessor = [] { return std::make_unique<TDBConvertCmdLineProcessor>(); };
+    hooks.NewCmdLineProcessor = [] {
+        // Unattended runs convert a large .xlsx sheet while they read it; the window's views
+        // count rows, so it keeps reading whole workbooks. QUILLMOOR_HEAD_ROWS sets how many
+        // rows of each sheet are read before the run starts.
+        TNativeExcelObject::SetStreamLargeSheets(true);
+        if (const char* rows = std::getenv("QUILLMOOR_HEAD_ROWS"); rows && std::atoi(rows) > 0)
+            TNativeExcelObject::SetHeadRows(std::atoi(rows));
+        return std::make_unique<TDBConvertCmdLineProcessor>();
+    };
     hooks.NewLogonBatchFileCreator = [](TDBLogonOption* source, TDBLogonOption* target) -> std::unique_ptr<TObject> {
         return std::make_unique<TLogonBatchFileCreator>(source, target);
     };

@@ -19,12 +19,15 @@ enum TCellKind : uint8_t {
     ckError     // Text is the error's text
 };
 
+struct TCellValue;
+
 // Where the text of a cell comes from when its reader left it to be made later.
 class TCellTextSource {
 public:
     virtual ~TCellTextSource() = default;
-    // The text the cell at (col, row) shows, the coordinates as the source gave them.
-    virtual std::string ShownText(int col, int row) const = 0;
+    // The text `cell` shows, from what the source left in it (its number, SourceCol and
+    // SourceRow, which mean what the source made them mean).
+    virtual std::string ShownText(const TCellValue& cell) const = 0;
 };
 
 // Which texts of number cells a writer takes: a number's text costs more to make than the
@@ -46,7 +49,7 @@ struct TCellValue {
     // Set by the one who asks the reader for the cell; readers may ignore it.
     TTextNeed TextNeed = tnAlways;
     mutable const TCellTextSource* Source = nullptr;
-    int SourceCol = 0, SourceRow = 0;
+    int SourceCol = 0, SourceRow = 0;  // for Source
 
     // A cell known only by its text; the text's buffer is reused.
     void SetShown(std::string_view text) {
@@ -57,7 +60,7 @@ struct TCellValue {
     // The text the cell shows, made now where the reader left it for later.
     const std::string& Shown() const {
         if (Source) {
-            Text = Source->ShownText(SourceCol, SourceRow);
+            Text = Source->ShownText(*this);
             Source = nullptr;
         }
         return Text;

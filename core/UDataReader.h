@@ -52,6 +52,10 @@ public:
     virtual int GetRecordCount() = 0;
     virtual int GetFieldCount() = 0;
     virtual bool IsTotalUnknown() { return false; }
+    // Reads on to the end of a source whose total was not known, so that GetRecordCount gives
+    // it from then on (the current record may be gone); throws when the source can not be read
+    // that far. Base: nothing.
+    virtual void SettleTotal() {}
     virtual std::string GetSourceDescription() = 0;
     virtual std::string GetBadFileName() = 0;
 
@@ -63,7 +67,7 @@ protected:
 };
 
 // Passes every operation to the inner reader (not owned), except OpenAll and OpenFirst
-// (the inner Open), IsTotalUnknown (false) and the description.
+// (the inner Open) and the description.
 class TFilterDataReader : public TDataReader {
 public:
     explicit TFilterDataReader(TDataReader* inner) : inner_(inner) {}
@@ -88,7 +92,8 @@ public:
     void FilteredCell(int index, TCellValue& cell) override { inner_->FilteredCell(index, cell); }
     int GetRecordCount() override { return inner_->GetRecordCount(); }
     int GetFieldCount() override { return inner_->GetFieldCount(); }
-    bool IsTotalUnknown() override { return false; }
+    bool IsTotalUnknown() override { return inner_->IsTotalUnknown(); }
+    void SettleTotal() override { inner_->SettleTotal(); }
     std::string GetSourceDescription() override { return inner_->GetSourceDescription(); }
     std::string GetBadFileName() override { return inner_->GetBadFileName(); }
 
@@ -122,6 +127,8 @@ public:
     TPartRowDataReader(TDataReader* inner, int startRecord, int countLimit)
         : TFilterDataReader(inner), start_(startRecord), limit_(countLimit) {}
     int GetRecordCount() override;
+    // Known: the limit stands for an unknown inner total.
+    bool IsTotalUnknown() override { return false; }
     void GotoIndex(int index) override { inner_->GotoIndex(index + start_ - 1); }
     int GetRecNo() override { return inner_->GetRecNo() - start_ + 1; }
     bool HasNext() override;

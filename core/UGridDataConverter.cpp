@@ -90,6 +90,19 @@ void TGridDataConverter::StartConvert() {
     }
 }
 
+bool TGridDataConverter::HasNext() {
+    try {
+        return reader_->HasNext();
+    } catch (const std::exception&) {
+        // The rows read before the source failed reach the table first; the item halts at
+        // the row it could not read.
+        const TRowOrigin at = reader_->GetRowOrigin();
+        FlushBatch();
+        Halt(at);
+        throw;
+    }
+}
+
 void TGridDataConverter::Next() {
     try {
         reader_->Next();
@@ -162,7 +175,11 @@ void TGridDataConverter::Stopped(const TRowOrigin& guess) {
 
 void TGridDataConverter::HaltAtFirstRecord() {
     try {
-        if (reader_->IsTotalUnknown() || reader_->GetRecordCount() <= 0) return;
+        if (reader_->IsTotalUnknown()) {
+            if (reader_->HasNext()) Halt(reader_->GetRowOrigin());
+            return;
+        }
+        if (reader_->GetRecordCount() <= 0) return;
         reader_->GotoIndex(1);
         Halt(reader_->GetRowOrigin());
     } catch (const std::exception& e) {
@@ -231,7 +248,17 @@ void TGridDataConverter::RejectFailedRows() {
 
 void TGridDataConverter::AfterLoop() {
     // Stopped by the user or the error limit: the rows from the current one on stay unread.
-    if ((stopped_ || status_->LimitExceeded) && HasNext()) Halt(reader_->GetRowOrigin());
+    if (stopped_ || status_->LimitExceeded) {
+        try {
+            if (reader_->HasNext()) Halt(reader_->GetRowOrigin());
+        } catch (const std::exception&) {
+            Halt(reader_->GetRowOrigin());
+        }
+    }
+    FlushBatch();
+}
+
+void TGridDataConverter::FlushBatch() {
     if (!writer_->IsBatchMode()) return;
     try {
         writer_->Flush();
@@ -273,6 +300,7 @@ void TGridDataConverter::EndConvert() {
 void TGridDataConverter::SettleCounts() {
     if (!started_ || !writer_) return;
     TConvertStatus& s = *status_;
+    if (s.TotalRows < 0) SettleTotalRows();
     TWriteTally now;
     if (tallyKnown_ && writer_->GetWriteTally(now)) {
         s.KeyMatching = now.KeyMatching;
@@ -296,7 +324,20 @@ void TGridDataConverter::SettleCounts() {
         if (wroteAny_) haltedAt_ = reader_->DescribeOrigin(firstWritten_);
     }
     if (s.TotalRows >= 0) s.RowsNotProcessed = std::max(0, s.TotalRows - s.RowsDone - s.ErrorCount - s.RowsUnmatched);
-    s.FirstNotProcessed = s.RowsNotProcessed > 0 ? haltedAt_ : std::string();
+    // Over an unknown total the run halted before the source's end names its first row left.
+    const bool rowsLeft = s.RowsNotProcessed > 0 || (s.TotalRows < 0 && !haltedAt_.empty());
+    s.FirstNotProcessed = rowsLeft ? haltedAt_ : std::string();
+}
+
+void TGridDataConverter::SettleTotalRows() {
+    // A source read as it converts learns its total at its end; a run that stopped before it
+    // reads on so that the rows left can be counted.
+    try {
+        reader_->SettleTotal();
+        status_->TotalRows = reader_->GetRecordCount();
+    } catch (const std::exception& e) {
+        LogDebug("TGridDataConverter.SettleTotalRows: " + ExceptionMessage(e));
+    }
 }
 
 void TGridDataConverter::Finish() {

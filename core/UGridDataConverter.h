@@ -49,7 +49,8 @@ protected:
     void EndConvert() override;
     void Finish() override;
     bool ShouldSkip() override;
-    bool HasNext() override { return reader_->HasNext(); }
+    // A source that fails before its next row halts the run there and throws.
+    bool HasNext() override;
     void Next() override;
     void ConvertOneRecord() override;
     bool IsTotalUnknown() override { return reader_->IsTotalUnknown(); }
@@ -69,6 +70,9 @@ private:
     bool NTo1Run() const;
     // Keeps where the writer's unsettled rows begin, after a Write.
     void TrackPending();
+    // Writes the batch mode's pending rows: refused rows are rejected, a storage failure
+    // halts the item where the writer stopped and throws.
+    void FlushBatch();
     // The item takes no rows from `origin` on (the first such call counts).
     void Halt(const TRowOrigin& origin);
     // The storage stopped the writer: the rows it refused before count as rejected, and the
@@ -76,6 +80,9 @@ private:
     void Stopped(const TRowOrigin& guess);
     // The item failed before its first record: no row was processed.
     void HaltAtFirstRecord();
+    // The status's total rows from a reader whose total was not known while it read; stays
+    // unknown when the source can not be read to its end.
+    void SettleTotalRows();
 
     TConvertItem* item_ = nullptr;
     int fieldCount_ = 0;

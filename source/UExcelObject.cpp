@@ -35,7 +35,14 @@ void TExcelObject::Load() {
     for (int i = SheetNames.Count() - 1; i >= 0; --i)
         if (IsEmptySheet(i)) SheetNames.Delete(i);
     totalRows_ = 0;
-    for (const std::string& name : SheetNames.Items()) totalRows_ += RowCounts[name];
+    for (const std::string& name : SheetNames.Items()) {
+        const int rows = RowCounts[name];
+        if (rows < 0) {
+            totalRows_ = -1;
+            return;
+        }
+        totalRows_ += rows;
+    }
 }
 
 bool TExcelObject::GuessHasHeader() {

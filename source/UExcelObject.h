@@ -31,10 +31,11 @@ public:
 
     const std::string& FileName() const { return fileName_; }
     int CurrentSheet() const { return currentSheet_; }
+    // The rows of all sheets; -1 when a sheet's count is not yet known.
     int TotalRows() const { return totalRows_; }
     // The sheets in workbook order, filtered, without the empty ones.
     TStringList SheetNames;
-    // Per sheet name, filled before empty sheets are dropped.
+    // Per sheet name, filled before empty sheets are dropped; -1 for a count not yet known.
     std::map<std::string, int> RowCounts;
     std::map<std::string, TStringList> FirstRows;
 
@@ -44,8 +45,16 @@ public:
     virtual void LoadSheetNames() = 0;
     // Removes names that are not sheets; nothing here.
     virtual void FilterSheetNames() {}
-    // The rows of the sheet counted from its first row; 0 for none.
+    // The rows of the sheet counted from its first row; 0 for none, -1 when not yet known.
     virtual int GetSheetRowCount(int index) = 0;
+    // Whether row `row` of the current sheet exists (it may be empty).
+    virtual bool HasRow(int row) { return row >= 1 && row <= GetCurrentRowCount(); }
+    // Reads the file again so that every sheet's row count is known.
+    virtual void ReadWhole() {}
+    // Reads the current sheet to its end where its row count is not yet known, so that
+    // RowCounts holds it (rows already read may be gone); throws when the file can not be
+    // read that far.
+    virtual void SettleRowCount() {}
     // The texts of the sheet's first row, first column to last used one.
     virtual TStringList GetSheetFirstRow(int index) = 0;
     virtual void SetCurrentSheet(int index) = 0;

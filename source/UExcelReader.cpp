@@ -33,6 +33,8 @@ void TExcelReader::SelectSheet(const std::string& name) {
     const TStringList& names = excelObject_->SheetNames;
     if (names.IsEmpty()) throw Exception("No sheet in " + fileName_);
     if (SameText(name, "ALL")) {
+        // All sheets are read one after the other: every count must be known.
+        if (excelObject_->TotalRows() < 0) excelObject_->ReadWhole();
         allSheets_ = true;
         SetSheet(0);
         return;
@@ -69,6 +71,7 @@ int TExcelReader::SheetRecords(int sheetIndex) const {
     if (sheetIndex < 0 || sheetIndex >= names.Count()) return 0;
     auto it = excelObject_->RowCounts.find(names[sheetIndex]);
     const int rows = it == excelObject_->RowCounts.end() ? 0 : it->second;
+    if (rows < 0) return -1;
     return rows > HeaderRows() ? rows - HeaderRows() : 0;
 }
 
@@ -84,7 +87,7 @@ void TExcelReader::CalcTotals() {
 }
 
 void TExcelReader::GotoIndex(int index) {
-    if (index > recordTotal_)
+    if (recordTotal_ >= 0 && index > recordTotal_)
         throw Exception("Index out range. Index: " + std::to_string(index) + ", Total: " +
                         std::to_string(recordTotal_));
     recNo_ = index;
@@ -112,7 +115,14 @@ void TExcelReader::AdvanceSheetIfNeeded() {
     }
 }
 
+void TExcelReader::SettleTotal() {
+    if (recordTotal_ >= 0) return;
+    excelObject_->SettleRowCount();
+    CalcTotals();
+}
+
 bool TExcelReader::HasNext() {
+    if (recordTotal_ < 0) return recNo_ >= 1 && excelObject_->HasRow(GetRowInSheet());
     return recNo_ >= 1 && recNo_ <= recordTotal_;
 }
 

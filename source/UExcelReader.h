@@ -1,7 +1,7 @@
 // UExcelReader.h — the data reader of a workbook: one sheet, or all sheets one after the
 // other, as numbered records whose fields are the cells of a row, handed over as the texts
 // the user sees. With the header flag each sheet's first row names the columns and is not
-// a record.
+// a record. A sheet whose row count is not yet known is read until its rows end.
 #pragma once
 #include <memory>
 #include <string>
@@ -50,7 +50,10 @@ public:
     void GotoIndex(int index) override;
     bool HasNext() override;
     void Next() override;
+    // -1 while the sheet's rows are still being read (see TNativeExcelObject).
     int GetRecordCount() override { return recordTotal_; }
+    bool IsTotalUnknown() override { return recordTotal_ < 0; }
+    void SettleTotal() override;
     // "From File: " + file + " Sheet " + sheet.
     std::string GetSourceDescription() override;
     bool CanPreviewText() override { return false; }

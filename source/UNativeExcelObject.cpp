@@ -1,12 +1,35 @@
 #include "UNativeExcelObject.h"
 
+#include <cstring>
+#include <fstream>
+#include <set>
+
 #include "UCorvasse5.h"
 #include "UException.h"
+#include "UFormat.h"
+#include "USheetRowStream.h"
+#include "UXLSCellMMU.h"
 #include "UFileUtils.h"
 #include "ULog.h"
 #include "UStrUtils.h"
 
 namespace {
+// A zip package (an .xlsx workbook by any name) starts with a local file header.
+bool IsZipFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char signature[4] = {};
+    return file.read(signature, 4) && std::memcmp(signature, "PK\x03\x04", 4) == 0;
+}
+
+// Whether a cell of the store is not blank.
+bool HoldsValue(TXLSCellMMU& cells) {
+    cells.SetIterateRow(-1);
+    while (cells.IterateNextRow())
+        while (cells.IterateNextCell())
+            if (cells.GetCellType(cells.IterCell()) != xctBlank) return true;
+    return false;
+}
+
 std::string LowerExtension(const std::string& fileName) {
     const size_t slash = fileName.find_last_of('/');
     const size_t dot = fileName.find_last_of('.');
@@ -42,24 +65,68 @@ void TNativeExcelObject::OpenFile() {
                                  "available on this platform");
     const std::optional<TFileStamp> stamp = StampOf(fileName_);
     if (stamp && loaded_ == stamp) return;
+    const bool streaming = streamLargeSheets_ && !readWhole_;
+    readWhole_ = false;
     loaded_.reset();
     textSources_.clear();
+    streamTextSources_.clear();
+    stream_.reset();
+    streamSheet_ = -1;
+    streamReported_ = false;
+    checkedRow_ = -1;
+    cut_.clear();
+    if (streaming) {
+        // Most runs convert the first worksheet: its rows after the head are read at once,
+        // beside the head, and the stream is dropped when the sheet proves small.
+        if (IsZipFile(fileName_)) {
+            stream_ = std::make_unique<TSheetRowStream>(fileName_, 0, headRows_, workbook_->Manager()->FormatSettings());
+            streamSheet_ = 0;
+        }
+        // Each worksheet is read up to the head rows; the rest comes when it is asked for. A
+        // sheet whose head holds no value is read whole: so it counts as empty when it is.
+        std::set<int> whole;
+        workbook_->SetOnRowRead([this, whole](int sheet, int row) mutable {
+            if (row + 1 < headRows_ || whole.count(sheet)) return;
+            if (!HoldsValue(workbook_->Manager()->Worksheets().GetItems(sheet)->Cells())) {
+                whole.insert(sheet);
+                return;
+            }
+            cut_[sheet] = row;
+            throw TXLSStopSheet();
+        });
+    } else {
+        workbook_->SetOnRowRead(nullptr);
+    }
     try {
         workbook_->SetFilename(fileName_);
         ++readCount_;
         workbook_->Read();
     } catch (const std::exception& e) {
+        cut_.clear();
+        stream_.reset();
         throw Exception(prefix + e.what());
     }
     loaded_ = stamp;
-    ReportLoadWarnings(fileName_, workbook_->Errors().LoadWarnings());
-    LogFormulasWithoutResult();
+    if (stream_ && !cut_.count(streamSheet_)) stream_.reset();
+    // A load in part tells its warnings once the rest of the sheet has been read.
+    if (!cut_.empty()) return;
+    std::vector<int> counts;
+    for (int i = 0; i < workbook_->GetCount(); ++i) counts.push_back(workbook_->GetItems(i)->CountFormulasWithoutResult());
+    ReportWholeLoad(workbook_->Errors().LoadWarnings(), counts);
 }
 
-void TNativeExcelObject::LogFormulasWithoutResult() {
-    for (int i = 0; i < workbook_->GetCount(); ++i) {
+void TNativeExcelObject::ReadWhole() {
+    if (cut_.empty()) return;
+    loaded_.reset();
+    readWhole_ = true;
+    Open(fileName_);
+}
+
+void TNativeExcelObject::ReportWholeLoad(const TXLSLoadWarnings& warnings, const std::vector<int>& formulasWithoutResult) {
+    ReportLoadWarnings(fileName_, warnings);
+    for (int i = 0; i < workbook_->GetCount() && i < int(formulasWithoutResult.size()); ++i) {
         TXLSWorksheet* sheet = workbook_->GetItems(i);
-        const int count = sheet->CountFormulasWithoutResult();
+        const int count = formulasWithoutResult[size_t(i)];
         if (count == 0) continue;
         const std::string text = "Sheet \"" + sheet->GetName() + "\" of " + ExtractFileName(fileName_) + ": " +
                                  std::to_string(count) +
@@ -92,10 +159,22 @@ TXLSWorksheet* TNativeExcelObject::SheetOf(int index) const {
     return nullptr;
 }
 
+int TNativeExcelObject::ModelIndexOf(int index) const {
+    if (index < 0 || index >= SheetNames.Count()) return -1;
+    for (int i = 0; i < workbook_->GetCount(); ++i)
+        if (workbook_->GetItems(i)->GetName() == SheetNames[index]) return i;
+    return -1;
+}
+
+bool TNativeExcelObject::IsSheetCut(int index) const {
+    return cut_.count(ModelIndexOf(index)) > 0;
+}
+
 int TNativeExcelObject::GetSheetRowCount(int index) {
     TXLSWorksheet* sheet = SheetOf(index);
     if (!sheet) return 0;
     sheet->CalcDimensions();
+    if (IsSheetCut(index)) return -1;
     const int last = sheet->GetLastRow();
     return last < 0 ? 0 : last + 1;
 }
@@ -123,33 +202,61 @@ TXLSWorksheet* TNativeExcelObject::Current() {
     if (currentIndex_ != currentSheet_ || !current_) {
         current_ = SheetOf(currentSheet_);
         currentIndex_ = currentSheet_;
+        currentModel_ = ModelIndexOf(currentSheet_);
+        const auto cut = cut_.find(currentModel_);
+        currentCut_ = cut == cut_.end() ? -1 : cut->second;
+        currentWidth_ = 0;
+        currentHeadLast_ = -1;
+        if (current_ && currentCut_ >= 0) {
+            current_->CalcDimensions();
+            currentWidth_ = std::max(current_->GetLastCol() + 1, 0);
+            currentHeadLast_ = std::max(current_->GetLastRow(), -1);
+        }
     }
     return current_;
+}
+
+bool TNativeExcelObject::IsStreamedRow(int row) const {
+    return currentCut_ >= 0 && row - 1 > currentCut_;
+}
+
+const TXLSStoredCell& TNativeExcelObject::StreamedCell(int row, int col) {
+    static const TXLSStoredCell kNoCell;
+    const TXLSStoredCell* stored = StreamTo(row - 1) ? stream_->Cell(col - 1) : nullptr;
+    return stored ? *stored : kNoCell;
 }
 
 TXLSVariant TNativeExcelObject::GetCellValue(int row, int col) {
     TXLSWorksheet* sheet = Current();
     if (!sheet || row < 1 || col < 1) return TXLSVariant(uint8_t(0));
+    if (IsStreamedRow(row)) return sheet->StoredAsVariant(StreamedCell(row, col));
     return sheet->GetAsVariant(col - 1, row - 1);
 }
 
 std::string TNativeExcelObject::GetCellText(int row, int col) {
     TXLSWorksheet* sheet = Current();
     if (!sheet || row < 1 || col < 1) return std::string();
+    if (IsStreamedRow(row)) return sheet->StoredAsString(StreamedCell(row, col));
     return sheet->GetAsString(col - 1, row - 1);
 }
 
 std::string TNativeExcelObject::GetCellDisplayText(int row, int col) {
     TXLSWorksheet* sheet = Current();
     if (!sheet || row < 1 || col < 1) return std::string();
-    return sheet->GetAsFmtString(col - 1, row - 1);
+    if (!IsStreamedRow(row)) return sheet->GetAsFmtString(col - 1, row - 1);
+    std::string text;
+    sheet->ShowStored(StreamedCell(row, col), text, xntAlways);
+    return text;
 }
 
 // The texts of one sheet's cells, for those whose texts were left to be made later.
 class TNativeExcelObject::TSheetTexts : public TCellTextSource {
 public:
     explicit TSheetTexts(TXLSWorksheet& sheet) : sheet_(sheet) {}
-    std::string ShownText(int col, int row) const override { return sheet_.GetAsFmtString(col, row); }
+    // SourceCol and SourceRow are the cell's position.
+    std::string ShownText(const TCellValue& cell) const override {
+        return sheet_.GetAsFmtString(cell.SourceCol, cell.SourceRow);
+    }
 
 private:
     TXLSWorksheet& sheet_;
@@ -162,6 +269,94 @@ const TCellTextSource* TNativeExcelObject::TextSource(TXLSWorksheet* sheet) {
     return textSources_.back().second.get();
 }
 
+// The texts of a streamed row's numbers, for those whose texts were left to be made later: the
+// sheet of the load in part shows them, its cell formats being the file's. The row may be long
+// gone from the stream (a batch keeps its rows), so the cell keeps what makes its text: its
+// number, and its cell format in SourceCol.
+class TNativeExcelObject::TStreamTexts : public TCellTextSource {
+public:
+    explicit TStreamTexts(TXLSWorksheet& sheet) : sheet_(sheet) {}
+    std::string ShownText(const TCellValue& cell) const override {
+        TXLSStoredCell number;
+        number.Type = xctFloat;
+        number.Number = cell.Number;
+        number.Style = cell.SourceCol;
+        std::string text;
+        sheet_.ShowStored(number, text, xntAlways);
+        return text;
+    }
+
+private:
+    TXLSWorksheet& sheet_;
+};
+
+const TCellTextSource* TNativeExcelObject::StreamTextSource(TXLSWorksheet* sheet) {
+    for (const auto& s : streamTextSources_)
+        if (s.first == sheet) return s.second.get();
+    streamTextSources_.emplace_back(sheet, std::make_unique<TStreamTexts>(*sheet));
+    return streamTextSources_.back().second.get();
+}
+
+bool TNativeExcelObject::StreamTo(int row) {
+    if (!stream_ || streamSheet_ != currentModel_ || row < stream_->Position()) {
+        if (stream_ && streamSheet_ == currentModel_)
+            TLog::GlobalLogger().Info("Reading the rest of sheet \"" + current_->GetName() + "\" from row " +
+                                      std::to_string(currentCut_ + 2) + " again");
+        stream_.reset();
+        stream_ = std::make_unique<TSheetRowStream>(fileName_, currentModel_, currentCut_ + 1,
+                                                    workbook_->Manager()->FormatSettings());
+        streamSheet_ = currentModel_;
+        checkedRow_ = -1;
+    }
+    bool reached = false;
+    try {
+        reached = stream_->Reach(row);
+    } catch (const std::exception& e) {
+        throw Exception("Can not read file \"" + fileName_ + "\" as Excel file: " + e.what());
+    }
+    // The sheet's columns were named from the rows read on open: a later row may not be wider.
+    if (reached && row != checkedRow_) {
+        checkedRow_ = row;
+        const int col = stream_->LastValueCol();
+        if (col >= currentWidth_)
+            throw Exception(Format("Can not read file \"%s\" as Excel file: row %d holds a value in column %d, right "
+                                   "of the %d columns of the sheet's first %d rows, which name its columns; with "
+                                   "QUILLMOOR_HEAD_ROWS above %d the sheet is read whole",
+                                   fileName_.c_str(), row + 1, col + 1, currentWidth_, currentCut_ + 1, row));
+    }
+    if (!reached && !streamReported_) {
+        streamReported_ = true;
+        ReportWholeLoad(stream_->Warnings(), stream_->FormulasWithoutResult());
+    }
+    return reached;
+}
+
+void TNativeExcelObject::SettleRowCount() {
+    if (!Current() || currentCut_ < 0) return;
+    if (!stream_ || streamSheet_ != currentModel_) StreamTo(currentCut_ + 1);
+    int last = 0;
+    try {
+        last = stream_->Drain();
+    } catch (const std::exception& e) {
+        throw Exception("Can not read file \"" + fileName_ + "\" as Excel file: " + e.what());
+    }
+    if (!streamReported_) {
+        streamReported_ = true;
+        ReportWholeLoad(stream_->Warnings(), stream_->FormulasWithoutResult());
+    }
+    // The rows of the sheet: its last row with a value, which may lie among those read on open.
+    if (last < 0) last = currentHeadLast_;
+    RowCounts[SheetNames[currentSheet_]] = last + 1;
+}
+
+bool TNativeExcelObject::HasRow(int row) {
+    if (!Current() || currentCut_ < 0) return TExcelObject::HasRow(row);
+    if (row < 1) return false;
+    if (row - 1 <= currentHeadLast_) return true;
+    // Rows of the head after its last value belong to the sheet when a later row holds one.
+    return StreamTo(std::max(row - 1, currentCut_ + 1));
+}
+
 void TNativeExcelObject::GetCell(int row, int col, TCellValue& cell) {
     TXLSWorksheet* sheet = Current();
     cell.Kind = ckEmpty;
@@ -171,11 +366,23 @@ void TNativeExcelObject::GetCell(int row, int col, TCellValue& cell) {
     const TXLSNumberText numberText = cell.TextNeed == tnUnlessNumber ? xntNever
                                       : cell.TextNeed == tnUnlessDate ? xntNotForDates
                                                                       : xntAlways;
-    const TXLSCellValue v = sheet->GetValue(col - 1, row - 1, cell.Text, numberText);
-    if (v.TextLeft) {
-        cell.Source = TextSource(sheet);
-        cell.SourceCol = col - 1;
-        cell.SourceRow = row - 1;
+    TXLSCellValue v;
+    if (IsStreamedRow(row)) {
+        // A row beyond those read on open comes from the stream, shown by the sheet's formats.
+        const TXLSStoredCell& stored = StreamedCell(row, col);
+        v = sheet->ShowStored(stored, cell.Text, numberText);
+        if (v.TextLeft) {
+            cell.Source = StreamTextSource(sheet);
+            cell.SourceCol = stored.Style;
+            cell.SourceRow = row - 1;
+        }
+    } else {
+        v = sheet->GetValue(col - 1, row - 1, cell.Text, numberText);
+        if (v.TextLeft) {
+            cell.Source = TextSource(sheet);
+            cell.SourceCol = col - 1;
+            cell.SourceRow = row - 1;
+        }
     }
     cell.Number = v.Number;
     cell.Boolean = v.Boolean;

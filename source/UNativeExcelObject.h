@@ -1,9 +1,13 @@
 // UNativeExcelObject.h — the workbook object over the program's own workbook component: the
-// whole file is loaded into memory on open and cells are served from the model, numbers as
-// their number format shows them. Opening the file it holds again, unchanged, keeps the model.
+// file is loaded into memory on open and cells are served from the model, numbers as their
+// number format shows them. Opening the file it holds again, unchanged, keeps the model.
+// With StreamLargeSheets an .xlsx worksheet is read on open only up to HeadRows rows; its row
+// count is then unknown (-1), and its later rows are read on a thread of their own while the
+// caller reads the rows before them (TSheetRowStream), in ascending order.
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +18,8 @@
 #include "UFormatSettings.h"
 
 class TCorvasse5;
+class TSheetRowStream;
+struct TXLSLoadWarnings;
 
 class TNativeExcelObject : public TExcelObject {
 public:
@@ -28,8 +34,22 @@ public:
     // warnings of a read are logged at level warn on "cmdline" (the run log) and "Global", and
     // so is, for each sheet that has them, how many formulas held no result.
     void OpenFile() override;
+    // Reads the file again whole when a sheet was read in part.
+    void ReadWhole() override;
     // How many times a file was read into the model.
     int ReadCount() const { return readCount_; }
+    // Whether opens read large .xlsx sheets only in part, as above (off unless set: the window's
+    // views count rows), and how many rows of each sheet they read.
+    static void SetStreamLargeSheets(bool on) { streamLargeSheets_ = on; }
+    static bool StreamLargeSheets() { return streamLargeSheets_; }
+    static void SetHeadRows(int rows) { headRows_ = rows; }
+    static int HeadRows() { return headRows_; }
+    // A sheet of the current file read only in part on open.
+    bool IsSheetCut(int index) const;
+    // Whether row `row` (1-based) of the current sheet exists; for a sheet read in part it
+    // waits for the row, and throws when the file can not be read that far.
+    bool HasRow(int row) override;
+    void SettleRowCount() override;
     // A sheet of no rows.
     bool IsEmptySheet(int index) override;
     void LoadSheetNames() override;
@@ -46,7 +66,6 @@ public:
     void GetCell(int row, int col, TCellValue& cell) override;
 
 private:
-    void LogFormulasWithoutResult();
     // The workbook sheet named by SheetNames[index]; null when there is none.
     TXLSWorksheet* SheetOf(int index) const;
     TXLSWorksheet* Current();
@@ -60,7 +79,23 @@ private:
     };
     static std::optional<TFileStamp> StampOf(const std::string& path);
 
+    // A row (1-based) of the current sheet that comes from the stream, and its cell at `col`
+    // (a cell of no type when it holds none).
+    bool IsStreamedRow(int row) const;
+    const TXLSStoredCell& StreamedCell(int row, int col);
+    // The model index of SheetNames[index]; -1 when there is none.
+    int ModelIndexOf(int index) const;
+    // The stream of the current sheet at `row` (0-based), started or restarted as needed; false
+    // when the sheet ends before the row.
+    bool StreamTo(int row);
+    // The warnings of a load that read every row.
+    void ReportWholeLoad(const TXLSLoadWarnings& warnings, const std::vector<int>& formulasWithoutResult);
+
     class TSheetTexts;
+    class TStreamTexts;
+    // The text source of the streamed rows of a sheet, made on first use; forgotten when a
+    // file is read.
+    const TCellTextSource* StreamTextSource(TXLSWorksheet* sheet);
     // The text source of a sheet's cells, made on first use; forgotten when a file is read.
     const TCellTextSource* TextSource(TXLSWorksheet* sheet);
 
@@ -68,6 +103,26 @@ private:
     std::vector<std::pair<TXLSWorksheet*, std::unique_ptr<TSheetTexts>>> textSources_;
     TXLSWorksheet* current_ = nullptr;
     int currentIndex_ = -1;
+    // The current sheet's model index, and its last row read on open when read in part (-1
+    // for a sheet read whole).
+    int currentModel_ = -1;
+    int currentCut_ = -1;
+    // The columns of the current sheet's rows read on open, and the streamed row checked
+    // against them last.
+    int currentWidth_ = 0;
+    int checkedRow_ = -1;
+    // The last row of those read on open that holds a value (-1 for none).
+    int currentHeadLast_ = -1;
     std::optional<TFileStamp> loaded_;
     int readCount_ = 0;
+    // Per model sheet index, the last row read on open of a sheet read in part.
+    std::map<int, int> cut_;
+    std::unique_ptr<TSheetRowStream> stream_;
+    int streamSheet_ = -1;
+    bool streamReported_ = false;
+    // The next read takes every row (ReadWhole).
+    bool readWhole_ = false;
+    std::vector<std::pair<TXLSWorksheet*, std::unique_ptr<TStreamTexts>>> streamTextSources_;
+    static inline bool streamLargeSheets_ = false;
+    static inline int headRows_ = 8192;
 };

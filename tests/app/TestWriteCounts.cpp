@@ -128,6 +128,7 @@ struct TCase {
     const TKind* Kind;
     const char* Mode;
     const char* Format;
+    bool Streamed;  // the sheet is read as the run converts it (all but its first rows)
     std::string Name, Folder;
     int ExitCode = -1;
     std::string Output;
@@ -149,19 +150,19 @@ void RunCase(const TTestUserHome& home, const std::string& seeded, const std::st
                        "detect*|QTY**auto detect*\r\nLoadRowsType=All\r\nSkipRows=1\r\nErrorsToAllow=" +
                        std::to_string(c.Kind->ErrorsToAllow) + "\r\n\r\n[TargetDB]\r\nDatabase=" + db +
                        "\r\nDBFFormat=" + c.Format + "\r\n");
-    std::string prefix;
+    std::string prefix = c.Streamed ? "QUILLMOOR_HEAD_ROWS=7 " : "";
     const char* exe = QUILLMOOR_EXE;
     if (*c.Kind->Fault) {
-        prefix = "QUILLMOOR_FAULT=" + ShellQuote(c.Kind->Fault) + " ";
+        prefix += "QUILLMOOR_FAULT=" + ShellQuote(c.Kind->Fault) + " ";
         exe = QUILLMOOR_FAULTS_EXE;
     }
     // The lock of another program: a record lock on the whole table file, held while the
     // program runs.
     if (c.Kind->Locked)
-        prefix = std::string(kPython) +
-                 " -c 'import fcntl, subprocess, sys; f = open(sys.argv[1], \"r+b\"); "
-                 "fcntl.lockf(f, fcntl.LOCK_EX); sys.exit(subprocess.call(sys.argv[2:]))' " +
-                 ShellQuote(TableIn(db)) + " ";
+        prefix += std::string(kPython) +
+                  " -c 'import fcntl, subprocess, sys; f = open(sys.argv[1], \"r+b\"); "
+                  "fcntl.lockf(f, fcntl.LOCK_EX); sys.exit(subprocess.call(sys.argv[2:]))' " +
+                  ShellQuote(TableIn(db)) + " ";
     const auto r = Run(home, prefix, exe,
                        "session=" + ShellQuote(c.Folder + "/run.xlf") + " logfile=" + ShellQuote(c.Folder + "/run.log"));
     c.ExitCode = r.Started ? r.ExitCode : -1;
@@ -206,17 +207,19 @@ TEST(WriteCounts, EveryCountIsWhatReachedTheTable) {
     std::vector<size_t> kindOf, formatOf;
     for (size_t k = 0; k < std::size(kKinds); ++k)
         for (const char* mode : kModes)
-            for (size_t f = 0; f < std::size(kFormats); ++f) {
-                TCase c;
-                c.Kind = &kKinds[k];
-                c.Mode = mode;
-                c.Format = kFormats[f];
-                c.Name = std::string(kKinds[k].Name) + ", " + mode + ", " + kFormats[f];
-                c.Folder = home.Dir().File("case" + std::to_string(cases.size()));
-                cases.push_back(c);
-                kindOf.push_back(k);
-                formatOf.push_back(f);
-            }
+            for (size_t f = 0; f < std::size(kFormats); ++f)
+                for (const bool streamed : {false, true}) {
+                    TCase c;
+                    c.Kind = &kKinds[k];
+                    c.Mode = mode;
+                    c.Format = kFormats[f];
+                    c.Streamed = streamed;
+                    c.Name = std::string(kKinds[k].Name) + ", " + mode + ", " + kFormats[f] + (streamed ? ", streamed" : "");
+                    c.Folder = home.Dir().File("case" + std::to_string(cases.size()));
+                    cases.push_back(c);
+                    kindOf.push_back(k);
+                    formatOf.push_back(f);
+                }
     // The runs side by side, as many at a time as there are cores.
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
@@ -243,4 +246,43 @@ TEST(WriteCounts, EveryCountIsWhatReachedTheTable) {
         EXPECT_NE(check.Output.find(cases[i].Name + "\tok\n"), std::string::npos) << check.Output << cases[i].Output;
     }
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
+}
+
+// A sheet read as the run converts it and cut short in the file: the item fails, the rows
+// before the cut stay written and counted and the log names the first row not written; a
+// Replace keeps the old table.
+TEST(WriteCounts, ASheetCutShortFailsTheItemAndKeepsTheRowsBefore) {
+    if (!FileExists(kPython)) GTEST_SKIP() << kPython << " is missing";
+    TTestUserHome home;
+    const std::string seeded = MakeSeededTable(home, "dfdBaseIII");
+    const TKind kind = {"cut short", 3000, {}, {}, 0, "", false, 1};
+    const std::string folder = home.Dir().File("cut");
+    ForceDirectories(folder);
+    std::string sheet = SheetXml(SheetOf(kind).Rows);
+    sheet.resize(sheet.find("<row r=\"2001\">") + 25);
+    WriteSmallBook(folder + "/book.xlsx", sheet);
+    for (const char* mode : {"Append", "Replace"}) {
+        SCOPED_TRACE(mode);
+        TCase c{&kind, mode, "dfdBaseIII", true, mode, home.Dir().File(std::string("cut_") + mode), -1, ""};
+        RunCase(home, seeded, folder, c);
+        EXPECT_EQ(c.ExitCode, 1) << c.Output;
+        const auto ids = RunShellCapture(std::string(kPython) +
+                                             " -c 'import dbf, sys; t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY); "
+                                             "print(\",\".join(str(int(r[0])) for r in t))' " +
+                                             ShellQuote(TableIn(c.Folder + "/db")),
+                                         home.Dir().Path());
+        if (ids.ExitCode != 0 && ids.Output.find("No module named") != std::string::npos) GTEST_SKIP() << ids.Output;
+        std::string expected;
+        for (int id : Seeds()) expected += (expected.empty() ? "" : ",") + std::to_string(id);
+        if (std::string(mode) == "Append") {
+            for (int id = 1; id <= 1999; ++id) expected += "," + std::to_string(id);
+            EXPECT_NE(c.Output.find("1999 rows written, 0 rows rejected (the first: File " + c.Folder +
+                                    "/book.xlsx Sheet Data Row 2001)"),
+                      std::string::npos)
+                << c.Output;
+        } else {
+            EXPECT_EQ(ReadFileBytes(TableIn(c.Folder + "/db")), ReadFileBytes(TableIn(seeded)));
+        }
+        EXPECT_EQ(ids.Output, expected + "\n");
+    }
 }

@@ -100,11 +100,16 @@ TEST(DataReader, ColumnMapShowsChosenColumns) {
     EXPECT_EQ(adapter.Current(), second);
 }
 
-TEST(DataReader, WrappersNeverReportAnUnknownTotal) {
+// A wrapper over a source whose total is unknown passes that on (a converter that took the
+// total -1 as known would stop before the first row); the row window knows its limit.
+TEST(DataReader, WrappersPassAnUnknownTotalOnAndTheRowWindowKnowsItsLimit) {
     TCountingReader inner(-1, 5);
     TFilterDataReader filter(&inner);
+    TPartRowDataReader window(&inner, 2, 3);
     EXPECT_TRUE(inner.IsTotalUnknown());
-    EXPECT_FALSE(filter.IsTotalUnknown());
+    EXPECT_TRUE(filter.IsTotalUnknown());
+    EXPECT_FALSE(window.IsTotalUnknown());
+    EXPECT_EQ(window.GetRecordCount(), 3);
 }
 
 namespace {

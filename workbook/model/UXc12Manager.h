@@ -77,6 +77,9 @@ private:
     std::string formula_;
 };
 
+// Thrown by OnRowRead: the worksheet keeps the rows read so far and its other parts are not read.
+struct TXLSStopSheet {};
+
 using TCellReadWriteEvent = std::function<void(TXLSEventCell& cell)>;
 
 // The document properties over the package's core-properties document.
@@ -160,6 +163,9 @@ public:
     bool DirectRead = false;
     bool DirectWrite = false;
     TCellReadWriteEvent OnReadCell;
+    // Called as an .xlsx worksheet's row is stored, with the sheet's index among the worksheets
+    // and the row (0-based); it may throw TXLSStopSheet to leave the rest of that sheet unread.
+    std::function<void(int sheetIndex, int row)> OnRowRead;
     TCellReadWriteEvent OnWriteCell;
     TXLSProgressEvent OnProgress;
     std::function<void(TXc12Manager&)> OnAfterLoad;

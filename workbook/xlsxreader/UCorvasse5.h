@@ -4,6 +4,7 @@
 // chosen by the file's signature, not its name. A new component is an .xlsx workbook with one
 // empty sheet; Version 6 makes it an .xls one from a template stored in the program.
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -70,6 +71,8 @@ public:
     TXLSDrawingSet* XLSDrawings() const { return xlsDrawings_.get(); }
     bool DirectRead() const { return model_->DirectRead; }
     void SetDirectRead(bool v) { model_->DirectRead = v; }
+    // Called as each row of an .xlsx worksheet is stored (see TXc12Manager::OnRowRead).
+    void SetOnRowRead(std::function<void(int sheetIndex, int row)> hook) { model_->OnRowRead = std::move(hook); }
 
 private:
     class TNames;

@@ -458,6 +458,7 @@ void TXLSReadCells::ReadRow(TCT_Row& row) {
     rec.SetFlags(uint8_t((row.hidden ? 1 : 0) | (row.customHeight ? 2 : 0) | (row.collapsed ? 4 : 0) |
                          (row.thickTop ? 8 : 0) | (row.thickBot ? 16 : 0) | (row.ph ? 32 : 0)));
     rec.SetOutlineLevel(uint8_t(row.outlineLevel < 0 ? 0 : row.outlineLevel > 7 ? 7 : row.outlineLevel));
+    if (OnRowDone) OnRowDone(r);
 }
 
 void TXLSReadCells::ReadCol(TCT_Col& col) {

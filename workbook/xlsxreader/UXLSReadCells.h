@@ -76,6 +76,8 @@ public:
     // Where merged areas and hyperlinks go (the worksheet of the model); may be empty.
     std::function<void(const TXLSCellArea& area)> OnMergedCell;
     std::function<void(const TCT_Hyperlink& link, const TXLSCellArea& area)> OnHyperlink;
+    // Called once a row and its cells are stored, with the row (0-based).
+    std::function<void(int row)> OnRowDone;
     // Where column formats go: first and last column (0-based), the XF and the element.
     std::function<void(int col1, int col2, int xf, const TCT_Col& col)> OnCol;
 

@@ -506,9 +506,17 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ws, int index) {
                              (col.customWidth ? XLS_COLOPT_CUSTOMWIDTH : 0) | (col.phonetic ? XLS_COLOPT_PHONETIC : 0) |
                              (col.collapsed ? XLS_COLOPT_COLLAPSED : 0));
     };
+    cells_.OnRowDone = nullptr;
+    if (manager_.OnRowRead) cells_.OnRowDone = [this, index](int row) { manager_.OnRowRead(index, row); };
     // The part is inflated on a thread of its own while its cells are parsed.
     TXLSReadAheadStream ahead(*s, kReadAheadChunk, kReadAheadDepth);
-    doc.LoadFromStream(ahead);
+    try {
+        doc.LoadFromStream(ahead);
+    } catch (const TXLSStopSheet&) {
+        return;
+    }
+    // A worksheet cut short would lose its last rows without a word.
+    RequireComplete(doc);
     TCT_Worksheet& root = *doc.GetWorksheet();
     if (!root.Available()) return;
     if (root.dimension->Available()) {

@@ -1,5 +1,6 @@
 #include "UXLSCellMMU.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -296,6 +297,19 @@ size_t TXLSCellMMU::MemoryUsed() const {
     for (const auto& b : blocks_)
         if (b) n += sizeof(TXLSMMUBlock) + size_t(b->Capacity);
     return n;
+}
+
+void TXLSCellMMU::ReleaseRowsBelow(int row) {
+    const size_t end = std::min(blocks_.size(), size_t(std::max(row, 0) >> 8));
+    for (size_t b = 0; b < end; ++b) {
+        if (!blocks_[b]) continue;
+        if (int(b) == block_) {
+            manager_.SetBlock(nullptr);
+            block_ = -1;
+        }
+        blocks_[b].reset();
+    }
+    iterRow_ = -1;
 }
 
 void TXLSCellMMU::SelectBlock(int index) {

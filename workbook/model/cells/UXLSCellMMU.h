@@ -191,6 +191,9 @@ public:
     size_t BlockCount() const { return blocks_.size(); }
     // Bytes held by the block buffers (capacity), for measurements.
     size_t MemoryUsed() const;
+    // Frees the storage of the 256-row blocks wholly below `row`: their rows and cells read as
+    // missing from then on. For a reader that hands the rows on as it stores them.
+    void ReleaseRowsBelow(int row);
 
 private:
     // Checks the cell and the XF, adds the uses and returns the value bytes of a new cell.

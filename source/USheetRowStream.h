@@ -1,0 +1,122 @@
+// USheetRowStream.h — the rows of one worksheet of an .xlsx workbook, read on a thread of its
+// own while the caller converts the rows before them. The thread loads the workbook into a
+// model of its own and hands the sheet's rows over in order, a block at a time, through a
+// bounded queue: every row from the first one asked for up to the last row holding a value,
+// empty rows included, each with every cell it stores, exactly as a whole load would hold them.
+// The reader's model frees the rows it has handed over, so that memory holds a few blocks of
+// the sheet, not the sheet.
+// Thread contract: one caller thread uses the object; the reader thread touches only its own
+// model and the queue.
+#pragma once
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "UFormatSettings.h"
+#include "UXLSErrorManager.h"
+#include "UXLSSheetData.h"
+
+class TSheetRowStream {
+public:
+    // Starts reading `fileName`: the rows from `firstRow` (0-based) of the worksheet at
+    // `sheetIndex` among the workbook's worksheets.
+    TSheetRowStream(std::string fileName, int sheetIndex, int firstRow, const TFormatSettings& fs);
+    // Stops the reader thread and waits for it.
+    ~TSheetRowStream();
+    TSheetRowStream(const TSheetRowStream&) = delete;
+    TSheetRowStream& operator=(const TSheetRowStream&) = delete;
+
+    int FirstRow() const { return firstRow_; }
+    // The row last reached (FirstRow before the first Reach): rows below it can not be asked for.
+    int Position() const { return std::max(currentRow_, firstRow_); }
+    // Waits until `row` (0-based, never below a row reached before) is read; false when the
+    // sheet ends before it. Rethrows the load's error: a file cut short, a row that comes
+    // after rows already handed over.
+    bool Reach(int row);
+    // Waits for the end of the sheet, dropping the rows not reached yet; the last row handed
+    // over (-1 for none). Rethrows the load's error.
+    int Drain();
+    // The column of the last cell of the row last reached that is not blank; -1 for none.
+    int LastValueCol() const;
+    // The cell at `col` of the row last reached; null when it stores none there.
+    const TXLSStoredCell* Cell(int col);
+    // Once Reach returned false: the load's warnings, and the formula cells of each worksheet
+    // (by index) whose file held no result.
+    const TXLSLoadWarnings& Warnings() const { return warnings_; }
+    const std::vector<int>& FormulasWithoutResult() const { return sheetFormulasWithoutResult_; }
+
+private:
+    // A stored cell in a block; its text is Texts[TextAt, TextAt + TextSize).
+    struct TEntry {
+        uint16_t Col = 0;
+        TXLSCellType Type = xctNone;
+        bool HasResult = true;
+        bool Boolean = false;
+        TXc12CellError Error = errUnknown;
+        uint16_t Style = 0;
+        double Number = 0;
+        uint32_t TextAt = 0, TextSize = 0;
+    };
+    // Rows FirstRow.. of the sheet; the cells of row FirstRow + i are Entries[RowStart[i]] up to
+    // Entries[RowStart[i + 1]], by column.
+    struct TBlock {
+        int FirstRow = 0;
+        std::vector<uint32_t> RowStart{0};
+        std::vector<TEntry> Entries;
+        std::string Texts;
+        int RowCount() const { return int(RowStart.size()) - 1; }
+    };
+    // Raised on the reader thread when the caller has gone.
+    struct TStopping {};
+
+    void Run();
+    // The reader thread's part: row `row` of the sheet and its cells are stored.
+    void RowStored(TXLSCellMMU& cells, int row);
+    // Reads row `row`'s cells into the scratch row; true when one holds a value.
+    bool ReadRow(TXLSCellMMU& cells, int row);
+    // Appends the scratch row (or an empty row) to the block being filled as row `row`.
+    void AddRow(bool withScratch, int row);
+    std::unique_ptr<TBlock> NewBlock(int firstRow);
+    void Push(std::unique_ptr<TBlock> block);
+    void End(std::exception_ptr error);
+    std::unique_ptr<TBlock> Pop();
+
+    const std::string fileName_;
+    const int sheetIndex_, firstRow_;
+    const TFormatSettings fs_;
+
+    // The reader thread's own state.
+    int lastStored_ = -1;             // the last row stored, any row of the sheet
+    int lastHanded_ = -1;             // the last row put into a block
+    int formulasWithoutResult_ = 0;   // in the rows of the sheet read so far
+    std::unique_ptr<TBlock> filling_;
+    std::vector<TEntry> rowEntries_;
+    std::string rowTexts_;
+
+    // Shared, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::unique_ptr<TBlock>> queue_;
+    // Blocks the caller is done with, for the reader to fill again.
+    std::vector<std::unique_ptr<TBlock>> spare_;
+    bool ended_ = false;
+    std::atomic<bool> stopping_{false};
+    std::exception_ptr error_;
+    TXLSLoadWarnings warnings_;
+    std::vector<int> sheetFormulasWithoutResult_;
+
+    // The caller's state.
+    std::unique_ptr<TBlock> current_;
+    int currentRow_ = -1;
+    TXLSStoredCell cell_;
+
+    std::thread thread_;
+};

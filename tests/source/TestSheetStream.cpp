@@ -1,0 +1,280 @@
+// A sheet read as the run converts it (all but its first rows read on a thread of their own)
+// hands over every cell exactly as a whole load holds it: the corpus workbooks and a sheet
+// with every kind of row compared cell for cell, and a file cut short or rows out of order
+// failing at the row the reader reaches, after the rows before it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../app/SmallBook.h"
+#include "../platform/TestTempDir.h"
+#include "UCorvasse5.h"
+#include "UException.h"
+#include "UExcelReader.h"
+#include "UNativeExcelObject.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Opens read large sheets in part, `headRows` rows on open, while the object lives.
+class TStreaming {
+public:
+    explicit TStreaming(int headRows) {
+        TNativeExcelObject::SetStreamLargeSheets(true);
+        TNativeExcelObject::SetHeadRows(headRows);
+    }
+    ~TStreaming() {
+        TNativeExcelObject::SetStreamLargeSheets(savedOn_);
+        TNativeExcelObject::SetHeadRows(savedRows_);
+    }
+
+private:
+    const bool savedOn_ = TNativeExcelObject::StreamLargeSheets();
+    const int savedRows_ = TNativeExcelObject::HeadRows();
+};
+
+// What the converter sees of a cell, and the object's other getters.
+struct TSeen {
+    TCellKind Kind;
+    double Number;
+    bool Boolean, Date1904;
+    std::string Text, Display, Plain;
+    TXLSVariant Variant;
+    bool operator==(const TSeen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TSeen& s) {
+    return os << "kind " << int(s.Kind) << " number " << s.Number << " boolean " << s.Boolean << " 1904 "
+              << s.Date1904 << " text \"" << s.Text << "\" display \"" << s.Display << "\" plain \"" << s.Plain
+              << "\" variant " << s.Variant.index();
+}
+
+TSeen See(TExcelObject& book, int row, int col, TTextNeed need) {
+    TCellValue cell;
+    cell.TextNeed = need;
+    book.GetCell(row, col, cell);
+    return {cell.Kind,
+            cell.Number,
+            cell.Boolean,
+            cell.Date1904,
+            cell.Shown(),
+            book.GetCellDisplayText(row, col),
+            book.GetCellText(row, col),
+            book.GetCellValue(row, col)};
+}
+
+// Opens `file` whole, then in part with `headRows` head rows, and compares every sheet: its
+// rows, each cell with and without number texts, and its row count once settled. A file the
+// whole load refuses must fail the other way too, on open or at a row.
+void ExpectSameAsWhole(const std::string& file, int headRows) {
+    SCOPED_TRACE(file + ", head rows " + std::to_string(headRows));
+    TNativeExcelObject whole(TFormatSettings::UsEnglish());
+    bool wholeOpens = true;
+    try {
+        whole.Open(file);
+    } catch (const Exception&) {
+        wholeOpens = false;
+    }
+    TStreaming streaming(headRows);
+    TNativeExcelObject part(TFormatSettings::UsEnglish());
+    if (!wholeOpens) {
+        EXPECT_THROW(
+            {
+                part.Open(file);
+                for (int i = 0; i < part.SheetNames.Count(); ++i) {
+                    part.SetCurrentSheet(i);
+                    part.SettleRowCount();
+                }
+            },
+            Exception);
+        return;
+    }
+    part.Open(file);
+    ASSERT_EQ(part.SheetNames.Items(), whole.SheetNames.Items());
+    for (int i = 0; i < whole.SheetNames.Count(); ++i) {
+        const std::string& name = whole.SheetNames[i];
+        SCOPED_TRACE("sheet " + name);
+        whole.SetCurrentSheet(i);
+        part.SetCurrentSheet(i);
+        const int rows = whole.RowCounts[name];
+        TXLSWorksheet& sheet = *whole.Workbook().GetItems(i);
+        sheet.CalcDimensions();
+        const int cols = std::max(sheet.GetLastCol() + 2, 2);
+        try {
+            for (int r = 1; r <= rows + 1; ++r) {
+                ASSERT_EQ(part.HasRow(r), r <= rows) << "row " << r;
+                for (int c = 1; c <= cols; ++c)
+                    for (TTextNeed need : {tnAlways, tnUnlessNumber})
+                        ASSERT_EQ(See(part, r, c, need), See(whole, r, c, need)) << "row " << r << " col " << c;
+            }
+        } catch (const Exception& e) {
+            // A later row wider than the rows that named the columns stops the reader, and only
+            // where the sheet is wider.
+            EXPECT_NE(e.Message().find("right of the"), std::string::npos) << e.Message();
+            EXPECT_GT(cols - 1, part.FirstRows[name].Count()) << e.Message();
+            continue;
+        }
+        part.SettleRowCount();
+        EXPECT_EQ(part.RowCounts[name], rows);
+    }
+}
+
+const std::string kSst = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+
+// A sheet with gaps between rows, a text shared and one inline, a formula saved without its
+// result, an error, a boolean, and rows of blank cells after the last value (not rows of the
+// sheet).
+std::string MixedSheet() {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>NAME</t></is></c></row>";
+    for (int r = 2; r <= 40; ++r) {
+        if (r % 7 == 0) continue;  // a row not in the file
+        const std::string n = std::to_string(r);
+        xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + ".25</v></c>";
+        if (r % 5 == 0) xml += "<c r=\"B" + n + "\"><f>A" + n + "*2</f></c>";
+        else if (r % 5 == 1) xml += "<c r=\"B" + n + "\" t=\"e\"><v>#N/A</v></c>";
+        else if (r % 5 == 2) xml += "<c r=\"B" + n + "\" t=\"b\"><v>1</v></c>";
+        else xml += "<c r=\"B" + n + "\" t=\"s\"><v>1</v></c>";
+        xml += "</row>";
+    }
+    xml += "<row r=\"41\"><c r=\"A41\"/></row><row r=\"45\"><c r=\"B45\"/></row></sheetData></worksheet>";
+    return xml;
+}
+
+void WriteMixedBook(const std::string& path, const std::string& sheetXml) {
+    WriteSmallBook(path, sheetXml,
+                   {{"xl/sharedStrings.xml",
+                     "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>ID</t></si>"
+                     "<si><t>shared</t></si></sst>"},
+                    {"xl/_rels/workbook.xml.rels",
+                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                     "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                         kSst + "\" Target=\"sharedStrings.xml\"/></Relationships>"}});
+}
+
+}  // namespace
+
+TEST(SheetStream, EveryCorpusWorkbookReadsAsAWholeLoadDoes) {
+    const fs::path corpus = fs::path(QUILLMOOR_CORPUS_DIR) / "xlsx";
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << corpus << " is missing";
+    int books = 0;
+    for (const auto& e : fs::directory_iterator(corpus)) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".xlsx" && ext != ".xlsm") continue;
+        ++books;
+        for (int headRows : {1, 2, 5}) ExpectSameAsWhole(e.path().string(), headRows);
+    }
+    EXPECT_GT(books, 20);
+}
+
+TEST(SheetStream, GapsBlankRowsAndEveryKindOfCellArriveAsStored) {
+    TTestTempDir dir;
+    const std::string book = dir.File("mixed.xlsx");
+    WriteMixedBook(book, MixedSheet());
+    for (int headRows : {1, 3, 7, 12, 40, 41, 60}) ExpectSameAsWhole(book, headRows);
+    TStreaming streaming(3);
+    TNativeExcelObject part(TFormatSettings::UsEnglish());
+    part.Open(book);
+    EXPECT_TRUE(part.IsSheetCut(0));
+    EXPECT_EQ(part.RowCounts["Data"], -1);
+    part.SetCurrentSheet(0);
+    part.SettleRowCount();
+    EXPECT_EQ(part.RowCounts["Data"], 40);
+}
+
+TEST(SheetStream, ASmallSheetIsReadWholeOnOpen) {
+    TTestTempDir dir;
+    const std::string book = dir.File("small.xlsx");
+    WriteSmallBook(book, SheetXml(PeopleRows(5)));
+    TStreaming streaming(100);
+    TNativeExcelObject part(TFormatSettings::UsEnglish());
+    part.Open(book);
+    EXPECT_FALSE(part.IsSheetCut(0));
+    EXPECT_EQ(part.RowCounts["Data"], 6);
+}
+
+// A file cut short, rows out of order and a row wider than those that name the columns fail,
+// after the head, at the row the reader reaches once every row before it has been handed over.
+TEST(SheetStream, AFaultAfterTheHeadFailsAtTheRowItReaches) {
+    TTestTempDir dir;
+    std::string shortSheet = SheetXml(PeopleRows(2000));
+    shortSheet.resize(shortSheet.find("<row r=\"1501\">") + 30);
+    std::string unordered = SheetXml(PeopleRows(2000));
+    const size_t at = unordered.find("<row r=\"1201\">");
+    unordered.insert(at, "<row r=\"900\"><c r=\"A900\"><v>1</v></c></row>");
+    std::string wide = SheetXml(PeopleRows(2000));
+    wide.insert(wide.find("</row><row r=\"1301\">"), "<c r=\"E1300\" t=\"inlineStr\"><is><t>x</t></is></c>");
+    const struct {
+        const char* name;
+        std::string sheet;
+        int firstMissing;  // the sheet's first row the reader can not reach
+        const char* says;
+    } cases[] = {
+        {"cut short", shortSheet, 1501, "Can not read file"},
+        {"out of order", unordered, 1201, "stands after row 1200"},
+        {"wider", wide, 1300, "row 1300 holds a value in column 5, right of the 2 columns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string book = dir.File(std::string(c.name) + ".xlsx");
+        WriteSmallBook(book, c.sheet);
+        TNativeExcelObject whole(TFormatSettings::UsEnglish());
+        if (c.firstMissing == 1501) {
+            EXPECT_THROW(whole.Open(book), Exception);
+        }
+        TStreaming streaming(10);
+        TNativeExcelObject part(TFormatSettings::UsEnglish());
+        part.Open(book);
+        part.SetCurrentSheet(0);
+        int row = 2;
+        try {
+            for (; part.HasRow(row); ++row) ASSERT_EQ(See(part, row, 1, tnAlways).Text, std::to_string(row - 1));
+            ADD_FAILURE() << "the sheet ended at row " << row;
+        } catch (const Exception& e) {
+            EXPECT_EQ(row, c.firstMissing);
+            EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+        }
+        // A damaged file leaves the sheet's row count unknown; a wider row does not.
+        if (c.firstMissing == 1300) {
+            part.SettleRowCount();
+            EXPECT_EQ(part.RowCounts["Data"], 2001);
+        } else {
+            EXPECT_THROW(part.SettleRowCount(), Exception);
+        }
+    }
+}
+
+// Through the reader: one sheet is read until it ends, its total unknown until then and settled
+// after; all sheets read the workbook whole first, so that their totals are known.
+TEST(SheetStream, TheReaderReadsOnUntilTheSheetEnds) {
+    TTestTempDir dir;
+    const std::string book = dir.File("mixed.xlsx");
+    WriteMixedBook(book, MixedSheet());
+    const auto readAll = [&book](const char* sheet, bool streamed, int* totalBefore) {
+        TStreaming streaming(streamed ? 4 : 1000);
+        TExcelReader reader(std::make_unique<TNativeExcelObject>(TFormatSettings::UsEnglish()));
+        reader.SetFileName(book);
+        reader.SetSheetName(sheet);
+        reader.SetHasHeader(true);
+        reader.Open();
+        *totalBefore = reader.GetRecordCount();
+        std::vector<std::string> rows;
+        if (!reader.IsTotalUnknown()) reader.GotoIndex(1);
+        for (; reader.HasNext(); reader.Next()) rows.push_back(reader.GetValue(0) + "|" + reader.GetValue(1));
+        reader.SettleTotal();
+        rows.push_back("total " + std::to_string(reader.GetRecordCount()));
+        return rows;
+    };
+    int before = 0;
+    const std::vector<std::string> whole = readAll("Data", false, &before);
+    EXPECT_EQ(before, 39);
+    EXPECT_EQ(whole.back(), "total 39");
+    EXPECT_EQ(readAll("Data", true, &before), whole);
+    EXPECT_EQ(before, -1);
+    EXPECT_EQ(readAll("ALL", true, &before), whole);
+    EXPECT_EQ(before, 39);
+}
