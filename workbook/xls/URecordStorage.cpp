@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UUnicode.h"
@@ -10,16 +11,18 @@
 
 namespace {
 
+// Both throw std::out_of_range, as vector::at does, when the record ends before the value.
 void PutWord(std::vector<uint8_t>& d, size_t at, uint16_t v) {
-    d.at(at) = uint8_t(v), d.at(at + 1) = uint8_t(v >> 8);
+    (void)d.at(at + 1);
+    PutU16LE(&d[at], v);
 }
 void PutDWord(std::vector<uint8_t>& d, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) d.at(at + size_t(i)) = uint8_t(v >> (8 * i));
+    (void)d.at(at + 3);
+    PutU32LE(&d[at], v);
 }
 void PutDouble(std::vector<uint8_t>& d, size_t at, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    for (int i = 0; i < 8; ++i) d.at(at + size_t(i)) = uint8_t(bits >> (8 * i));
+    (void)d.at(at + 7);
+    PutF64LE(&d[at], v);
 }
 
 void FillBOF(TRecordData& r, uint16_t type) {
@@ -277,7 +280,7 @@ void TRecordStorageSheet::SetDelta(double value) {
 
 uint16_t TRecordStorageSheet::WSBool() const {
     const TRecordData* r = RecordOf(0x0081);
-    return r && r->Data.size() >= 2 ? uint16_t(r->Data[0] | r->Data[1] << 8) : 0;
+    return r && r->Data.size() >= 2 ? GetU16LE(r->Data.data()) : 0;
 }
 
 void TRecordStorageSheet::SetWSBool(uint16_t value) {
@@ -286,7 +289,7 @@ void TRecordStorageSheet::SetWSBool(uint16_t value) {
 
 uint16_t TRecordStorageSheet::DefColWidth() const {
     const TRecordData* r = RecordOf(0x0055);
-    return r && r->Data.size() >= 2 ? uint16_t(r->Data[0] | r->Data[1] << 8) : 0;
+    return r && r->Data.size() >= 2 ? GetU16LE(r->Data.data()) : 0;
 }
 
 void TRecordStorageSheet::SetDefColWidth(uint16_t value) {

@@ -9,6 +9,7 @@
 #include "UBIFF5.h"
 #include "UBIFFFormulaFixup.h"
 #include "UBIFFUtils.h"
+#include "UByteOrder.h"
 #include "UCodePage.h"
 #include "UBIFFFormulaDecoder.h"
 #include "UException.h"
@@ -41,14 +42,6 @@ constexpr uint16_t ID_SHRFMLA_OLD = 0x00BC;
 constexpr uint16_t ID_ARRAY = 0x0221;
 
 bool IsBOF(uint16_t id) { return id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809; }
-
-uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Rd32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
-double RdDouble(const uint8_t* p) {
-    double v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
 
 // Code page of a CODEPAGE record value; 0 when 8-bit text is to be widened byte by byte.
 int CodePageOf(uint16_t value) {
@@ -94,12 +87,12 @@ public:
     uint16_t U16() {
         uint8_t b[2];
         Bytes(b, 2);
-        return Rd16(b);
+        return GetU16LE(b);
     }
     uint32_t U32() {
         uint8_t b[4];
         Bytes(b, 4);
-        return Rd32(b);
+        return GetU32LE(b);
     }
     // Appends `count` characters, 8-bit or UTF-16 as `wide` says. Characters that do not fit
     // the current record go on in the next one, which starts with an option byte giving their
@@ -108,7 +101,7 @@ public:
         for (;;) {
             const size_t take = std::min(count, Left() / (wide ? 2 : 1));
             const uint8_t* p = data_.data() + pos_;
-            for (size_t i = 0; i < take; ++i) out.push_back(wide ? char16_t(Rd16(p + 2 * i)) : char16_t(p[i]));
+            for (size_t i = 0; i < take; ++i) out.push_back(wide ? char16_t(GetU16LE(p + 2 * i)) : char16_t(p[i]));
             pos_ += wide ? 2 * take : take;
             count -= take;
             if (count == 0) return;
@@ -156,9 +149,9 @@ void TXLSReadII::Need(int bytes) const {
         throw EFormatError(Format("Record %.4X is too short: %d bytes, %d needed", header_.recId, header_.length, bytes));
 }
 uint8_t TXLSReadII::B(int at) const { return Need(at + 1), buffer_[size_t(at)]; }
-uint16_t TXLSReadII::W(int at) const { return Need(at + 2), Rd16(buffer_.data() + at); }
-uint32_t TXLSReadII::DW(int at) const { return Need(at + 4), Rd32(buffer_.data() + at); }
-double TXLSReadII::F(int at) const { return Need(at + 8), RdDouble(buffer_.data() + at); }
+uint16_t TXLSReadII::W(int at) const { return Need(at + 2), GetU16LE(buffer_.data() + at); }
+uint32_t TXLSReadII::DW(int at) const { return Need(at + 4), GetU32LE(buffer_.data() + at); }
+double TXLSReadII::F(int at) const { return Need(at + 8), GetF64LE(buffer_.data() + at); }
 
 std::string TXLSReadII::Text8(const uint8_t* p, size_t n) const {
     const std::string_view bytes(reinterpret_cast<const char*>(p), n);
@@ -185,7 +178,7 @@ std::string TXLSReadII::UnicodeText(int at, int count) const {
     const uint8_t* p = buffer_.data() + at + 1;
     if (!wide) return Text8(p, size_t(count));
     std::u16string units(size_t(count), u'\0');
-    for (int i = 0; i < count; ++i) units[size_t(i)] = char16_t(Rd16(p + 2 * i));
+    for (int i = 0; i < count; ++i) units[size_t(i)] = char16_t(GetU16LE(p + 2 * i));
     return Utf16ToUtf8(units);
 }
 
@@ -385,7 +378,7 @@ void TXLSReadII::RecBOF() {
         case 0x0005: {
             if (header_.length > 256) throw EFormatError("Invalid BOF size");
             inSubstream_ = true;
-            if (header_.length >= 6) buffer_[4] = uint8_t(6319 & 0xFF), buffer_[5] = uint8_t(6319 >> 8);
+            if (header_.length >= 6) PutU16LE(&buffer_[4], 6319);
             storage_ = &container_.Globals();
             ToStorage();
             break;
@@ -1143,7 +1136,8 @@ void TXLSReadII::RecName() {
         std::vector<uint8_t> block;
         if (extra) {
             if (extra > 0xFFFF) throw EFormatError("Defined name formula is too long");
-            block = {0xFE, uint8_t(extra), uint8_t(extra >> 8)};
+            block = {0xFE};
+            AppendU16LE(block, uint16_t(extra));
         } else {
             block = {0xFF};
         }
@@ -1258,13 +1252,13 @@ void TXLSReadII::RecWriteAccess() {
     }
     if (data.size() < 112) data.resize(112, 0x20);
     if (data.size() > 0xFFFF) data.resize(0xFFFF);
-    const int n = Rd16(data.data());
+    const int n = GetU16LE(data.data());
     const bool wide = data[2] & 1;
     if (3 + size_t(n) * (wide ? 2 : 1) <= data.size()) {
         const uint8_t* p = data.data() + 3;
         if (wide) {
             std::u16string units;
-            for (int i = 0; i < n; ++i) units.push_back(char16_t(Rd16(p + 2 * i)));
+            for (int i = 0; i < n; ++i) units.push_back(char16_t(GetU16LE(p + 2 * i)));
             manager_.Workbook().FileSharing.UserName = Utf16ToUtf8(units);
         } else {
             manager_.Workbook().FileSharing.UserName = Text8(p, size_t(n));
@@ -1528,12 +1522,12 @@ void TXLSReadII::RecFormula() {
             Need(14);
             pendingArray_.assign(buffer_.begin(), buffer_.begin() + header_.length);
             const std::vector<uint8_t>& a = pendingArray_;
-            const int n = std::min<int>(Rd16(a.data() + 12), int(a.size()) - 14);
+            const int n = std::min<int>(GetU16LE(a.data() + 12), int(a.size()) - 14);
             ptgs.assign(a.begin() + 14, a.end());
             cce = n;
             extra = a.size() - 14 - size_t(n);
-            area[0] = a[4], area[1] = Rd16(a.data()), area[2] = a[5], area[3] = Rd16(a.data() + 2);
-            calcAlways = Rd16(a.data() + 6) & 1;
+            area[0] = a[4], area[1] = GetU16LE(a.data()), area[2] = a[5], area[3] = GetU16LE(a.data() + 2);
+            calcAlways = GetU16LE(a.data() + 6) & 1;
             kind = kMaster;
             arrays_[CellKey(area[0], area[1])] = {area[1], area[3], area[0], area[2]};
         } else if (IsArrayMember(anchorCol, anchorRow, col, row)) {
@@ -1682,13 +1676,13 @@ void TXLSReadII::RecDimensions() {
         Need(8);
         d.assign(14, 0);
         const uint16_t r1 = W(0), r2 = W(2), c1 = W(4), c2 = W(6);
-        d[0] = uint8_t(r1), d[1] = uint8_t(r1 >> 8);
-        d[4] = uint8_t(r2), d[5] = uint8_t(r2 >> 8);
-        d[8] = uint8_t(c1), d[9] = uint8_t(c1 >> 8);
-        d[10] = uint8_t(c2), d[11] = uint8_t(c2 >> 8);
+        PutU16LE(&d[0], r1);
+        PutU16LE(&d[4], r2);
+        PutU16LE(&d[8], c1);
+        PutU16LE(&d[10], c2);
     }
-    const int firstRow = int(Rd32(d.data())), afterRow = int(Rd32(d.data() + 4));
-    const int firstCol = Rd16(d.data() + 8), afterCol = Rd16(d.data() + 10);
+    const int firstRow = int(GetU32LE(d.data())), afterRow = int(GetU32LE(d.data() + 4));
+    const int firstCol = GetU16LE(d.data() + 8), afterCol = GetU16LE(d.data() + 10);
     if (cells_) cells_->SetDimension(MakeCellArea(firstCol, firstRow, afterCol - 1, afterRow - 1));
     ToStorage(0x0200, d.data(), 14);
 }
