@@ -60,7 +60,7 @@ TExcelVersion VersionOfFirstRecord(const uint8_t* head, size_t size) {
     if (id < 0x0100) return xvExcel21;
     if (id >= 0x0200 && id <= 0x02FF) return xvExcel30;
     if (id >= 0x0400 && id <= 0x04FF) return xvExcel40;
-    if (id == BIFFRECID_BOF_8 && size >= 6) {
+    if (id == brBOF && size >= 6) {
         const uint16_t vers = GetU16LE(head + 4);
         if (vers == 0x0600) return xvExcel97;
         if (vers == 0x0500) return xvExcel50;
@@ -245,7 +245,7 @@ int TXLSStream::GatheredRead(uint8_t* out, int count) {
         if (total == count) break;
         TBIFFHeader header;
         if (ReadHeader(header) < 4) break;
-        if (header.recId != BIFFRECID_CONTINUE && header.recId != BIFFRECID_MSODRAWINGGROUP &&
+        if (header.recId != brContinue && header.recId != brMsoDrawingGroup &&
             header.recId != kContinueFrt12 && header.recId != kContinueChart)
             throw EFormatError("CONTINUE record is missing");
         if (header.recId == kContinueFrt12) {
@@ -406,7 +406,7 @@ void TXLSStream::WriteWithContinue(const void* buffer, int count) {
         p += fits;
         count -= fits;
         continueHeader_ = position_;
-        WriteHeader(BIFFRECID_CONTINUE, 0);
+        WriteHeader(brContinue, 0);
         written_ = 0;
     }
     WriteRaw(p, count);
@@ -460,7 +460,7 @@ void TXLSStream::WriteRecord(uint16_t recId, const void* data, int length) {
         WriteRaw(p, part);
         p += part;
         length -= part;
-        id = BIFFRECID_CONTINUE;
+        id = brContinue;
     } while (length > 0);
 }
 
