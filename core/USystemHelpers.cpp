@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFileHelpers.h"
 #include "UFileUtils.h"
@@ -97,13 +98,12 @@ std::string GetExeArch(const std::string& fileName) {
         if (n >= 5 && std::memcmp(head, "\x7F" "ELF", 4) == 0) return head[4] == 2 ? "x64" : "x86";
         // Windows PE: the "PE\0\0" header at the offset stored at 0x3C, its machine word after.
         if (n >= 64 && head[0] == 'M' && head[1] == 'Z') {
-            const uint32_t at = uint32_t(head[0x3C]) | uint32_t(head[0x3D]) << 8 | uint32_t(head[0x3E]) << 16 |
-                                uint32_t(head[0x3F]) << 24;
+            const uint32_t at = GetU32LE(head + 0x3C);
             if (int64_t(at) + 6 > stream.Size()) return "x86";
             unsigned char pe[6] = {};
             stream.SetPosition(at);
             if (stream.Read(pe, 6) != 6 || std::memcmp(pe, "PE\0\0", 4) != 0) return "x86";
-            const unsigned machine = unsigned(pe[4]) | unsigned(pe[5]) << 8;
+            const unsigned machine = GetU16LE(pe + 4);
             return machine == 0x8664 || machine == 0xAA64 ? "x64" : "x86";
         }
     } catch (const std::exception&) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UStrUtils.h"
@@ -24,11 +25,6 @@ constexpr size_t kHeaderSize = 512;
 constexpr size_t kHeaderDifatCount = 109;  // FAT sector numbers held in the header itself
 constexpr size_t kEntrySize = 128;
 constexpr uint32_t kMiniSectorSize = 64;
-
-inline uint16_t LoadLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t LoadLE32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Memory held by the source itself.
 class TMemorySource : public TByteSource {
@@ -172,17 +168,17 @@ void TCompoundFile::Parse() {
         Fail("the compound document signature is missing");
     if (size < kHeaderSize)
         Fail(Format("the file holds %llu bytes, fewer than the 512 of the header", static_cast<unsigned long long>(size)));
-    majorVersion_ = LoadLE16(&b[0x1A]);
+    majorVersion_ = GetU16LE(&b[0x1A]);
     if (majorVersion_ != 3 && majorVersion_ != 4)
         Fail(Format("unknown format version %u", unsigned(majorVersion_)));
-    if (LoadLE16(&b[0x1C]) != 0xFFFE) Fail("the byte-order mark is wrong");
-    sectorShift_ = LoadLE16(&b[0x1E]);
+    if (GetU16LE(&b[0x1C]) != 0xFFFE) Fail("the byte-order mark is wrong");
+    sectorShift_ = GetU16LE(&b[0x1E]);
     if (sectorShift_ != 9 && sectorShift_ != 12)
         Fail(Format("unsupported sector size 2^%u", sectorShift_));
     sectorSize_ = 1u << sectorShift_;
-    if (LoadLE16(&b[0x20]) != 6) Fail("unsupported mini sector size");
-    miniCutoff_ = LoadLE32(&b[0x38]);
-    firstMiniFat_ = LoadLE32(&b[0x3C]);
+    if (GetU16LE(&b[0x20]) != 6) Fail("unsupported mini sector size");
+    miniCutoff_ = GetU32LE(&b[0x38]);
+    firstMiniFat_ = GetU32LE(&b[0x3C]);
     // The header takes the place of sector -1, so sector n starts at (n + 1) * sector size.
     const uint64_t sectors = size > sectorSize_ ? (size - sectorSize_ + sectorSize_ - 1) / sectorSize_ : 0;
     sectorCount_ = uint32_t(std::min<uint64_t>(sectors, 0xFFFFFFF0u));
@@ -234,16 +230,16 @@ std::vector<uint32_t> TCompoundFile::Chain(uint32_t start, const std::vector<uin
 }
 
 void TCompoundFile::ReadFat(const uint8_t* header) {
-    const uint32_t fatCount = LoadLE32(header + 0x2C);
+    const uint32_t fatCount = GetU32LE(header + 0x2C);
     if (fatCount > sectorCount_)
         Fail(Format("the header counts %u FAT sectors, the file holds only %u sectors", fatCount, sectorCount_));
     // Sectors listed by the header, then by the chain of DIFAT sectors.
     std::vector<uint32_t> fatSectors;
     for (size_t i = 0; i < kHeaderDifatCount && fatSectors.size() < fatCount; ++i)
-        fatSectors.push_back(LoadLE32(header + 0x4C + 4 * i));
+        fatSectors.push_back(GetU32LE(header + 0x4C + 4 * i));
     const size_t perDifat = sectorSize_ / 4 - 1;  // the last slot links to the next DIFAT sector
     std::vector<bool> seen(sectorCount_);
-    uint32_t difat = LoadLE32(header + 0x44);
+    uint32_t difat = GetU32LE(header + 0x44);
     while (fatSectors.size() < fatCount) {
         if (difat >= sectorCount_)
             Fail(Format("the DIFAT lists %zu of %u FAT sectors, then refers to sector %u", fatSectors.size(),
@@ -252,14 +248,14 @@ void TCompoundFile::ReadFat(const uint8_t* header) {
         seen[difat] = true;
         const std::vector<uint8_t> sector = ReadSector(difat, "DIFAT");
         for (size_t i = 0; i < perDifat && fatSectors.size() < fatCount; ++i)
-            fatSectors.push_back(LoadLE32(&sector[4 * i]));
-        difat = LoadLE32(&sector[4 * perDifat]);
+            fatSectors.push_back(GetU32LE(&sector[4 * i]));
+        difat = GetU32LE(&sector[4 * perDifat]);
     }
     const size_t perSector = sectorSize_ / 4;
     fat_.reserve(fatSectors.size() * perSector);
     for (uint32_t number : fatSectors) {
         const std::vector<uint8_t> sector = ReadSector(number, "FAT");
-        for (size_t i = 0; i < perSector; ++i) fat_.push_back(LoadLE32(&sector[4 * i]));
+        for (size_t i = 0; i < perSector; ++i) fat_.push_back(GetU32LE(&sector[4 * i]));
     }
     // Sectors past the file's end can never be read; dropping their entries makes every
     // chain that refers to them fail its bounds check.
@@ -268,7 +264,7 @@ void TCompoundFile::ReadFat(const uint8_t* header) {
 }
 
 void TCompoundFile::ReadDirectory(const uint8_t* header) {
-    const std::vector<uint32_t> chain = Chain(LoadLE32(header + 0x30), fat_, 0, "the directory");
+    const std::vector<uint32_t> chain = Chain(GetU32LE(header + 0x30), fat_, 0, "the directory");
     const size_t perSector = sectorSize_ / kEntrySize;
     entries_.reserve(chain.size() * perSector);
     for (uint32_t number : chain) {
@@ -276,19 +272,19 @@ void TCompoundFile::ReadDirectory(const uint8_t* header) {
         for (size_t i = 0; i < perSector; ++i) {
             const uint8_t* e = &sector[i * kEntrySize];
             TCompoundEntry entry;
-            const size_t nameBytes = std::min<size_t>(LoadLE16(e + 0x40), 64);
+            const size_t nameBytes = std::min<size_t>(GetU16LE(e + 0x40), 64);
             std::string name = Utf16BytesToUtf8(std::string_view(reinterpret_cast<const char*>(e), nameBytes & ~size_t(1)));
             while (!name.empty() && name.back() == '\0') name.pop_back();
             entry.name = std::move(name);
             const uint8_t type = e[0x42];
             entry.type = type == cetStorage || type == cetStream || type == cetRoot ? TCompoundEntryType(type) : cetEmpty;
-            entry.left = LoadLE32(e + 0x44);
-            entry.right = LoadLE32(e + 0x48);
-            entry.child = LoadLE32(e + 0x4C);
-            entry.start = LoadLE32(e + 0x74);
-            entry.size = LoadLE32(e + 0x78);
+            entry.left = GetU32LE(e + 0x44);
+            entry.right = GetU32LE(e + 0x48);
+            entry.child = GetU32LE(e + 0x4C);
+            entry.start = GetU32LE(e + 0x74);
+            entry.size = GetU32LE(e + 0x78);
             // Version 3 writers may leave garbage in the high half of the size.
-            if (majorVersion_ == 4) entry.size |= uint64_t(LoadLE32(e + 0x7C)) << 32;
+            if (majorVersion_ == 4) entry.size |= uint64_t(GetU32LE(e + 0x7C)) << 32;
             entries_.push_back(std::move(entry));
         }
     }
@@ -334,7 +330,7 @@ void TCompoundFile::LoadMiniStream() const {
     table.reserve(chain.size() * perSector);
     for (uint32_t number : chain) {
         const std::vector<uint8_t> sector = ReadSector(number, "mini FAT");
-        for (size_t i = 0; i < perSector; ++i) table.push_back(LoadLE32(&sector[4 * i]));
+        for (size_t i = 0; i < perSector; ++i) table.push_back(GetU32LE(&sector[4 * i]));
     }
     auto container = std::make_shared<const TMemorySource>(OpenStream(0).ReadAll());
     const uint64_t miniSectors = (container->Size() + kMiniSectorSize - 1) / kMiniSectorSize;

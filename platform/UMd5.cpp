@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "UByteOrder.h"
+
 namespace {
 
 // T[i] = floor(2^32 * |sin(i + 1)|), computed once.
@@ -22,10 +24,6 @@ constexpr int kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23},
 
 inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-inline uint32_t LoadLE32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 }  // namespace
 
 void TMD5::Init() {
@@ -39,7 +37,7 @@ void TMD5::Init() {
 void TMD5::Transform(const uint8_t block[64]) {
     const uint32_t* T = SineTable();
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
+    for (int i = 0; i < 16; ++i) x[i] = GetU32LE(block + 4 * i);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     for (int i = 0; i < 64; ++i) {
         const int round = i / 16;
@@ -85,7 +83,7 @@ TMD5Digest TMD5::Final() {
     const size_t used = size_t(length_ % 64);
     Update(pad, used < 56 ? 56 - used : 120 - used);
     uint8_t tail[8];
-    for (int i = 0; i < 8; ++i) tail[i] = uint8_t(bits >> (8 * i));
+    PutU64LE(tail, bits);
     Update(tail, 8);
     TMD5Digest digest;
     for (int i = 0; i < 4; ++i)

@@ -21,17 +21,16 @@ uint64_t SwapInt64(uint64_t value) {
 
 namespace {
 
-template <size_t N>
-std::array<uint8_t, N> BigEndian(uint64_t bits) {
-    std::array<uint8_t, N> out{};
-    for (size_t i = 0; i < N; ++i) out[N - 1 - i] = uint8_t(bits >> (8 * i));
+TSortable8 BigEndian8(uint64_t bits) {
+    TSortable8 out{};
+    PutU64BE(out.data(), bits);
     return out;
 }
 
-uint64_t ReadBigEndian(const uint8_t* bytes, size_t n) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v = v << 8 | bytes[i];
-    return v;
+TSortable4 BigEndian4(uint32_t bits) {
+    TSortable4 out{};
+    PutU32BE(out.data(), bits);
+    return out;
 }
 
 bool AllZero(const uint8_t* bytes, size_t n) {
@@ -50,12 +49,12 @@ TSortable8 DoubleToSortable(double value) {
     // Negative zero has the sign bit set but sorts as zero.
     if (value == 0) bits = 0;
     bits = (bits & kTop64) ? ~bits : bits ^ kTop64;
-    return BigEndian<8>(bits);
+    return BigEndian8(bits);
 }
 
 double SortableToDouble(const uint8_t* bytes) {
     if (AllZero(bytes, 8)) return 0;
-    uint64_t bits = ReadBigEndian(bytes, 8);
+    uint64_t bits = GetU64BE(bytes);
     bits = (bits & kTop64) ? bits ^ kTop64 : ~bits;
     double value;
     std::memcpy(&value, &bits, 8);
@@ -63,7 +62,7 @@ double SortableToDouble(const uint8_t* bytes) {
 }
 
 TSortable8 Int64ToSortable(int64_t value) {
-    return BigEndian<8>(uint64_t(value) ^ kTop64);
+    return BigEndian8(uint64_t(value) ^ kTop64);
 }
 
 TSortable4 Int32ToSortable(int32_t value) {
@@ -73,12 +72,12 @@ TSortable4 Int32ToSortable(int32_t value) {
 }
 
 TSortable4 Int32ToSortableKey(int32_t value) {
-    return BigEndian<4>(uint32_t(value) ^ 0x80000000u);
+    return BigEndian4(uint32_t(value) ^ 0x80000000u);
 }
 
 int32_t SortableToInt32(const uint8_t* bytes) {
     if (AllZero(bytes, 4)) return 0;
-    return int32_t(uint32_t(ReadBigEndian(bytes, 4)) ^ 0x80000000u);
+    return int32_t(GetU32BE(bytes) ^ 0x80000000u);
 }
 
 // A date-time before 1899-12-30 keeps its time of day as a positive fraction (-1.25 is
@@ -99,19 +98,14 @@ int64_t DateTimeToMSecs(TDateTime value) {
 
 TDateTime TimestampToDateTime(const uint8_t* bytes) {
     if (AllZero(bytes, 8)) return 0;
-    const uint64_t bits = ReadBigEndian(bytes, 8);
-    double msecs;
-    std::memcpy(&msecs, &bits, 8);
+    const double msecs = GetF64BE(bytes);
     if (!std::isfinite(msecs) || std::fabs(msecs) > 9.2e18) return 0;
     return MSecsToDateTime(int64_t(msecs));
 }
 
 TSortable8 DateTimeToTimestamp(TDateTime value) {
     if (value == 0) return TSortable8{};
-    const double msecs = double(DateTimeToMSecs(value));
-    uint64_t bits;
-    std::memcpy(&bits, &msecs, 8);
-    return BigEndian<8>(bits);
+    return BigEndian8(std::bit_cast<uint64_t>(double(DateTimeToMSecs(value))));
 }
 
 // Julian day 2415018.5 is 1899-12-30 00:00.

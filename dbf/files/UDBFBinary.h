@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "UByteOrder.h"  // GetU16LE, PutU32BE, ...: the byte orders of the DBF files and keys
 #include "UDateTime.h"
 #include "UVirtualValue.h"
 
@@ -63,21 +64,3 @@ TBcd IntToBcd(int32_t value);
 size_t VirtualValueLength(const TVirtualValue& value);
 // The bytes of a text (kinds 3, 4) or binary value. Kind 5 and others throw.
 std::string VirtualValueBytes(const TVirtualValue& value);
-
-// Little-endian reads and writes of raw buffers.
-inline uint16_t GetU16LE(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t GetU32LE(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint32_t GetU32BE(const uint8_t* p) {
-    return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
-}
-inline uint16_t GetU16BE(const uint8_t* p) { return uint16_t(p[1] | p[0] << 8); }
-inline void PutU16LE(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-inline void PutU32LE(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-inline void PutU32BE(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[3 - i] = uint8_t(v >> (8 * i));
-}
-inline void PutU16BE(uint8_t* p, uint16_t v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); }

@@ -41,22 +41,6 @@ const std::string& DigitsOf(const TIndexKeyValue& v, std::string& scratch) {
     return scratch;
 }
 
-double LittleEndianDouble(const uint8_t* p) {
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-}
-
-double BigEndianDouble(const uint8_t* p) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits = bits << 8 | p[i];
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-}
-
 int Sign(double a, double b) {
     // NaN from a damaged key sorts as equal rather than breaking the order's contract.
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -373,10 +357,10 @@ int CompareIndexKeys(TIndexFileType kind, char keyType, const uint8_t* a, const 
             if (length >= 12) return CompareDBaseNumeric(a, b);
             break;
         case 'D':
-            if (length >= 8) return Sign(LittleEndianDouble(a), LittleEndianDouble(b));
+            if (length >= 8) return Sign(GetF64LE(a), GetF64LE(b));
             break;
         case '@':
-            if (length >= 8) return Sign(BigEndianDouble(a), BigEndianDouble(b));
+            if (length >= 8) return Sign(GetF64BE(a), GetF64BE(b));
             break;
         default: break;
         }

@@ -26,9 +26,6 @@ constexpr size_t tHeaderPage = 0, tName = 4;
 constexpr uint8_t kFormatField = 0x10, kFormatDescending = 0x08, kFormatUnique = 0x40;
 constexpr int kMaxKeyLength = 100;
 
-uint32_t U32(const uint8_t* p) { return GetU32LE(p); }
-uint16_t U16(const uint8_t* p) { return GetU16LE(p); }
-
 bool IsNameByte(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -47,7 +44,7 @@ std::unique_ptr<TMDXFile> TMDXFile::Open(const std::string& fileName, const TDBF
     s.Seek(0);
     if (s.Read(f->header_.data(), f->header_.size()) != f->header_.size())
         f->Damaged("its header is cut short");
-    f->blockPages_ = U16(&f->header_[hBlockPages]);
+    f->blockPages_ = GetU16LE(&f->header_[hBlockPages]);
     f->tagSize_ = f->header_[hTagSize];
     f->languageDriver_ = f->header_[hLanguage];
     if (f->blockPages_ < 1 || f->blockPages_ > 64) f->Damaged(Format("blocks of %d pages", int(f->blockPages_)));
@@ -60,7 +57,7 @@ std::unique_ptr<TMDXFile> TMDXFile::Open(const std::string& fileName, const TDBF
 
 void TMDXFile::ReadTags() {
     TDBFStream& s = Stream();
-    const uint16_t used = U16(&header_[hTagsUsed]);
+    const uint16_t used = GetU16LE(&header_[hTagsUsed]);
     if (used > 48) Damaged(Format("%d tags in use (48 at most)", int(used)));
     if (TagEntryOffset(used) > uint64_t(FirstDataPage()) * 512) Damaged(Format("%d tags do not fit its tag table", int(used)));
     tags_.clear();
@@ -71,7 +68,7 @@ void TMDXFile::ReadTags() {
         s.Seek(TagEntryOffset(i));
         if (s.Read(d.Entry.data(), d.Entry.size()) != d.Entry.size()) Damaged(Format("tag entry %zu is cut short", i));
         TDBFTagInfo tag;
-        tag.Header = U32(&d.Entry[tHeaderPage]);
+        tag.Header = GetU32LE(&d.Entry[tHeaderPage]);
         tag.Name = Level3() ? TagName33(d.Entry.data()) : TagName11(d.Entry.data());
         if (tag.Header < FirstDataPage()) Damaged(Format("tag %s has its header on page %u", tag.Name.c_str(), tag.Header));
         d.Header.assign(kIndexHeaderSize, 0);
@@ -79,15 +76,15 @@ void TMDXFile::ReadTags() {
         if (s.Read(d.Header.data(), d.Header.size()) != d.Header.size())
             Damaged(Format("the header of tag %s lies past the end of the file", tag.Name.c_str()));
         const uint8_t* h = d.Header.data();
-        tag.Root = U32(h + xRoot);
+        tag.Root = GetU32LE(h + xRoot);
         tag.KeyType = char(h[xKeyType] ? h[xKeyType] : d.Entry[TagInfoOffset() + 5]);
-        tag.KeyLength = U16(h + xKeyLength);
-        d.RecordLength = U16(h + xRecordLength);
+        tag.KeyLength = GetU16LE(h + xKeyLength);
+        d.RecordLength = GetU16LE(h + xRecordLength);
         if (tag.KeyLength < 1 || d.RecordLength < tag.KeyLength + 4 || 12 + size_t(d.RecordLength) > nodeSize_)
             Damaged(Format("tag %s has keys of %d bytes in entries of %d", tag.Name.c_str(), tag.KeyLength,
                            int(d.RecordLength)));
         // Room for the count, the link and the number after the last entry.
-        d.MaxKeys = uint16_t(std::min<size_t>(U16(h + xMaxKeys), (nodeSize_ - 12) / d.RecordLength));
+        d.MaxKeys = uint16_t(std::min<size_t>(GetU16LE(h + xMaxKeys), (nodeSize_ - 12) / d.RecordLength));
         if (d.MaxKeys < 1) Damaged(Format("tag %s holds no keys per block", tag.Name.c_str()));
         tag.Descending = (h[xKeyFormat] & kFormatDescending) != 0;
         tag.Unique = (h[xKeyFormat] & kFormatUnique) != 0;
@@ -144,7 +141,7 @@ void TMDXFile::StampDate(uint8_t* ymd) const {
 }
 
 uint32_t TMDXFile::HeaderU32(size_t at) const {
-    return U32(&header_[at]);
+    return GetU32LE(&header_[at]);
 }
 
 void TMDXFile::SetHeaderU32(size_t at, uint32_t value) {
@@ -371,19 +368,19 @@ TIndexNode TMDXFile::ReadNode(int idxNo, uint32_t address) {
     TDBFStream& s = Stream();
     if (s.ReadBlock(block.data(), block.size(), uint64_t(address) * 512) != block.size())
         Damaged(Format("block %u of tag %s lies past the end of the file", address, tag.Name.c_str()));
-    const uint32_t count = U32(block.data());
+    const uint32_t count = GetU32LE(block.data());
     // The number after the last entry must lie inside the block.
     if (count > (nodeSize_ - 12) / d.RecordLength)
         Damaged(Format("block %u of tag %s counts %u keys", address, tag.Name.c_str(), count));
     TIndexNode node;
-    node.Extra = U32(block.data() + 4);
+    node.Extra = GetU32LE(block.data() + 4);
     const uint8_t* entry = block.data() + 8;
-    const uint32_t after = U32(entry + size_t(count) * d.RecordLength);
+    const uint32_t after = GetU32LE(entry + size_t(count) * d.RecordLength);
     node.Leaf = after == 0;
     node.Entries.resize(count + (node.Leaf ? 0 : 1));
     for (uint32_t i = 0; i < count; ++i, entry += d.RecordLength) {
         TIndexEntry& e = node.Entries[i];
-        const uint32_t number = U32(entry);
+        const uint32_t number = GetU32LE(entry);
         e.Key.assign(reinterpret_cast<const char*>(entry + 4), size_t(tag.KeyLength));
         if (node.Leaf)
             e.RecNo = number;
@@ -423,8 +420,8 @@ uint32_t TMDXFile::AllocateNode(int idxNo, TIndexNode& node) {
     const uint32_t page = NextPage();
     SetHeaderU32(hNumPages, page + blockPages_);
     // A new block remembers the block the tag allocated before it.
-    node.Extra = U32(&d.Header[xLastBlock]);
-    PutU32LE(&d.Header[xPages], U32(&d.Header[xPages]) + blockPages_);
+    node.Extra = GetU32LE(&d.Header[xLastBlock]);
+    PutU32LE(&d.Header[xPages], GetU32LE(&d.Header[xPages]) + blockPages_);
     PutU32LE(&d.Header[xLastBlock], page);
     d.HeaderDirty = true;
     return page;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "UByteOrder.h"
 #include "UDes.h"
 #include "UException.h"
 #include "UMd5.h"
@@ -12,10 +13,7 @@
 TTextDigest MD5OfText(const std::string& text) {
     std::u16string units = Utf8ToUtf16(text);
     std::string bytes;
-    for (char16_t u : units) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
+    for (char16_t u : units) AppendU16LE(bytes, u);
     bytes.resize(units.size());  // only as many bytes as the text has units
     return TMD5::Of(bytes.data(), bytes.size());
 }

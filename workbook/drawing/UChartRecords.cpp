@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "URecordStorage.h"
@@ -12,13 +13,6 @@ namespace {
 // Real charts nest a few levels (chart, axis parent, axis, text...).
 constexpr int kMaxDepth = 64;
 constexpr size_t kMaxRecordData = 8224;
-
-uint16_t Word(const std::vector<uint8_t>& d, size_t at) { return uint16_t(d[at] | d[at + 1] << 8); }
-
-void PutWord(std::vector<uint8_t>& d, size_t at, int v) {
-    d[at] = uint8_t(v);
-    d[at + 1] = uint8_t(v >> 8);
-}
 
 class TChartReader {
 public:
@@ -57,11 +51,11 @@ private:
     void Add(TChartRecord& parent, const TRecordData& r) {
         TChartRecord& child = parent.Add(std::make_unique<TChartRecord>(&parent, r.RecId, r.Data));
         if (r.RecId == crFontX && r.Data.size() >= 2) {
-            const int index = Word(r.Data, 0);
+            const int index = GetU16LE(r.Data.data());
             TXc12Font* font = parent.FindFBI(index);
             child.SetFont(font ? font : FontAt(index));
         } else if (r.RecId == crFBI && r.Data.size() >= 10) {
-            TXc12Font* font = FontAt(Word(r.Data, 8));
+            TXc12Font* font = FontAt(GetU16LE(r.Data.data() + 8));
             if (font) font->SetLocked(true);
             child.SetFont(font);
         }
@@ -114,8 +108,8 @@ void WriteLevel(TChartRecord& parent, TBaseRecordStorage& out) {
         TChartRecord& r = parent.Items(i);
         if (auto* update = dynamic_cast<TChartRecordUpdate*>(&r); update && update->OnUpdate) update->OnUpdate(r);
         std::vector<uint8_t>& d = r.Data();
-        if (r.Font() && r.Id() == crFontX && d.size() >= 2) PutWord(d, 0, r.Font()->Index());
-        if (r.Font() && r.Id() == crFBI && d.size() >= 10) PutWord(d, 8, r.Font()->Index());
+        if (r.Font() && r.Id() == crFontX && d.size() >= 2) PutU16LE(d.data(), uint16_t(r.Font()->Index()));
+        if (r.Font() && r.Id() == crFBI && d.size() >= 10) PutU16LE(d.data() + 8, uint16_t(r.Font()->Index()));
         if (r.Id() == crGelFrame) {
             WriteGelFrame(r, out);
         } else {
@@ -173,7 +167,7 @@ TXc12Font* TChartRecord::FindFBI(int fontIndex) {
     TChartRecord* root = GetRoot();
     if (!root) return nullptr;
     for (const auto& child : root->items_)
-        if (child->id_ == crFBI && child->data_.size() >= 10 && Word(child->data_, 8) == fontIndex) return child->font_;
+        if (child->id_ == crFBI && child->data_.size() >= 10 && GetU16LE(child->data_.data() + 8) == fontIndex) return child->font_;
     return nullptr;
 }
 

@@ -10,13 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include "UBIFFRecordIds.h"
+
 class TBaseRecordStorage;
 class TXc12Font;
 class TXc12Fonts;
 
-// Chart record ids the tree treats in a special way.
+// Chart record ids the tree treats in a special way; those the worksheet shares are its own.
 enum : uint16_t {
-    crEOF = 0x000A, crContinue = 0x003C, crMsoDrawing = 0x00EC, crBOF = 0x0809, crFontX = 0x1026,
+    crEOF = brEOF, crContinue = brContinue, crMsoDrawing = brMsoDrawing, crBOF = brBOF, crFontX = 0x1026,
     crBegin = 0x1033, crEnd = 0x1034, crFBI = 0x1060, crGelFrame = 0x1066, crRoot = 0xFFFA,
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "UBIFFUtils.h"
+#include "UByteOrder.h"
 #include "UEscherDrawing.h"
 #include "UXLSCharts.h"
 #include "UException.h"
@@ -27,13 +28,12 @@ constexpr size_t kMaxFormula = 8224;
 uint16_t Word(const TChartRecord& r, size_t at) {
     if (r.Length() < at + 2)
         throw EFormatError(Format("Chart record %.4X ends at byte %zu, 2 more needed", r.Id(), r.Length()));
-    return uint16_t(r.Data()[at] | r.Data()[at + 1] << 8);
+    return GetU16LE(r.Data().data() + at);
 }
 
 void PutWord(TChartRecord& r, size_t at, unsigned v) {
     if (r.Length() < at + 2) r.Resize(int(at + 2 - r.Length()));
-    r.Data()[at] = uint8_t(v);
-    r.Data()[at + 1] = uint8_t(v >> 8);
+    PutU16LE(r.Data().data() + at, uint16_t(v));
 }
 
 [[noreturn]] void NoData() { throw EFormatError("Property has no data"); }
@@ -70,16 +70,14 @@ uint32_t TRecordObject::Long(size_t at) const {
     const TChartRecord& r = Need();
     if (r.Length() < at + 4)
         throw EFormatError(Format("Chart record %.4X ends at byte %zu, 4 more needed", r.Id(), r.Length()));
-    return uint32_t(r.Data()[at] | r.Data()[at + 1] << 8 | r.Data()[at + 2] << 16) | uint32_t(r.Data()[at + 3]) << 24;
+    return GetU32LE(r.Data().data() + at);
 }
 
 double TRecordObject::Double(size_t at) const {
     const TChartRecord& r = Need();
     if (r.Length() < at + 8)
         throw EFormatError(Format("Chart record %.4X ends at byte %zu, 8 more needed", r.Id(), r.Length()));
-    double v;
-    std::memcpy(&v, r.Data().data() + at, 8);
-    return v;
+    return GetF64LE(r.Data().data() + at);
 }
 
 void TRecordObject::SetWord(size_t at, uint16_t value) { PutWord(Need(), at, value); }

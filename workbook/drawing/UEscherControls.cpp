@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 
@@ -17,13 +18,6 @@ constexpr int kListDataMark = 0x1FEE;
 
 // Tokens without class bits are operators and constants, none of them a reference.
 uint8_t TokenId(uint8_t token) { return token & 0x60 ? token & 0x1F : ptgNone; }
-
-int16_t SignedWord(const std::vector<uint8_t>& d, size_t at) { return int16_t(d[at] | d[at + 1] << 8); }
-
-void SetWord(std::vector<uint8_t>& d, size_t at, int v) {
-    d[at] = uint8_t(v);
-    d[at + 1] = uint8_t(v >> 8);
-}
 
 bool HasCheckState(TControlKind k) { return k == TControlKind::CheckBox || k == TControlKind::RadioButton; }
 
@@ -65,7 +59,7 @@ std::optional<TControlRange> ReadControlFormula(const uint8_t* data, size_t size
     in.Skip(4);
     const uint8_t* t = in.Bytes(cce);
     if (cce == 0) return std::nullopt;
-    auto word = [t](size_t at) { return int(t[at] | t[at + 1] << 8); };
+    auto word = [t](size_t at) { return int(GetU16LE(t + at)); };
     TControlRange r;
     switch (TokenId(t[0])) {
         case ptgRef:
@@ -98,14 +92,14 @@ std::vector<uint8_t> MakeControlFormula(const TControlRange& range) {
     const bool area = range.col1 != range.col2 || range.row1 != range.row2;
     const bool external = range.sheet >= 0;
     std::vector<uint8_t> tokens{uint8_t(area ? (external ? 0x3B : 0x25) : (external ? 0x3A : 0x24))};
-    if (external) PutU16(tokens, uint16_t(range.sheet));
-    PutU16(tokens, uint16_t(range.row1));
-    if (area) PutU16(tokens, uint16_t(range.row2));
-    PutU16(tokens, uint16_t(range.col1));
-    if (area) PutU16(tokens, uint16_t(range.col2));
+    if (external) AppendU16LE(tokens, uint16_t(range.sheet));
+    AppendU16LE(tokens, uint16_t(range.row1));
+    if (area) AppendU16LE(tokens, uint16_t(range.row2));
+    AppendU16LE(tokens, uint16_t(range.col1));
+    if (area) AppendU16LE(tokens, uint16_t(range.col2));
     std::vector<uint8_t> out;
-    PutU16(out, uint16_t(tokens.size()));
-    PutU32(out, 0);
+    AppendU16LE(out, uint16_t(tokens.size()));
+    AppendU32LE(out, 0);
     out.insert(out.end(), tokens.begin(), tokens.end());
     // Sub-records keep an even length.
     if (out.size() % 2) out.push_back(0);
@@ -159,8 +153,8 @@ void TFormControl::ReadScroll() {
     if (!r) return;
     TEscherCursor(r->data.data(), r->data.size(), "ftSbs").Need(20);
     const std::vector<uint8_t>& d = r->data;
-    scroll_ = TControlScroll{SignedWord(d, 4), SignedWord(d, 6), SignedWord(d, 8),
-                             SignedWord(d, 10), SignedWord(d, 12), SignedWord(d, 14) != 0};
+    scroll_ = TControlScroll{GetI16LE(d.data() + 4), GetI16LE(d.data() + 6), GetI16LE(d.data() + 8),
+                             GetI16LE(d.data() + 10), GetI16LE(d.data() + 12), GetI16LE(d.data() + 14) != 0};
 }
 
 // List data: the range formula with its own length, the line count, the selected line, option
@@ -218,7 +212,7 @@ void TFormControl::SetSourceRange(int col1, int row1, int col2, int row2) {
     const TControlRange range{-1, std::min(col1, col2), std::min(row1, row2), std::max(col1, col2), std::max(row1, row2)};
     std::vector<uint8_t> formula = MakeControlFormula(range);
     std::vector<uint8_t> data;
-    PutU16(data, uint16_t(formula.size()));
+    AppendU16LE(data, uint16_t(formula.size()));
     data.insert(data.end(), formula.begin(), formula.end());
     data.insert(data.end(), r->data.begin() + long(in.Position()), r->data.end());
     if (r->declaredLength >= 0 && r->declaredLength != kListDataMark)
@@ -233,14 +227,14 @@ void TFormControl::SetCheckState(int state) {
     bool stored = false;
     for (TObjSubRecord& r : shape_.objRecords) {
         if ((r.ft == ftCbls || r.ft == ftCblsData) && r.data.size() >= 2) {
-            SetWord(r.data, 0, state);
+            PutU16LE(r.data.data(), uint16_t(state));
             stored = true;
         }
     }
     if (!stored) {
         std::vector<uint8_t>& data = FindOrInsert(ftCbls).data;
         data.assign(12, 0);
-        SetWord(data, 0, state);
+        PutU16LE(data.data(), uint16_t(state));
     }
     checkState_ = state;
 }
@@ -249,7 +243,7 @@ void TFormControl::SetScrollValue(int value) {
     if (!scroll_) throw Exception("This control has no scroll data");
     if (value < std::min(scroll_->min, scroll_->max) || value > std::max(scroll_->min, scroll_->max))
         throw Exception(Format("Value %d lies outside %d to %d", value, scroll_->min, scroll_->max));
-    SetWord(Find(ftSbs)->data, 4, value);
+    PutU16LE(Find(ftSbs)->data.data() + 4, uint16_t(value));
     scroll_->value = value;
 }
 
@@ -264,11 +258,11 @@ void TFormControl::MakeAutoFilter(bool on) {
     in.Skip(in.U16());
     const size_t options = in.Position() + 4;
     in.Need(14);
-    SetWord(list->data, options, 0x0301);
-    SetWord(list->data, options + 4, 2);  // a simple drop-down
-    SetWord(list->data, options + 6, 8);
+    PutU16LE(list->data.data() + options, 0x0301);
+    PutU16LE(list->data.data() + options + 4, 2);  // a simple drop-down
+    PutU16LE(list->data.data() + options + 6, 8);
     for (TObjSubRecord& r : shape_.objRecords)
-        if (r.ft == ftCmo && r.data.size() >= 6) SetWord(r.data, 4, 0x2101);
+        if (r.ft == ftCmo && r.data.size() >= 6) PutU16LE(r.data.data() + 4, 0x2101);
     auto& records = shape_.objRecords;
     records.erase(std::remove_if(records.begin(), records.end(), [](const TObjSubRecord& r) { return r.ft == ftSbsFmla; }),
                   records.end());
@@ -285,7 +279,7 @@ TMacroRef ShapeMacro(const TShape& shape) {
         const uint8_t* t = in.Bytes(cce);
         // ptgNameX: the external-sheet entry, then the 32-bit name number.
         if (cce >= 7 && TokenId(t[0]) == ptgNameX)
-            return {t[1] | t[2] << 8, int(uint32_t(t[3]) | uint32_t(t[4]) << 8 | uint32_t(t[5]) << 16 | uint32_t(t[6]) << 24)};
+            return {int(GetU16LE(t + 1)), GetI32LE(t + 3)};
         return {};
     }
     return {};
@@ -293,11 +287,11 @@ TMacroRef ShapeMacro(const TShape& shape) {
 
 void SetShapeMacro(TShape& shape, int externSheet, int name) {
     std::vector<uint8_t> data;
-    PutU16(data, 7);
-    PutU32(data, 0);
+    AppendU16LE(data, 7);
+    AppendU32LE(data, 0);
     data.push_back(0x39);  // ptgNameX, reference class
-    PutU16(data, uint16_t(externSheet));
-    PutU32(data, uint32_t(name));
+    AppendU16LE(data, uint16_t(externSheet));
+    AppendU32LE(data, uint32_t(name));
     data.push_back(0);  // pad to an even length
     auto& records = shape.objRecords;
     for (TObjSubRecord& r : records)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <random>
 
+#include "UByteOrder.h"
 #include "UEscherControls.h"
 #include "UEscherGroup.h"
 #include "UException.h"
@@ -33,7 +34,7 @@ constexpr int kMaxGroupDepth = 64;
 
 uint16_t Word(const std::vector<uint8_t>& d, size_t at) {
     if (d.size() < at + 2) throw EFormatError(Format("A drawing record ends at byte %zu, 2 more needed", d.size()));
-    return uint16_t(d[at] | d[at + 1] << 8);
+    return GetU16LE(d.data() + at);
 }
 
 }  // namespace
@@ -283,7 +284,7 @@ std::unique_ptr<TShapeText> TEscherDrawing::ReadText(const TTextRecord& record) 
         const bool wide = c[0] & 1;
         for (size_t at = 1; at < c.size() && units.size() < chars; at += wide ? 2 : 1) {
             if (wide && at + 1 >= c.size()) throw EFormatError("A note text ends inside a character");
-            units.push_back(wide ? char16_t(c[at] | c[at + 1] << 8) : char16_t(c[at]));
+            units.push_back(wide ? char16_t(GetU16LE(c.data() + at)) : char16_t(c[at]));
         }
     }
     if (units.size() < chars) throw EFormatError("A note text is shorter than its TXO record says");
@@ -360,9 +361,9 @@ TShape& TEscherDrawing::NewShape(uint16_t shapeType, std::array<uint16_t, 4> anc
     shape->clientAnchor.row2 = anchor[3];
     // Common object data: object type, object id, option bits, 12 reserved bytes.
     std::vector<uint8_t> cmo;
-    PutU16(cmo, objectType);
-    PutU16(cmo, uint16_t(NextObjId()));
-    PutU16(cmo, options);
+    AppendU16LE(cmo, objectType);
+    AppendU16LE(cmo, uint16_t(NextObjId()));
+    AppendU16LE(cmo, options);
     cmo.resize(18, 0);
     shape->objRecords.push_back({0x15, std::move(cmo)});
     root_.children.push_back(std::move(shape));
@@ -480,7 +481,7 @@ namespace {
 // Scroll data of a new list: value and minimum 0, maximum 4, step 1, page 5, vertical, 16 wide.
 std::vector<uint8_t> NewScrollData() {
     std::vector<uint8_t> d(8, 0);
-    for (uint16_t v : {4, 1, 5, 0, 16, 1}) PutU16(d, v);
+    for (uint16_t v : {4, 1, 5, 0, 16, 1}) AppendU16LE(d, v);
     return d;
 }
 
@@ -489,9 +490,9 @@ std::vector<uint8_t> NewScrollData() {
 // length takes in.
 std::vector<uint8_t> NewListData(bool combo) {
     std::vector<uint8_t> d;
-    for (uint16_t v : {0, 10, 1, 8, 0}) PutU16(d, v);
+    for (uint16_t v : {0, 10, 1, 8, 0}) AppendU16LE(d, v);
     if (combo)
-        for (uint16_t v : {0, 10, 0, 0, 0}) PutU16(d, v);
+        for (uint16_t v : {0, 10, 0, 0, 0}) AppendU16LE(d, v);
     return d;
 }
 
@@ -583,8 +584,7 @@ std::unique_ptr<TShape> TEscherDrawing::Copy(const TShape& source) {
     for (TObjSubRecord& r : shape->objRecords)
         if (r.ft == ftCmo && r.data.size() >= 4) {
             const int id = NextObjId();
-            r.data[2] = uint8_t(id);
-            r.data[3] = uint8_t(id >> 8);
+            PutU16LE(r.data.data() + 2, uint16_t(id));
         }
     if (const int32_t old = shape->properties.GetTextId(); old != 0) {
         int32_t id = NewTextId();

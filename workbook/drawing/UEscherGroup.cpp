@@ -229,14 +229,14 @@ void TEscherGroup::WriteTo(std::vector<uint8_t>& out) const {
         } else if (drawings.insert(d.dgid).second) {
             cspSaved += d.cspidCur;
         }
-        PutU32(clusters, d.dgid);
-        PutU32(clusters, cspidCur);
+        AppendU32LE(clusters, d.dgid);
+        AppendU32LE(clusters, cspidCur);
     }
     PutHeader(body, TMSOHeader::Make(0, 0, uint32_t(16 + clusters.size()), fbtFDGG));
-    PutU32(body, spidMax);
-    PutU32(body, uint32_t(dgg_.Count() + 1));
-    PutU32(body, std::max(cspSaved, dgg_.cspSaved));
-    PutU32(body, uint32_t(drawings.size()));
+    AppendU32LE(body, spidMax);
+    AppendU32LE(body, uint32_t(dgg_.Count() + 1));
+    AppendU32LE(body, std::max(cspSaved, dgg_.cspSaved));
+    AppendU32LE(body, uint32_t(drawings.size()));
     body.insert(body.end(), clusters.begin(), clusters.end());
 
     if (!pictures_.empty()) {
@@ -254,7 +254,7 @@ void TEscherGroup::WriteTo(std::vector<uint8_t>& out) const {
     auto colors = [&body](const std::vector<uint32_t>& list, uint16_t fbt) {
         if (list.empty()) return;
         PutHeader(body, TMSOHeader::Make(0, int(list.size()), uint32_t(4 * list.size()), fbt));
-        for (uint32_t c : list) PutU32(body, c);
+        for (uint32_t c : list) AppendU32LE(body, c);
     };
     colors(recentColors_, fbtColorMRU);
     colors(splitColors_, fbtSplitMenuColors);

@@ -1,5 +1,6 @@
 #include "UEscherOPT.h"
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UUnicode.h"
 
@@ -10,8 +11,8 @@
 size_t TOPT::ExtraLength(const TEscherCursor& in, size_t end, uint32_t value) {
     if (end - in.Position() < size_t(value) + 6) return value;
     const uint8_t* h = in.Peek(6);
-    const uint32_t count = uint32_t(h[0] | h[1] << 8);
-    const uint32_t size = uint32_t(h[4] | h[5] << 8);
+    const uint32_t count = uint32_t(GetU16LE(h));
+    const uint32_t size = uint32_t(GetU16LE(h + 4));
     const uint32_t elementSize = size == 0xFFF0 ? 4 : size;
     return count * elementSize == value ? size_t(value) + 6 : value;
 }
@@ -46,8 +47,8 @@ void TOPT::Load(TEscherCursor& in, uint32_t length, int count) {
 void TOPT::WriteTo(std::vector<uint8_t>& out, bool withHeader) const {
     if (withHeader) PutHeader(out, TMSOHeader::Make(3, itemCount_, DataSize(), fbtFOPT));
     for (const TEntry& e : items_) {
-        PutU16(out, e.opid);
-        PutU32(out, uint32_t(e.value));
+        AppendU16LE(out, e.opid);
+        AppendU32LE(out, uint32_t(e.value));
     }
     for (const TEntry& e : items_) out.insert(out.end(), e.extra.begin(), e.extra.end());
     out.insert(out.end(), tail_.begin(), tail_.end());
@@ -82,8 +83,8 @@ void TOPT::Add(uint16_t id, int32_t value, bool isBlip) {
 
 std::vector<uint8_t> TOPT::TextBytes(const std::string& text) {
     std::vector<uint8_t> bytes;
-    for (char16_t c : Utf8ToUtf16(text)) PutU16(bytes, uint16_t(c));
-    PutU16(bytes, 0);
+    for (char16_t c : Utf8ToUtf16(text)) AppendU16LE(bytes, uint16_t(c));
+    AppendU16LE(bytes, 0);
     return bytes;
 }
 
@@ -120,7 +121,7 @@ std::string TOPT::GetStringById(uint16_t id) const {
     const std::vector<uint8_t>& extra = items_[size_t(i)].extra;
     std::u16string text;
     for (size_t k = 0; k + 1 < extra.size(); k += 2) {
-        const char16_t c = char16_t(extra[k] | extra[k + 1] << 8);
+        const char16_t c = char16_t(GetU16LE(extra.data() + k));
         if (c == 0) break;
         text.push_back(c);
     }

@@ -1,5 +1,6 @@
 #include "UEscherWriter.h"
 
+#include "UByteOrder.h"
 #include "URecordStorage.h"
 #include "UUnicode.h"
 #include "UXLSCharts.h"
@@ -68,8 +69,8 @@ uint32_t GroupSize(const TShape& g) {
 std::vector<uint8_t> ObjData(const TShape& s) {
     std::vector<uint8_t> data;
     for (const TObjSubRecord& r : s.objRecords) {
-        PutU16(data, r.ft);
-        PutU16(data, uint16_t(r.declaredLength >= 0 ? r.declaredLength : int(r.data.size())));
+        AppendU16LE(data, r.ft);
+        AppendU16LE(data, uint16_t(r.declaredLength >= 0 ? r.declaredLength : int(r.data.size())));
         data.insert(data.end(), r.data.begin(), r.data.end());
     }
     return data;
@@ -79,11 +80,11 @@ void TWriter::Shape(const TShape& s, bool asGroup) {
     PutHeader(art, TMSOHeader::Make(0xF, 0, ShapeSize(s, asGroup) - 8, fbtSpContainer));
     if (asGroup) {
         PutHeader(art, TMSOHeader::Make(1, 0, 16, fbtFSPGR));
-        for (int32_t v : s.groupRect) PutU32(art, uint32_t(v));
+        for (int32_t v : s.groupRect) AppendU32LE(art, uint32_t(v));
     }
     PutHeader(art, TMSOHeader::Make(2, s.shapeType, 8, fbtFSP));
-    PutU32(art, s.spid);
-    PutU32(art, s.flags);
+    AppendU32LE(art, s.spid);
+    AppendU32LE(art, s.flags);
     if (s.properties.Count() > 0 || s.properties.ItemCount() > 0) s.properties.WriteTo(art);
     s.otherRecords.WriteTo(art);
     if (s.anchorKind == TShapeAnchor::Client) s.clientAnchor.WriteTo(art);
@@ -121,22 +122,21 @@ void TWriter::Text(const TShapeText& text) {
     std::vector<uint8_t> runs = text.runs;
     if (runs.empty() && !units.empty()) {
         runs.assign(16, 0);
-        runs[8] = uint8_t(units.size());
-        runs[9] = uint8_t(units.size() >> 8);
+        PutU16LE(runs.data() + 8, uint16_t(units.size()));
     }
     std::vector<uint8_t> txo;
-    PutU16(txo, text.options);
-    PutU16(txo, text.rotation);
+    AppendU16LE(txo, text.options);
+    AppendU16LE(txo, text.rotation);
     txo.insert(txo.end(), 6, 0);
-    PutU16(txo, uint16_t(units.size()));
-    PutU16(txo, uint16_t(runs.size()));
+    AppendU16LE(txo, uint16_t(units.size()));
+    AppendU16LE(txo, uint16_t(runs.size()));
     txo.insert(txo.end(), 4, 0);
     Record(ridTxo, std::move(txo));
     // Each CONTINUE of the text starts with its own flag byte.
     constexpr size_t kUnitsPerRecord = (kMaxRecordData - 1) / 2;
     for (size_t at = 0; at < units.size(); at += kUnitsPerRecord) {
         std::vector<uint8_t> c{1};
-        for (size_t i = at; i < std::min(units.size(), at + kUnitsPerRecord); ++i) PutU16(c, uint16_t(units[i]));
+        for (size_t i = at; i < std::min(units.size(), at + kUnitsPerRecord); ++i) AppendU16LE(c, uint16_t(units[i]));
         records.push_back({ridContinue, std::move(c)});
     }
     if (!runs.empty()) records.push_back({ridContinue, std::move(runs)});
@@ -144,14 +144,14 @@ void TWriter::Text(const TShapeText& text) {
 
 std::vector<uint8_t> NoteData(const TShape& s) {
     std::vector<uint8_t> data;
-    PutU16(data, uint16_t(s.text->row));
-    PutU16(data, uint16_t(s.text->col));
-    PutU16(data, uint16_t((s.text->noteOptions & ~0x2) | (s.shown ? 0x2 : 0)));
-    PutU16(data, uint16_t(s.ObjectId()));
+    AppendU16LE(data, uint16_t(s.text->row));
+    AppendU16LE(data, uint16_t(s.text->col));
+    AppendU16LE(data, uint16_t((s.text->noteOptions & ~0x2) | (s.shown ? 0x2 : 0)));
+    AppendU16LE(data, uint16_t(s.ObjectId()));
     const std::u16string author = Utf8ToUtf16(s.text->author);
-    PutU16(data, uint16_t(author.size()));
+    AppendU16LE(data, uint16_t(author.size()));
     data.push_back(1);
-    for (char16_t c : author) PutU16(data, uint16_t(c));
+    for (char16_t c : author) AppendU16LE(data, uint16_t(c));
     data.push_back(0);
     return data;
 }
@@ -166,8 +166,8 @@ std::vector<TDrawingRecordOut> WriteDrawingRecords(TEscherDrawing& drawing) {
     if (!regroup.empty()) size += 8 + uint32_t(regroup.size());
     PutHeader(w.art, TMSOHeader::Make(0xF, 0, size, fbtDgContainer));
     PutHeader(w.art, TMSOHeader::Make(0, drawing.DgId(), 8, fbtFDG));
-    PutU32(w.art, drawing.ShapesSaved());
-    PutU32(w.art, drawing.LastSpId());
+    AppendU32LE(w.art, drawing.ShapesSaved());
+    AppendU32LE(w.art, drawing.LastSpId());
     if (!regroup.empty()) {
         PutHeader(w.art, TMSOHeader::Make(0, int(regroup.size() / 4), uint32_t(regroup.size()), fbtFRITContainer));
         w.art.insert(w.art.end(), regroup.begin(), regroup.end());

@@ -1,4 +1,5 @@
 #include "UMD4Hash.h"
+#include "UByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +37,7 @@ TMD4Hash::TDigest TMD4Hash::Final() {
     const size_t fill = size_t(bytes_ % 64);
     Update(pad, fill < 56 ? 56 - fill : 120 - fill);
     uint8_t length[8];
-    for (int i = 0; i < 8; ++i) length[i] = uint8_t(bits >> (8 * i));
+    PutU64LE(length, bits);
     Update(length, 8);
     TDigest out;
     for (int i = 0; i < 16; ++i) out[size_t(i)] = uint8_t(state_[size_t(i / 4)] >> (8 * (i % 4)));
@@ -54,8 +55,7 @@ TMD4Hash::TDigest TMD4Hash::Of(const uint8_t* data, size_t size) {
 void TMD4Hash::Transform(const uint8_t* block) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = uint32_t(block[4 * i]) | uint32_t(block[4 * i + 1]) << 8 | uint32_t(block[4 * i + 2]) << 16 |
-               uint32_t(block[4 * i + 3]) << 24;
+        x[i] = GetU32LE(block + 4 * i);
     uint32_t r[4] = {state_[0], state_[1], state_[2], state_[3]};
     static const int shifts[3][4] = {{3, 7, 11, 19}, {3, 5, 9, 13}, {3, 9, 11, 15}};
     static const int order2[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "UByteOrder.h"
 #include "UEscherGroup.h"
 #include "UException.h"
 #include "UFileUtils.h"
@@ -26,12 +27,6 @@ bool HasSecondUid(int instance) { return instance & 1; }
 
 // A bitmap blip keeps its picture in one record of the drawing group.
 constexpr size_t kMaxBitmapFile = 32767;
-
-uint32_t U32At(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-int16_t I16At(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kPlaceableSize = 22;
@@ -68,11 +63,11 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
 uint32_t PixelOffset(const std::vector<uint8_t>& dib) {
     constexpr uint32_t kFileHeader = 14;
     if (dib.size() < 40) return kFileHeader + uint32_t(dib.size());
-    const uint32_t infoSize = U32At(dib.data());
+    const uint32_t infoSize = GetU32LE(dib.data());
     if (infoSize < 40 || infoSize > dib.size()) return kFileHeader + 40;
-    const int bitCount = dib[14] | dib[15] << 8;
-    const uint32_t compression = U32At(dib.data() + 16);
-    uint64_t colours = U32At(dib.data() + 32);
+    const int bitCount = GetU16LE(dib.data() + 14);
+    const uint32_t compression = GetU32LE(dib.data() + 16);
+    uint64_t colours = GetU32LE(dib.data() + 32);
     if (colours == 0 && bitCount <= 8) colours = uint64_t(1) << bitCount;
     // Bit fields of 16- and 32-bit bitmaps follow a 40-byte header as three masks.
     const uint32_t masks = infoSize == 40 && compression == 3 ? 12 : 0;
@@ -118,12 +113,8 @@ bool TMSOPicture::Load(TEscherCursor& in, int64_t& remaining) {
     const TMSOHeader bse = in.Header();
     if (bse.fbt != fbtFBSE) throw EFormatError("Expected record missing: BSE");
     const uint8_t* fixed = in.Bytes(36);
-    auto u32 = [&](int at) {
-        return uint32_t(fixed[at]) | uint32_t(fixed[at + 1]) << 8 | uint32_t(fixed[at + 2]) << 16 |
-               uint32_t(fixed[at + 3]) << 24;
-    };
-    const uint32_t blipSize = u32(20);
-    const int32_t cRef = int32_t(u32(24));
+    const uint32_t blipSize = GetU32LE(fixed + 20);
+    const int32_t cRef = GetI32LE(fixed + 24);
     const uint8_t cbName = fixed[33];
     if (cbName > 0) fileName_ = in.Utf16(cbName / 2), in.Skip(cbName % 2);
     storeName_ = fileName_;
@@ -161,11 +152,11 @@ bool TMSOPicture::Load(TEscherCursor& in, int64_t& remaining) {
 void TMSOPicture::LoadMetafile(TEscherCursor& in, uint32_t rest) {
     if (rest < 34) throw EFormatError("Blip size in BSE don't match actually blip");
     const uint8_t* h = in.Bytes(34);
-    const uint32_t inflated = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
-    const uint32_t compressed = uint32_t(h[28]) | uint32_t(h[29]) << 8 | uint32_t(h[30]) << 16 | uint32_t(h[31]) << 24;
+    const uint32_t inflated = GetU32LE(h);
+    const uint32_t compressed = GetU32LE(h + 28);
     const uint8_t compression = h[32];
-    for (int i = 0; i < 4; ++i) bounds_[size_t(i)] = int32_t(U32At(h + 4 + 4 * i));
-    for (int i = 0; i < 2; ++i) sizeEmu_[size_t(i)] = int32_t(U32At(h + 20 + 4 * i));
+    for (int i = 0; i < 4; ++i) bounds_[size_t(i)] = int32_t(GetU32LE(h + 4 + 4 * i));
+    for (int i = 0; i < 2; ++i) sizeEmu_[size_t(i)] = int32_t(GetU32LE(h + 20 + 4 * i));
     if (compressed > rest - 34) throw EFormatError("Blip size in BSE don't match actually blip");
     const uint8_t* p = in.Bytes(compressed);
     in.Skip(rest - 34 - compressed);
@@ -179,13 +170,13 @@ std::vector<uint8_t> TMSOPicture::FileImage() const {
     std::vector<uint8_t> out;
     // The store keeps a WMF without its placeable header; a file without one tells no size, and
     // readers of picture files want it.
-    if (blipType_ == mbtWMF && !(data_.size() >= 4 && U32At(data_.data()) == kPlaceableKey))
+    if (blipType_ == mbtWMF && !(data_.size() >= 4 && GetU32LE(data_.data()) == kPlaceableKey))
         out = placeable_.empty() ? MakePlaceableWmfHeader(data_, sizeEmu_) : placeable_;
     if (blipType_ == mbtDIB) {
         out = {'B', 'M'};
-        PutU32(out, uint32_t(data_.size() + 14));
-        PutU32(out, 0);
-        PutU32(out, PixelOffset(data_));
+        AppendU32LE(out, uint32_t(data_.size() + 14));
+        AppendU32LE(out, 0);
+        AppendU32LE(out, PixelOffset(data_));
     }
     out.insert(out.end(), data_.begin(), data_.end());
     return out;
@@ -218,7 +209,7 @@ void TMSOPicture::LoadFromBytes(const std::string& bytes, const std::string& fil
     // bitmap without its file header keep all their bytes.
     size_t skip = 0;
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (type == mbtWMF && bytes.size() >= kPlaceableSize && U32At(p) == kPlaceableKey) skip = kPlaceableSize;
+    if (type == mbtWMF && bytes.size() >= kPlaceableSize && GetU32LE(p) == kPlaceableKey) skip = kPlaceableSize;
     if (type == mbtDIB && bytes.size() >= 14 && p[0] == 'B' && p[1] == 'M') skip = 14;
     fileName_ = fileName;
     blipType_ = type;
@@ -233,16 +224,16 @@ void TMSOPicture::LoadFromBytes(const std::string& bytes, const std::string& fil
         // Bounding box in logical units at `inch` units per inch; the store keeps the bounds in
         // hundredths of a millimetre, 2,540 to the inch.
         placeable_.assign(p, p + kPlaceableSize);
-        const int64_t left = I16At(p + 6), top = I16At(p + 8), right = I16At(p + 10), bottom = I16At(p + 12);
-        const int64_t inch = p[14] | p[15] << 8;
+        const int64_t left = GetI16LE(p + 6), top = GetI16LE(p + 8), right = GetI16LE(p + 10), bottom = GetI16LE(p + 12);
+        const int64_t inch = GetU16LE(p + 14);
         if (inch > 0) {
             bounds_ = {int32_t(left * 2540 / inch), int32_t(top * 2540 / inch), int32_t(right * 2540 / inch),
                        int32_t(bottom * 2540 / inch)};
             sizeEmu_ = {int32_t((right - left) * kEmuPerInch / inch), int32_t((bottom - top) * kEmuPerInch / inch)};
         }
-    } else if (type == mbtEMF && bytes.size() >= 44 && U32At(p) == 1 && U32At(p + 40) == 0x464D4520) {
+    } else if (type == mbtEMF && bytes.size() >= 44 && GetU32LE(p) == 1 && GetU32LE(p + 40) == 0x464D4520) {
         // The header record's frame, in hundredths of a millimetre.
-        for (int i = 0; i < 4; ++i) bounds_[size_t(i)] = int32_t(U32At(p + 24 + 4 * i));
+        for (int i = 0; i < 4; ++i) bounds_[size_t(i)] = int32_t(GetU32LE(p + 24 + 4 * i));
         sizeEmu_ = {int32_t((int64_t(bounds_[2]) - bounds_[0]) * kEmuPerHundredthMm),
                     int32_t((int64_t(bounds_[3]) - bounds_[1]) * kEmuPerHundredthMm)};
     }
@@ -255,10 +246,10 @@ void TMSOPicture::WriteTo(std::vector<uint8_t>& out, int32_t refCount) const {
     blip.insert(blip.end(), uid_.begin(), uid_.end());
     if (metafile) {
         const std::vector<uint8_t> packed = Deflate(data_);
-        PutU32(blip, uint32_t(data_.size()));
-        for (int32_t v : bounds_) PutU32(blip, uint32_t(v));
-        for (int32_t v : sizeEmu_) PutU32(blip, uint32_t(v));
-        PutU32(blip, uint32_t(packed.size()));
+        AppendU32LE(blip, uint32_t(data_.size()));
+        for (int32_t v : bounds_) AppendU32LE(blip, uint32_t(v));
+        for (int32_t v : sizeEmu_) AppendU32LE(blip, uint32_t(v));
+        AppendU32LE(blip, uint32_t(packed.size()));
         blip.push_back(0);     // deflated
         blip.push_back(0xFE);  // no filter
         blip.insert(blip.end(), packed.begin(), packed.end());
@@ -267,12 +258,12 @@ void TMSOPicture::WriteTo(std::vector<uint8_t>& out, int32_t refCount) const {
         blip.insert(blip.end(), data_.begin(), data_.end());
     }
     const uint32_t blipLength = uint32_t(blip.size() - 8);
-    for (int i = 0; i < 4; ++i) blip[4 + size_t(i)] = uint8_t(blipLength >> (8 * i));
+    PutU32LE(blip.data() + 4, blipLength);
 
     std::vector<uint8_t> name;
     if (!storeName_.empty()) {
-        for (char16_t c : Utf8ToUtf16(storeName_)) PutU16(name, uint16_t(c));
-        PutU16(name, 0);
+        for (char16_t c : Utf8ToUtf16(storeName_)) AppendU16LE(name, uint16_t(c));
+        AppendU16LE(name, 0);
     }
     // A name longer than its one-byte length can say is left out.
     if (name.size() > 0xFF) name.clear();
@@ -280,10 +271,10 @@ void TMSOPicture::WriteTo(std::vector<uint8_t>& out, int32_t refCount) const {
     out.push_back(blipType_);
     out.push_back(metafile ? uint8_t(mbtPICT) : blipType_);  // the Macintosh type of a metafile
     out.insert(out.end(), uid_.begin(), uid_.end());
-    PutU16(out, 0xFF);  // tag
-    PutU32(out, uint32_t(blip.size()));
-    PutU32(out, uint32_t(refCount));
-    PutU32(out, 0);  // the blip is embedded, not delayed
+    AppendU16LE(out, 0xFF);  // tag
+    AppendU32LE(out, uint32_t(blip.size()));
+    AppendU32LE(out, uint32_t(refCount));
+    AppendU32LE(out, 0);  // the blip is embedded, not delayed
     out.push_back(0);
     out.push_back(uint8_t(name.size()));
     out.push_back(0);
@@ -294,14 +285,14 @@ void TMSOPicture::WriteTo(std::vector<uint8_t>& out, int32_t refCount) const {
 
 std::vector<uint8_t> PlaceableWmfHeader(int16_t left, int16_t top, int16_t right, int16_t bottom, uint16_t inch) {
     std::vector<uint8_t> h;
-    PutU32(h, kPlaceableKey);
-    PutU16(h, 0);
-    for (int16_t v : {left, top, right, bottom}) PutU16(h, uint16_t(v));
-    PutU16(h, inch);
-    PutU32(h, 0);
+    AppendU32LE(h, kPlaceableKey);
+    AppendU16LE(h, 0);
+    for (int16_t v : {left, top, right, bottom}) AppendU16LE(h, uint16_t(v));
+    AppendU16LE(h, inch);
+    AppendU32LE(h, 0);
     uint16_t sum = 0;
-    for (size_t at = 0; at < 20; at += 2) sum ^= uint16_t(h[at] | h[at + 1] << 8);
-    PutU16(h, sum);
+    for (size_t at = 0; at < 20; at += 2) sum ^= GetU16LE(h.data() + at);
+    AppendU16LE(h, sum);
     return h;
 }
 
@@ -311,14 +302,14 @@ std::vector<uint8_t> MakePlaceableWmfHeader(const std::vector<uint8_t>& wmf, con
     bool hasOrg = false, hasExt = false;
     int orgX = 0, orgY = 0, extX = 0, extY = 0;
     if (wmf.size() >= 18) {
-        size_t at = size_t(wmf[2] | wmf[3] << 8) * 2;
+        size_t at = size_t(GetU16LE(wmf.data() + 2)) * 2;
         while (at + 6 <= wmf.size()) {
-            const uint64_t words = U32At(wmf.data() + at);
-            const uint16_t function = uint16_t(wmf[at + 4] | wmf[at + 5] << 8);
+            const uint64_t words = GetU32LE(wmf.data() + at);
+            const uint16_t function = GetU16LE(wmf.data() + at + 4);
             if (words < 3 || words * 2 > wmf.size() - at || function == 0) break;
             // Both records give y before x.
             if ((function == 0x020B || function == 0x020C) && words >= 5) {
-                const int y = I16At(wmf.data() + at + 6), x = I16At(wmf.data() + at + 8);
+                const int y = GetI16LE(wmf.data() + at + 6), x = GetI16LE(wmf.data() + at + 8);
                 if (function == 0x020B) orgX = x, orgY = y, hasOrg = true;
                 else extX = x, extY = y, hasExt = true;
             }

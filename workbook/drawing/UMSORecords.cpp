@@ -11,15 +11,9 @@ void TEscherCursor::Need(size_t count) const {
 
 uint8_t TEscherCursor::U8() { return *Bytes(1); }
 
-uint16_t TEscherCursor::U16() {
-    const uint8_t* p = Bytes(2);
-    return uint16_t(p[0] | p[1] << 8);
-}
+uint16_t TEscherCursor::U16() { return GetU16LE(Bytes(2)); }
 
-uint32_t TEscherCursor::U32() {
-    const uint8_t* p = Bytes(4);
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+uint32_t TEscherCursor::U32() { return GetU32LE(Bytes(4)); }
 
 TMSOHeader TEscherCursor::Header() {
     TMSOHeader h;
@@ -31,7 +25,7 @@ TMSOHeader TEscherCursor::Header() {
 
 uint16_t TEscherCursor::PeekType() const {
     Need(8);
-    return uint16_t(data_[pos_ + 2] | data_[pos_ + 3] << 8);
+    return GetU16LE(data_ + pos_ + 2);
 }
 
 const uint8_t* TEscherCursor::Bytes(size_t count) {
@@ -47,26 +41,17 @@ std::string TEscherCursor::Utf16(size_t count) {
     const uint8_t* p = Bytes(count * 2);
     std::u16string text;
     for (size_t i = 0; i < count; ++i) {
-        const char16_t c = char16_t(p[2 * i] | p[2 * i + 1] << 8);
+        const char16_t c = char16_t(GetU16LE(p + 2 * i));
         if (c == 0) break;
         text.push_back(c);
     }
     return Utf16ToUtf8(text);
 }
 
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
 void PutHeader(std::vector<uint8_t>& out, const TMSOHeader& h) {
-    PutU16(out, h.verInst);
-    PutU16(out, h.fbt);
-    PutU32(out, h.length);
+    AppendU16LE(out, h.verInst);
+    AppendU16LE(out, h.fbt);
+    AppendU32LE(out, h.length);
 }
 
 int TMSORecords::Add(const TMSOHeader& header, const uint8_t* data) {

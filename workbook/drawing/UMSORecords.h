@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "UByteOrder.h"
+
 // One OfficeArt record header: low 4 bits of verInst the version (0xF marks a container whose
 // data is further records), high 12 bits the instance; length counts the data after the header.
 struct TMSOHeader {
@@ -82,9 +84,7 @@ private:
     size_t pos_ = 0;
 };
 
-// Appends OfficeArt bytes to a buffer, little-endian.
-void PutU16(std::vector<uint8_t>& out, uint16_t v);
-void PutU32(std::vector<uint8_t>& out, uint32_t v);
+// Appends a record header to a buffer (with AppendU16LE and AppendU32LE for the rest).
 void PutHeader(std::vector<uint8_t>& out, const TMSOHeader& h);
 
 // Records kept raw, in file order. A container entry is its header alone (the children that were

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "UBIFF5.h"
+#include "UByteOrder.h"
 #include "UCodePage.h"
 #include "UFormulaHandler.h"
 #include "UEscherDrawing.h"
@@ -57,8 +58,8 @@ void AddFontRuns(TXc12Comment& comment, const TShapeText& note, TXc12Manager& mo
     TXc12Fonts& fonts = model.StyleSheet().Fonts();
     const size_t length = Utf8ToUtf16(note.text).size();
     for (size_t at = 0; at + 8 <= note.runs.size(); at += 8) {
-        const int first = note.runs[at] | note.runs[at + 1] << 8;
-        const int font = (note.runs[at + 2] | note.runs[at + 3] << 8) + 1;
+        const int first = GetU16LE(note.runs.data() + at);
+        const int font = GetU16LE(note.runs.data() + at + 2) + 1;
         if (size_t(first) >= length) break;
         comment.AddFontRun() = {first, font < fonts.Count() ? fonts.Items(font) : fonts.GetDefaultFont()};
     }

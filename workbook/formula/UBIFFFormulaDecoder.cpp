@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "UBIFFUtils.h"
+#include "UByteOrder.h"
 #include "UCodePage.h"
 #include "UFormat.h"
 #include "UFormatSettings.h"
@@ -26,13 +27,6 @@ namespace {
 constexpr size_t kMaxText = 16384;
 
 const char* const kBinary[] = {"+", "-", "*", "/", "^", "&", "<", "<=", "=", ">=", ">", "<>"};
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-double F64(const uint8_t* p) {
-    double d;
-    std::memcpy(&d, p, 8);
-    return d;
-}
 
 const TFormatSettings& SettingsOf(const TBIFFDecodeOptions& o) {
     static const TFormatSettings us = TFormatSettings::UsEnglish();
@@ -54,7 +48,7 @@ std::string Text8(const uint8_t* p, size_t n, int codePage) {
 
 std::string Units16(const uint8_t* p, size_t n) {
     std::u16string w(n, u'\0');
-    for (size_t i = 0; i < n; ++i) w[i] = char16_t(U16(p + 2 * i));
+    for (size_t i = 0; i < n; ++i) w[i] = char16_t(GetU16LE(p + 2 * i));
     return Utf16ToUtf8(w);
 }
 
@@ -97,7 +91,7 @@ struct TArrayText {
 // meaning 256. Printed as the library prints array constants everywhere: {1,2;3,4}.
 void ArrayConstText(TExtraReader& extra, bool biff8, const TBIFFDecodeOptions& o, TArrayText& out) {
     const uint8_t* head = extra.Take(3);
-    size_t cols = head[0], rows = U16(head + 1);
+    size_t cols = head[0], rows = GetU16LE(head + 1);
     if (biff8) ++cols, ++rows;
     else if (cols == 0) cols = 256;
     if (rows == 0) throw EXLSError("Formula array constant has no rows");
@@ -111,10 +105,10 @@ void ArrayConstText(TExtraReader& extra, bool biff8, const TBIFFDecodeOptions& o
             std::string item;
             switch (type) {
                 case 0x00: extra.Take(8); break;
-                case 0x01: item = FloatToStr(F64(extra.Take(8)), fs); break;
+                case 0x01: item = FloatToStr(GetF64LE(extra.Take(8)), fs); break;
                 case 0x02: {
                     if (biff8) {
-                        const size_t n = U16(extra.Take(2));
+                        const size_t n = GetU16LE(extra.Take(2));
                         const bool wide = *extra.Take(1) & 1;
                         const uint8_t* chars = extra.Take(wide ? 2 * n : n);
                         if (out.Want)
@@ -145,7 +139,7 @@ void ArrayConstText(TExtraReader& extra, bool biff8, const TBIFFDecodeOptions& o
 // 6 bytes below). Nothing of them is printed.
 void SkipMemAreaExtra(TExtraReader& extra, bool biff8) {
     if (!extra.Present()) return;  // the ranges are a cache that some writers leave out
-    const size_t n = U16(extra.Take(2));
+    const size_t n = GetU16LE(extra.Take(2));
     extra.Take(n * (biff8 ? 8 : 6));
 }
 
@@ -160,13 +154,13 @@ struct TLoc {
 TLoc ReadLoc(const uint8_t* row, const uint8_t* col, bool biff8) {
     TLoc l;
     if (biff8) {
-        const uint16_t w = U16(col);
-        l.Row = U16(row);
+        const uint16_t w = GetU16LE(col);
+        l.Row = GetU16LE(row);
         l.Col = w & 0x3FFF;
         l.RowRel = w & 0x8000;
         l.ColRel = w & 0x4000;
     } else {
-        const uint16_t w = U16(row);
+        const uint16_t w = GetU16LE(row);
         l.Row = w & 0x3FFF;
         l.Col = *col;
         l.RowRel = w & 0x8000;
@@ -279,7 +273,7 @@ void TDecoder::Attribute(const uint8_t* p) {
 void TDecoder::Extended(const uint8_t* p) {
     const uint8_t selector = p[1];
     if (selector == 0x06 || selector == 0x07) {
-        Push(Lead() + (o_.OnNameText ? o_.OnNameText(bnkExtended, o_.SheetIndex, U16(p + 2), p[4], -1)
+        Push(Lead() + (o_.OnNameText ? o_.OnNameText(bnkExtended, o_.SheetIndex, GetU16LE(p + 2), p[4], -1)
                                      : std::string()));
         return;
     }
@@ -346,8 +340,8 @@ bool TDecoder::Token(const uint8_t* p, TExtraReader& extra) {
         case 0x19: Attribute(p); break;
         case 0x1C: Push(Lead() + BIFFErrorToText(p[1])); break;
         case 0x1D: Push(Lead() + (p[1] ? "TRUE" : "FALSE")); break;
-        case 0x1E: Push(Lead() + std::to_string(U16(p + 1))); break;
-        case 0x1F: Push(Lead() + FloatToStr(F64(p + 1), SettingsOf(o_))); break;
+        case 0x1E: Push(Lead() + std::to_string(GetU16LE(p + 1))); break;
+        case 0x1F: Push(Lead() + FloatToStr(GetF64LE(p + 1), SettingsOf(o_))); break;
         case 0x20: {
             TArrayText a;
             ArrayConstText(extra, biff8_, o_, a);
@@ -355,7 +349,7 @@ bool TDecoder::Token(const uint8_t* p, TExtraReader& extra) {
             break;
         }
         case 0x21: case 0x22: {
-            const int fid = id == 0x21 ? U16(p + 1) : U16(p + 2) & 0x7FFF;
+            const int fid = id == 0x21 ? GetU16LE(p + 1) : GetU16LE(p + 2) & 0x7FFF;
             if (fid >= int(ExcelFunctions.size())) throw EXLSError(Format("Unknown function id \"%d\"", fid));
             size_t count = p[1] & 0x7F;
             if (id == 0x21) {
@@ -367,7 +361,7 @@ bool TDecoder::Token(const uint8_t* p, TExtraReader& extra) {
             Function(ExcelFunctions[size_t(fid)].Name, count, id == 0x22);
             break;
         }
-        case 0x23: Push(Lead() + NameText(U16(p + 1))); break;
+        case 0x23: Push(Lead() + NameText(GetU16LE(p + 1))); break;
         case 0x24: case 0x2C: {
             TLoc l = ReadLoc(p + 1, p + 3, biff8_);
             if (id == 0x2C) l = Resolve(l, base, baseRow, biff8_);
@@ -385,17 +379,17 @@ bool TDecoder::Token(const uint8_t* p, TExtraReader& extra) {
         case 0x27: case 0x28: case 0x29: case 0x2E: case 0x2F: break;  // the sub-expression follows
         case 0x2A: case 0x2B: Push(Lead() + "#REF!"); break;
         case 0x39:
-            if (biff8_) Push(Lead() + ExternName(U16(p + 1), U16(p + 3)));
-            else Push(Lead() + ExternName(std::abs(int16_t(U16(p + 1))) - 1, U16(p + 11)));
+            if (biff8_) Push(Lead() + ExternName(GetU16LE(p + 1), GetU16LE(p + 3)));
+            else Push(Lead() + ExternName(std::abs(int16_t(GetU16LE(p + 1))) - 1, GetU16LE(p + 11)));
             break;
         case 0x3A: case 0x3B: case 0x3C: case 0x3D: {
             std::string prefix;
             size_t at = 3;
             if (biff8_) {
-                prefix = Prefix(U16(p + 1));
+                prefix = Prefix(GetU16LE(p + 1));
             } else {
-                const int ixals = int16_t(U16(p + 1));
-                prefix = ixals < 0 ? OwnSheets(U16(p + 11), U16(p + 13)) : Prefix(ixals - 1);
+                const int ixals = int16_t(GetU16LE(p + 1));
+                prefix = ixals < 0 ? OwnSheets(GetU16LE(p + 11), GetU16LE(p + 13)) : Prefix(ixals - 1);
                 at = 15;
             }
             std::string ref;
@@ -430,7 +424,7 @@ std::string TDecoder::Run(const uint8_t* ptgs, size_t length) {
         pos = 1;
     } else if (length > 0 && ptgs[0] == 0xFE) {
         if (length < 3) throw EXLSError("Formula extra-data marker is cut off");
-        extraSize = U16(ptgs + 1);
+        extraSize = GetU16LE(ptgs + 1);
         if (extraSize > length - 3) throw EXLSError("Formula extra data is longer than the formula");
         pos = 3;
         end = length - extraSize;
@@ -477,7 +471,7 @@ size_t BIFFTokenSize(const uint8_t* p, size_t left, bool biff8) {
             }
         case 0x19:
             need(4);
-            return (p[1] & 0x04) ? 6 + 2 * size_t(U16(p + 2)) : 4;
+            return (p[1] & 0x04) ? 6 + 2 * size_t(GetU16LE(p + 2)) : 4;
         case 0x1C: case 0x1D: return 2;
         case 0x1E: return 3;
         case 0x1F: return 9;
@@ -518,7 +512,7 @@ size_t BIFFFormulaExtraSize(const uint8_t* ptgs, size_t length, const uint8_t* e
             walk.Want = false;
             ArrayConstText(reader, biff8, options, walk);
         } else if (id == 0x26) {
-            const size_t n = U16(reader.Take(2));
+            const size_t n = GetU16LE(reader.Take(2));
             reader.Take(n * (biff8 ? 8 : 6));
         }
         pos += size;

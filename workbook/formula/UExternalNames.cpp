@@ -5,14 +5,13 @@
 #include <algorithm>
 
 #include "UBIFFUtils.h"
+#include "UByteOrder.h"
 #include "UCodePage.h"
 #include "UFormat.h"
 #include "UUnicode.h"
 #include "UXLSErrorManager.h"
 
 namespace {
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 void Need(size_t length, size_t bytes, const char* record) {
     if (bytes > length) throw EXLSError(Format("%s record is too short: %zu bytes, %zu needed", record, length, bytes));
@@ -26,7 +25,7 @@ std::u16string Units(const std::string& flagged) {
     const bool wide = uint8_t(flagged[0]) == 1;
     for (size_t i = 1; i < flagged.size(); i += wide ? 2 : 1) {
         if (wide && i + 1 >= flagged.size()) break;
-        u += wide ? char16_t(uint8_t(flagged[i]) | uint8_t(flagged[i + 1]) << 8) : char16_t(uint8_t(flagged[i]));
+        u += wide ? char16_t(GetU16LE(flagged.data() + i)) : char16_t(uint8_t(flagged[i]));
     }
     return u;
 }
@@ -35,7 +34,7 @@ std::string FlaggedText(const std::string& flagged) { return Utf16ToUtf8(Units(f
 
 std::string WideFlagged(const std::u16string& units) {
     std::string s(1, char(1));
-    for (char16_t c : units) s += char(c & 0xFF), s += char(c >> 8);
+    for (char16_t c : units) AppendU16LE(s, c);
     return s;
 }
 
@@ -43,7 +42,7 @@ std::string WideFlagged(const std::u16string& units) {
 // flagged byte string; `at` moves past it.
 std::string ReadString(const uint8_t* data, size_t length, size_t& at, bool wideCount, const char* record) {
     Need(length, at + (wideCount ? 2 : 1), record);
-    const size_t n = wideCount ? U16(data + at) : data[at];
+    const size_t n = wideCount ? GetU16LE(data + at) : data[at];
     at += wideCount ? 2 : 1;
     if (n == 0 && at >= length) return std::string(1, char(0));  // the option byte may be left out
     Need(length, at + 1, record);
@@ -124,23 +123,27 @@ void Record(std::vector<uint8_t>& out, const std::vector<uint8_t>& data) {
 }  // namespace
 
 void TExtNameName::WriteRecord(std::vector<uint8_t>& out) const {
-    std::vector<uint8_t> d = {uint8_t(Options), uint8_t(Options >> 8), 0, 0, 0, 0};
+    std::vector<uint8_t> d;
+    AppendU16LE(d, Options);
+    AppendU32LE(d, 0);
     AppendName(d);
-    d.push_back(uint8_t(Definition.size()));
-    d.push_back(uint8_t(Definition.size() >> 8));
+    AppendU16LE(d, uint16_t(Definition.size()));
     d.insert(d.end(), Definition.begin(), Definition.end());
     Record(out, d);
 }
 
 void TExtNameDDE::WriteRecord(std::vector<uint8_t>& out) const {
-    std::vector<uint8_t> d = {uint8_t(Options), uint8_t(Options >> 8), 0, 0, 0, 0};
+    std::vector<uint8_t> d;
+    AppendU16LE(d, Options);
+    AppendU32LE(d, 0);
     AppendName(d);
     Record(out, d);
 }
 
 void TExtNameOLE::WriteRecord(std::vector<uint8_t>& out) const {
-    std::vector<uint8_t> d = {uint8_t(Options), uint8_t(Options >> 8)};
-    for (int i = 0; i < 4; ++i) d.push_back(uint8_t(StorageId >> (8 * i)));
+    std::vector<uint8_t> d;
+    AppendU16LE(d, Options);
+    AppendU32LE(d, StorageId);
     AppendName(d);
     Record(out, d);
 }
@@ -169,8 +172,8 @@ std::string TSupBook::SheetName(int index) const {
 void TExternalNames::AddSupBook(const uint8_t* data, size_t length) {
     Need(length, 4, "SUPBOOK");
     auto book = std::make_unique<TSupBook>();
-    book->SheetCount = U16(data);
-    const uint16_t second = U16(data + 2);
+    book->SheetCount = GetU16LE(data);
+    const uint16_t second = GetU16LE(data + 2);
     if (second == SUPBOOK_SELF || second == SUPBOOK_ADDIN) {
         book->Kind = second;
     } else {
@@ -189,18 +192,18 @@ void TExternalNames::AddSupBook(const uint8_t* data, size_t length) {
 
 void TExternalNames::AddExternSheets(const uint8_t* data, size_t length) {
     Need(length, 2, "EXTERNSHEET");
-    const size_t n = U16(data);
+    const size_t n = GetU16LE(data);
     Need(length, 2 + 6 * n, "EXTERNSHEET");
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* p = data + 2 + 6 * i;
-        extSheets_.push_back({U16(p), U16(p + 2), U16(p + 4)});
+        extSheets_.push_back({GetU16LE(p), GetU16LE(p + 2), GetU16LE(p + 4)});
     }
 }
 
 void TExternalNames::AddExternName(const uint8_t* data, size_t length, bool biff8, int codePage) {
     if (supBooks_.empty()) throw EXLSError("EXTERNNAME record without a SUPBOOK before it");
     Need(length, 7, "EXTERNNAME");
-    const uint16_t options = U16(data);
+    const uint16_t options = GetU16LE(data);
     std::unique_ptr<TExtName> name;
     if (options <= 1) name = std::make_unique<TExtNameName>();
     else if (options & 0x0010) name = std::make_unique<TExtNameOLE>();
@@ -224,7 +227,7 @@ void TExternalNames::AddExternName(const uint8_t* data, size_t length, bool biff
         at = 7 + n;
     }
     if (auto* defined = dynamic_cast<TExtNameName*>(name.get()); defined && at + 2 <= length) {
-        const size_t cce = U16(data + at);
+        const size_t cce = GetU16LE(data + at);
         Need(length, at + 2 + cce, "EXTERNNAME");
         defined->Definition.assign(data + at + 2, data + at + 2 + cce);
     }
@@ -239,7 +242,7 @@ void TExternalNames::AddCRN(int sheetIndex, const uint8_t* data, size_t length) 
     TDrvNValue v;
     v.LastCol = data[0];
     v.FirstCol = data[1];
-    v.Row = U16(data + 2);
+    v.Row = GetU16LE(data + 2);
     v.Values.assign(data + 4, data + length);
     book.Sheets[size_t(sheetIndex)].Values.push_back(std::move(v));
 }

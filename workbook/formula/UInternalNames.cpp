@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "UBIFFUtils.h"
+#include "UByteOrder.h"
 #include "UStrUtils.h"
 #include "UUnicode.h"
 #include "UXLSErrorManager.h"
@@ -48,7 +49,7 @@ void TInternalName::SetName(const std::string& text) {
     const bool loading = owner_ && owner_->Loading();
     if (owner_ && !loading && owner_->Find(name) >= 0) throw EXLSError("There is allready an area named " + name);
     NameBytes.assign(1, char(1));
-    for (char16_t u : Utf8ToUtf16(name)) NameBytes += char(u & 0xFF), NameBytes += char(u >> 8);
+    for (char16_t u : Utf8ToUtf16(name)) AppendU16LE(NameBytes, u);
     if (owner_ && !loading) owner_->Sort();
 }
 

@@ -22,7 +22,7 @@ std::string ErrorText(uint8_t index) { return index < 9 && index > 0 ? CellError
 
 std::string Units(const uint8_t* p, size_t n) {
     std::u16string w(n, u'\0');
-    for (size_t i = 0; i < n; ++i) w[i] = char16_t(GetU16(p + 2 * i));
+    for (size_t i = 0; i < n; ++i) w[i] = char16_t(GetU16LE(p + 2 * i));
     return Utf16ToUtf8(w);
 }
 
@@ -60,15 +60,15 @@ size_t TokenSize(const uint8_t* p, size_t left) {
     if (id == xptgStr || id == xptgFuncName) {
         const size_t head = id == xptgStr ? 3 : 4;
         if (left < head) return 0;
-        return head + 2 * size_t(GetU16(p + head - 2));
+        return head + 2 * size_t(GetU16LE(p + head - 2));
     }
     return XLSPtgSize(id);
 }
 
 // An area; whole columns (A:B) and whole rows (1:2) in their short form.
 std::string AreaText(const uint8_t* p) {
-    const uint32_t r1 = GetU32(p), r2 = GetU32(p + 4);
-    const uint16_t c1 = GetU16(p + 8), c2 = GetU16(p + 10);
+    const uint32_t r1 = GetU32LE(p), r2 = GetU32LE(p + 4);
+    const uint16_t c1 = GetU16LE(p + 8), c2 = GetU16LE(p + 10);
     const auto col = [](uint16_t c) { return std::string(c & XLS_COL_ABS ? "$" : "") + ColToStr(c & 0x7FFF); };
     const auto row = [](uint32_t r) {
         return std::string(r & XLS_ROW_ABS ? "$" : "") + std::to_string((r & 0x7FFFFFFF) + 1);
@@ -153,7 +153,7 @@ std::string TXLSFormulaDecoder::DecodeLevel(TXLSCellMMU* cells, int sheetIndex, 
             const size_t n = TokenSize(ptgs + q, length - q);
             if (n == 0 || n > length - q) break;
             if (ptgs[q] == xptgTableRef) {
-                const int s = GetU16(ptgs + q + 3);
+                const int s = GetU16LE(ptgs + q + 3);
                 return s < 255 ? s : sheetIndex;
             }
             q += n;
@@ -185,11 +185,11 @@ std::string TXLSFormulaDecoder::DecodeLevel(TXLSCellMMU* cells, int sheetIndex, 
             case xptgParen: stack.push_back(sp + "(" + pop() + ")"); break;
             case xptgErr: stack.push_back(sp + ErrorText(p[1])); break;
             case xptgBool: stack.push_back(sp + (p[1] ? "TRUE" : "FALSE")); break;
-            case xptgNum: stack.push_back(sp + FloatToStr(GetF64(p + 1), settings_)); break;
-            case xptgInt: stack.push_back(sp + std::to_string(int32_t(GetU32(p + 1)))); break;
+            case xptgNum: stack.push_back(sp + FloatToStr(GetF64LE(p + 1), settings_)); break;
+            case xptgInt: stack.push_back(sp + std::to_string(int32_t(GetU32LE(p + 1)))); break;
             case xptgStr: {
                 std::string s = sp + "\"";
-                for (char c : Units(p + 3, GetU16(p + 1))) {
+                for (char c : Units(p + 3, GetU16LE(p + 1))) {
                     if (c == '"') s += '"';
                     s += c;
                 }
@@ -197,7 +197,7 @@ std::string TXLSFormulaDecoder::DecodeLevel(TXLSCellMMU* cells, int sheetIndex, 
                 break;
             }
             case xptgArray: {
-                const size_t cols = GetU16(p + 1), rows = GetU32(p + 3);
+                const size_t cols = GetU16LE(p + 1), rows = GetU32LE(p + 3);
                 if (cols == 0 || rows == 0) {
                     stack.push_back(sp + "{}");
                     break;
@@ -216,10 +216,10 @@ std::string TXLSFormulaDecoder::DecodeLevel(TXLSCellMMU* cells, int sheetIndex, 
                 std::string name;
                 size_t count;
                 if (id == xptgFuncName) {
-                    name = Units(p + 4, GetU16(p + 2));
+                    name = Units(p + 4, GetU16LE(p + 2));
                     count = p[1];
                 } else {
-                    const int fid = GetU16(p + (id == xptgFunc ? 1 : 2));
+                    const int fid = GetU16LE(p + (id == xptgFunc ? 1 : 2));
                     const TXc12FuncData* r = XLSExcelFuncNames().Record(fid);
                     if (!r) throw EXLSError(Format("Unknown function id \"%d\"", fid));
                     name = r->Name;
@@ -229,7 +229,7 @@ std::string TXLSFormulaDecoder::DecodeLevel(TXLSCellMMU* cells, int sheetIndex, 
                 break;
             }
             case xptgName: {
-                const int index = GetU16(p + 1);
+                const int index = GetU16LE(p + 1);
                 if (index == 0xFFFF || !names_) {
                     stack.push_back(sp + "#NAME?");
                     break;
@@ -240,19 +240,19 @@ std::string TXLSFormulaDecoder::DecodeLevel(TXLSCellMMU* cells, int sheetIndex, 
                 stack.push_back(sp + text);
                 break;
             }
-            case xptgRef: stack.push_back(sp + PackedCellToRefStr(GetU16(p + 5), GetU32(p + 1))); break;
+            case xptgRef: stack.push_back(sp + PackedCellToRefStr(GetU16LE(p + 5), GetU32LE(p + 1))); break;
             case xptgArea: stack.push_back(sp + AreaText(p + 1)); break;
             case xptgRefErr: case xptgAreaErr: stack.push_back(sp + "#REF!"); break;
             case xptgRef1d: case xptgRef2d: case xptgXRef1d: case xptgXRef2d:
             case xptgArea1d: case xptgArea2d: case xptgXArea1d: case xptgXArea2d: {
                 const bool area = id >= xptgArea1d;
                 const uint8_t* q = p + (area ? 13 : 7);
-                const std::string ref = area ? AreaText(p + 1) : PackedCellToRefStr(GetU16(p + 5), GetU32(p + 1));
+                const std::string ref = area ? AreaText(p + 1) : PackedCellToRefStr(GetU16LE(p + 5), GetU32LE(p + 1));
                 const bool book = id == xptgXRef1d || id == xptgXRef2d || id == xptgXArea1d || id == xptgXArea2d;
                 const bool range = id == xptgRef2d || id == xptgXRef2d || id == xptgArea2d || id == xptgXArea2d;
                 int bookIndex = -1;
                 if (book) {
-                    bookIndex = GetU16(q);
+                    bookIndex = GetU16LE(q);
                     q += 2;
                 }
                 const int s1 = q[0], s2 = range ? q[1] : -1;
@@ -266,7 +266,7 @@ std::string TXLSFormulaDecoder::DecodeLevel(TXLSCellMMU* cells, int sheetIndex, 
                 if (!cells) throw EXLSError("Decode formula with ACells = Nil");
                 if (depth >= kMaxMasterDepth) throw EXLSError("Formula master cells refer to each other");
                 TXLSCellLocator cell;
-                if (!cells->LocateCell(GetU16(p + 1), int(GetU32(p + 3)), cell))
+                if (!cells->LocateCell(GetU16LE(p + 1), int(GetU32LE(p + 3)), cell))
                     throw EXLSError("Formula master cell is missing");
                 if (cells->IsFormulaCompiled(cell)) {
                     int n = 0;
@@ -282,7 +282,7 @@ std::string TXLSFormulaDecoder::DecodeLevel(TXLSCellMMU* cells, int sheetIndex, 
                 const auto input = [&](int which) {
                     if (flags & (which == 0 ? 1 : 2)) return std::string("#REF!");
                     const uint8_t* q = p + 2 + 6 * which;
-                    return ColRowToRefStr(GetU16(q), int(GetU32(q + 2)));
+                    return ColRowToRefStr(GetU16LE(q), int(GetU32LE(q + 2)));
                 };
                 std::string s = sp + "TABLE(";
                 if (flags & 4) s += input(0) + listSep_ + input(1);
@@ -292,7 +292,7 @@ std::string TXLSFormulaDecoder::DecodeLevel(TXLSCellMMU* cells, int sheetIndex, 
                 break;
             }
             case xptgTableRef: {
-                const int table = GetU16(p + 1), sheet = GetU16(p + 3);
+                const int table = GetU16LE(p + 1), sheet = GetU16LE(p + 3);
                 if (sheet < 255) tableSheet = sheet;
                 const TXLSFormulaTable* t = names_ ? names_->Table(tableSheet, table) : nullptr;
                 if (!t) throw EXLSError(Format("Unknown table index %d", table));
@@ -303,8 +303,8 @@ std::string TXLSFormulaDecoder::DecodeLevel(TXLSCellMMU* cells, int sheetIndex, 
                 break;
             }
             case xptgTableCol: {
-                const TXLSFormulaTable* t = names_ ? names_->Table(itemSheet(pos), GetU16(p + 1)) : nullptr;
-                const int c = GetU16(p + 3);
+                const TXLSFormulaTable* t = names_ ? names_->Table(itemSheet(pos), GetU16LE(p + 1)) : nullptr;
+                const int c = GetU16LE(p + 3);
                 if (!t || c >= int(t->Columns.size())) throw EXLSError(Format("Unknown table column %d", c));
                 stack.push_back(sp + "[" + EscapeTableColumn(t->Columns[size_t(c)]) + "]");
                 break;

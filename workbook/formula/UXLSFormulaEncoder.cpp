@@ -24,7 +24,6 @@ bool IsOpener(uint8_t id) {
            id == xptgTableRef;
 }
 
-
 uint8_t OperatorOfKind(uint8_t kind) {
     switch (kind) {
         case xttPower: return xptgPower;
@@ -54,10 +53,10 @@ std::string_view StripFuncPrefix(std::string_view name) {
 }
 
 void PutArea(uint8_t* p, uint32_t r1, uint32_t r2, uint16_t c1, uint16_t c2) {
-    PutU32(p, r1);
-    PutU32(p + 4, r2);
-    PutU16(p + 8, c1);
-    PutU16(p + 10, c2);
+    PutU32LE(p, r1);
+    PutU32LE(p + 4, r2);
+    PutU16LE(p + 8, c1);
+    PutU16LE(p + 10, c2);
 }
 
 }  // namespace
@@ -150,7 +149,7 @@ void TXLSFormulaEncoder::Emit(size_t off) {
             need(1);
             break;
         case xptgArray: {
-            const size_t n = size_t(GetU16(At(off) + 1)) * GetU32(At(off) + 3);
+            const size_t n = size_t(GetU16LE(At(off) + 1)) * GetU32LE(At(off) + 3);
             need(n);
             vals_.resize(vals_.size() - n);
             vals_.push_back(0);
@@ -158,7 +157,7 @@ void TXLSFormulaEncoder::Emit(size_t off) {
         }
         case xptgFunc: case xptgFuncVar: case xptgFuncName: case xptgTableRef: {
             size_t n;
-            if (id == xptgFunc) n = size_t(XLSExcelFuncNames().Record(GetU16(At(off) + 1))->MinArgs);
+            if (id == xptgFunc) n = size_t(XLSExcelFuncNames().Record(GetU16LE(At(off) + 1))->MinArgs);
             else if (id == xptgTableRef) n = At(off)[5];
             else n = At(off)[1];
             need(n);
@@ -287,7 +286,7 @@ void TXLSFormulaEncoder::HandleClose() {
         const int args = prevKind_ == xttFunc ? 0 : op.Args + 1;
         uint8_t* t = At(op.Off);
         if (op.Id == xptgFunc) {
-            const TXc12FuncData* r = XLSExcelFuncNames().Record(GetU16(t + 1));
+            const TXc12FuncData* r = XLSExcelFuncNames().Record(GetU16LE(t + 1));
             if (args < r->MinArgs) Fail(4020, r->Name);
             if (args > r->MinArgs) Fail(4021, r->Name);
         } else {
@@ -303,11 +302,11 @@ void TXLSFormulaEncoder::HandleArrayClose() {
     PopTo(false);
     TOp& a = ops_.back();
     uint8_t* t = At(a.Off);
-    if (GetU32(t + 3) != 0) {  // not "{}"
+    if (GetU32LE(t + 3) != 0) {  // not "{}"
         const int values = a.Args + 1;
         if (a.RowCols >= 0 && a.RowCols != values) Fail(4022);
-        PutU16(t + 1, uint16_t(values));
-        PutU32(t + 3, uint32_t(a.Rows));
+        PutU16LE(t + 1, uint16_t(values));
+        PutU32LE(t + 3, uint32_t(a.Rows));
         if (values > 0xFFFF) Fail(4005);
     }
     PopTo(true);
@@ -321,7 +320,7 @@ void TXLSFormulaEncoder::HandleNumber(double value) {
     size_t off;
     if (value == std::floor(value) && value >= -2147483646.0 && value <= 2147483647.0) {
         off = NewToken(xptgInt, 5);
-        PutU32(At(off) + 1, uint32_t(int32_t(value)));
+        PutU32LE(At(off) + 1, uint32_t(int32_t(value)));
     } else {
         off = NewToken(xptgNum, 9);
         std::memcpy(At(off) + 1, &value, 8);
@@ -333,8 +332,8 @@ void TXLSFormulaEncoder::HandleString(const std::string& text) {
     const std::u16string w = Utf8ToUtf16(text);
     if (w.size() > 0xFFFF) Fail(4004);
     const size_t off = NewToken(xptgStr, 3 + 2 * w.size());
-    PutU16(At(off) + 1, uint16_t(w.size()));
-    for (size_t i = 0; i < w.size(); ++i) PutU16(At(off) + 3 + 2 * i, uint16_t(w[i]));
+    PutU16LE(At(off) + 1, uint16_t(w.size()));
+    for (size_t i = 0; i < w.size(); ++i) PutU16LE(At(off) + 3 + 2 * i, uint16_t(w[i]));
     EmitOperand(off);
 }
 
@@ -343,7 +342,7 @@ void TXLSFormulaEncoder::HandleName(const std::string& name) {
     size_t off;
     if (index >= 0 && index < 0xFFFF) {
         off = NewToken(xptgName, 3);
-        PutU16(At(off) + 1, uint16_t(index));
+        PutU16LE(At(off) + 1, uint16_t(index));
     } else {
         off = NewToken(xptgErr, 2);
         buf_[off + 1] = errName;
@@ -358,14 +357,14 @@ void TXLSFormulaEncoder::HandleFunction(const std::string& name) {
         const std::u16string w = Utf8ToUtf16(name);
         if (w.size() > 0xFFFF) Fail(4006);
         off = NewToken(xptgFuncName, 4 + 2 * w.size());
-        PutU16(At(off) + 2, uint16_t(w.size()));
-        for (size_t i = 0; i < w.size(); ++i) PutU16(At(off) + 4 + 2 * i, uint16_t(w[i]));
+        PutU16LE(At(off) + 2, uint16_t(w.size()));
+        for (size_t i = 0; i < w.size(); ++i) PutU16LE(At(off) + 4 + 2 * i, uint16_t(w[i]));
     } else if (XLSExcelFuncNames().FixedArgs(id)) {
         off = NewToken(xptgFunc, 3);
-        PutU16(At(off) + 1, uint16_t(id));
+        PutU16LE(At(off) + 1, uint16_t(id));
     } else {
         off = NewToken(xptgFuncVar, 4);
-        PutU16(At(off) + 2, uint16_t(id));
+        PutU16LE(At(off) + 2, uint16_t(id));
     }
     PushOpener(off);
 }
@@ -439,7 +438,7 @@ void TXLSFormulaEncoder::HandleReference() {
             Fail("Unknown name reference");
         }
         off = NewToken(xptgName, 3);
-        PutU16(At(off) + 1, index < 0 || index >= 0xFFFF ? 0xFFFF : uint16_t(index));
+        PutU16LE(At(off) + 1, index < 0 || index >= 0xFFFF ? 0xFFFF : uint16_t(index));
         index_ = i;
         EmitOperand(off);
         return;
@@ -487,12 +486,12 @@ void TXLSFormulaEncoder::HandleReference() {
         PutArea(p, r1, r2, c1, c2);
         p += 12;
     } else {
-        PutU32(p, r1);
-        PutU16(p + 4, c1);
+        PutU32LE(p, r1);
+        PutU16LE(p + 4, c1);
         p += 6;
     }
     if (prefix >= 3) {
-        PutU16(p, uint16_t(book));
+        PutU16LE(p, uint16_t(book));
         p += 2;
     }
     if (prefix >= 1) *p++ = uint8_t(sheet1);
@@ -561,8 +560,8 @@ void TXLSFormulaEncoder::HandleTable() {
 
     const uint32_t dataR1 = uint32_t(t->Row1 + t->HeaderRows), dataR2 = uint32_t(t->Row2 - t->TotalsRows);
     const size_t tableOff = NewToken(xptgTableRef, 19);
-    PutU16(At(tableOff) + 1, uint16_t(table));
-    PutU16(At(tableOff) + 3, uint16_t(sheet));
+    PutU16LE(At(tableOff) + 1, uint16_t(table));
+    PutU16LE(At(tableOff) + 3, uint16_t(sheet));
     At(tableOff)[5] = uint8_t(items.empty() ? 0 : 1);
     At(tableOff)[6] = xptgArea;
     PutArea(At(tableOff) + 7, dataR1, dataR2, uint16_t(t->Col1), uint16_t(t->Col2));
@@ -575,8 +574,8 @@ void TXLSFormulaEncoder::HandleTable() {
             const int c = t->FindColumn(it.Text);
             if (c < 0) Fail(4025, it.Text);
             off = NewToken(xptgTableCol, 18);
-            PutU16(At(off) + 1, uint16_t(table));
-            PutU16(At(off) + 3, uint16_t(c));
+            PutU16LE(At(off) + 1, uint16_t(table));
+            PutU16LE(At(off) + 3, uint16_t(c));
             At(off)[5] = xptgArea;
             PutArea(At(off) + 6, dataR1, dataR2, uint16_t(t->Col1 + c), uint16_t(t->Col1 + c));
         } else {
@@ -658,8 +657,8 @@ int TXLSFormulaEncoder::Encode(const TXLSTokenList& tokens, std::vector<uint8_t>
                 case xttArrayOpen: {
                     const size_t off = NewToken(xptgArray, 7);
                     const bool empty = NextKind(index_ + 1) == xttArrayClose;
-                    PutU16(At(off) + 1, empty ? 0 : 1);
-                    PutU32(At(off) + 3, empty ? 0 : 1);
+                    PutU16LE(At(off) + 1, empty ? 0 : 1);
+                    PutU32LE(At(off) + 3, empty ? 0 : 1);
                     PushOpener(off);
                     break;
                 }
@@ -699,15 +698,15 @@ int TXLSFormulaEncoder::Encode(const TXLSTokenList& tokens, std::vector<uint8_t>
         return 0;
     }
     size_t total = 0;
-    for (size_t off : out_) total += buf_[off] == xptgStr ? 3 + 2 * size_t(GetU16(At(off) + 1))
-                                   : buf_[off] == xptgFuncName ? 4 + 2 * size_t(GetU16(At(off) + 2))
+    for (size_t off : out_) total += buf_[off] == xptgStr ? 3 + 2 * size_t(GetU16LE(At(off) + 1))
+                                   : buf_[off] == xptgFuncName ? 4 + 2 * size_t(GetU16LE(At(off) + 2))
                                                                : XLSPtgSize(buf_[off]);
     ptgs.reserve(total);
     for (size_t off : out_) {
         const uint8_t id = buf_[off];
         size_t size = XLSPtgSize(id);
-        if (id == xptgStr) size = 3 + 2 * size_t(GetU16(At(off) + 1));
-        if (id == xptgFuncName) size = 4 + 2 * size_t(GetU16(At(off) + 2));
+        if (id == xptgStr) size = 3 + 2 * size_t(GetU16LE(At(off) + 1));
+        if (id == xptgFuncName) size = 4 + 2 * size_t(GetU16LE(At(off) + 2));
         if (size == 0) throw EXLSError(Format("Unknown ptgs \"%.2X\"", id));
         ptgs.insert(ptgs.end(), buf_.begin() + long(off), buf_.begin() + long(off + size));
     }

@@ -41,23 +41,23 @@ bool Move(int32_t& value, int offset, int maximum) {
 
 // A cell: 32-bit row then 16-bit column at `p`.
 bool RelocateCell(uint8_t* p, int dc, int dr) {
-    const uint32_t row = GetU32(p);
-    const uint16_t col = GetU16(p + 4);
+    const uint32_t row = GetU32LE(p);
+    const uint16_t col = GetU16LE(p + 4);
     int32_t r = int32_t(row & 0x7FFFFFFF), c = col & 0x7FFF;
     bool ok = true;
     if (!(row & XLS_ROW_ABS)) ok = Move(r, dr, XLS_MAXROW) && ok;
     if (!(col & XLS_COL_ABS)) ok = Move(c, dc, XLS_MAXCOL) && ok;
     if (!ok) return false;
-    PutU32(p, uint32_t(r) | (row & XLS_ROW_ABS));
-    PutU16(p + 4, uint16_t(c | (col & XLS_COL_ABS)));
+    PutU32LE(p, uint32_t(r) | (row & XLS_ROW_ABS));
+    PutU16LE(p + 4, uint16_t(c | (col & XLS_COL_ABS)));
     return true;
 }
 
 // An area: 32-bit rows, then 16-bit columns at `p`. Whole columns (rows 0 to the last) and
 // whole rows (columns 0 to the last) keep their span.
 bool RelocateArea(uint8_t* p, int dc, int dr) {
-    const uint32_t row1 = GetU32(p), row2 = GetU32(p + 4);
-    const uint16_t col1 = GetU16(p + 8), col2 = GetU16(p + 10);
+    const uint32_t row1 = GetU32LE(p), row2 = GetU32LE(p + 4);
+    const uint16_t col1 = GetU16LE(p + 8), col2 = GetU16LE(p + 10);
     int32_t r1 = int32_t(row1 & 0x7FFFFFFF), r2 = int32_t(row2 & 0x7FFFFFFF), c1 = col1 & 0x7FFF, c2 = col2 & 0x7FFF;
     const bool wholeCols = r1 == 0 && r2 == XLS_MAXROW;
     const bool wholeRows = c1 == 0 && c2 == XLS_MAXCOL;
@@ -71,10 +71,10 @@ bool RelocateArea(uint8_t* p, int dc, int dr) {
         if (!(col2 & XLS_COL_ABS)) ok = Move(c2, dc, XLS_MAXCOL) && ok;
     }
     if (!ok) return false;
-    PutU32(p, uint32_t(r1) | (row1 & XLS_ROW_ABS));
-    PutU32(p + 4, uint32_t(r2) | (row2 & XLS_ROW_ABS));
-    PutU16(p + 8, uint16_t(c1 | (col1 & XLS_COL_ABS)));
-    PutU16(p + 10, uint16_t(c2 | (col2 & XLS_COL_ABS)));
+    PutU32LE(p, uint32_t(r1) | (row1 & XLS_ROW_ABS));
+    PutU32LE(p + 4, uint32_t(r2) | (row2 & XLS_ROW_ABS));
+    PutU16LE(p + 8, uint16_t(c1 | (col1 & XLS_COL_ABS)));
+    PutU16LE(p + 10, uint16_t(c2 | (col2 & XLS_COL_ABS)));
     return true;
 }
 
@@ -114,7 +114,7 @@ std::string TXLSFormulaHandler::DecodeFormula(TXLSCellMMU* cells, int sheetIndex
         if (!cells) throw EXLSError("Decode formula with ACells = Nil");
         if (length < 7) throw EXLSError("Formula tokens end inside a token B9 at byte 0");
         TXLSCellLocator cell;
-        if (!cells->LocateCell(GetU16(ptgs + 1), int(GetU32(ptgs + 3)), cell))
+        if (!cells->LocateCell(GetU16LE(ptgs + 1), int(GetU32LE(ptgs + 3)), cell))
             throw EXLSError("Formula master cell is missing");
         int n = 0;
         ptgs = cells->GetFormulaPtgs(cell, n);
@@ -165,22 +165,22 @@ void TXLSFormulaHandler::RelocateFormula(uint8_t* ptgs, size_t length, int colOf
             default: {
                 const uint8_t cls = PtgToRefClass(id);
                 if (id < 0x80 && cls == xptgRef97) {
-                    uint16_t row = GetU16(p + 1), field = GetU16(p + 3);
+                    uint16_t row = GetU16LE(p + 1), field = GetU16LE(p + 3);
                     if (RelocateBiffCell(row, field, colOffset, rowOffset)) {
-                        PutU16(p + 1, row);
-                        PutU16(p + 3, field);
+                        PutU16LE(p + 1, row);
+                        PutU16LE(p + 3, field);
                     } else {
                         p[0] = uint8_t(id + (xptgRefErr97 - xptgRef97));  // same class
                     }
                 } else if (id < 0x80 && cls == xptgArea97) {
-                    uint16_t r1 = GetU16(p + 1), r2 = GetU16(p + 3), f1 = GetU16(p + 5), f2 = GetU16(p + 7);
+                    uint16_t r1 = GetU16LE(p + 1), r2 = GetU16LE(p + 3), f1 = GetU16LE(p + 5), f2 = GetU16LE(p + 7);
                     const bool ok1 = RelocateBiffCell(r1, f1, colOffset, rowOffset);
                     const bool ok2 = RelocateBiffCell(r2, f2, colOffset, rowOffset);
                     if (ok1 && ok2) {
-                        PutU16(p + 1, r1);
-                        PutU16(p + 3, r2);
-                        PutU16(p + 5, f1);
-                        PutU16(p + 7, f2);
+                        PutU16LE(p + 1, r1);
+                        PutU16LE(p + 3, r2);
+                        PutU16LE(p + 5, f1);
+                        PutU16LE(p + 7, f2);
                     } else {
                         p[0] = uint8_t(id + (xptgAreaErr97 - xptgArea97));
                     }
@@ -211,7 +211,7 @@ int BiffRefArea(const uint8_t* ptgs, size_t length, TXLSFormulaRefArea& area, co
     size_t at = 1;
     if (ptgs[0] == 0xFE) {
         if (length < 3) return 0;
-        const size_t extra = GetU16(ptgs + 1);
+        const size_t extra = GetU16LE(ptgs + 1);
         if (extra > length - 3) return 0;
         length -= extra;
         at = 3;
@@ -221,25 +221,25 @@ int BiffRefArea(const uint8_t* ptgs, size_t length, TXLSFormulaRefArea& area, co
     const size_t size = id == 0x3A ? 7 : id == 0x3B ? 11 : 0;
     if (size == 0 || length - at != size) return 0;
     const uint8_t* p = ptgs + at + 1;
-    const int self = biff.ExternalNames().GetSelfSheetIndex(GetU16(p));
+    const int self = biff.ExternalNames().GetSelfSheetIndex(GetU16LE(p));
     int first = 0, last = 0;
-    const bool known = GetU16(p) < biff.ExternalNames().ExtSheets().size();
+    const bool known = GetU16LE(p) < biff.ExternalNames().ExtSheets().size();
     if (self < 0) return known ? 3 : 0;  // another workbook
-    if (!biff.ExternalNames().GetSheetRange(GetU16(p), first, last) || self >= 0xF000) return 0;
+    if (!biff.ExternalNames().GetSheetRange(GetU16LE(p), first, last) || self >= 0xF000) return 0;
     // BIFF column words carry relative marks (bit 14 column, bit 15 row); the result carries
     // the library's absolute marks.
     const auto col = [](uint16_t w) { return int32_t((w & 0x3FFF) | (w & 0x4000 ? 0 : XLS_COL_ABS)); };
     const auto row = [](uint16_t r, uint16_t w) { return int32_t(r | (w & 0x8000 ? 0 : XLS_ROW_ABS)); };
     area.SheetIndex = self;
     if (id == 0x3A) {
-        area.Row1 = area.Row2 = row(GetU16(p + 2), GetU16(p + 4));
-        area.Col1 = area.Col2 = col(GetU16(p + 4));
+        area.Row1 = area.Row2 = row(GetU16LE(p + 2), GetU16LE(p + 4));
+        area.Col1 = area.Col2 = col(GetU16LE(p + 4));
         return 1;
     }
-    area.Row1 = row(GetU16(p + 2), GetU16(p + 6));
-    area.Row2 = row(GetU16(p + 4), GetU16(p + 8));
-    area.Col1 = col(GetU16(p + 6));
-    area.Col2 = col(GetU16(p + 8));
+    area.Row1 = row(GetU16LE(p + 2), GetU16LE(p + 6));
+    area.Row2 = row(GetU16LE(p + 4), GetU16LE(p + 8));
+    area.Col1 = col(GetU16LE(p + 6));
+    area.Col2 = col(GetU16LE(p + 8));
     return 2;
 }
 
@@ -248,16 +248,16 @@ int BiffRefArea(const uint8_t* ptgs, size_t length, TXLSFormulaRefArea& area, co
 int GetFormulaRefArea(const uint8_t* ptgs, size_t length, TXLSFormulaRefArea& area, const TFormulaHandler* biff) {
     if (length == 14 && ptgs[0] == xptgArea1d) {
         area.SheetIndex = ptgs[13];
-        area.Row1 = int32_t(GetU32(ptgs + 1));
-        area.Row2 = int32_t(GetU32(ptgs + 5));
-        area.Col1 = GetU16(ptgs + 9);
-        area.Col2 = GetU16(ptgs + 11);
+        area.Row1 = int32_t(GetU32LE(ptgs + 1));
+        area.Row2 = int32_t(GetU32LE(ptgs + 5));
+        area.Col1 = GetU16LE(ptgs + 9);
+        area.Col2 = GetU16LE(ptgs + 11);
         return 2;
     }
     if (length == 8 && ptgs[0] == xptgRef1d) {
         area.SheetIndex = ptgs[7];
-        area.Row1 = area.Row2 = int32_t(GetU32(ptgs + 1));
-        area.Col1 = area.Col2 = GetU16(ptgs + 5);
+        area.Row1 = area.Row2 = int32_t(GetU32LE(ptgs + 1));
+        area.Col1 = area.Col2 = GetU16LE(ptgs + 5);
         return 1;
     }
     if (length > 0 && (ptgs[0] == 0xFE || ptgs[0] == 0xFF) && biff) return BiffRefArea(ptgs, length, area, *biff);
@@ -278,7 +278,7 @@ bool TXLSIteratePtgs::Next() {
         size = 1;
     } else if (id == 0xFE) {
         need(3);
-        const size_t extra = GetU16(pos_ + 1);
+        const size_t extra = GetU16LE(pos_ + 1);
         if (extra > left_ - 3) throw EXLSError("Formula extra data is longer than the formula");
         left_ -= extra;  // the walk ends before the extra data
         size = 3;
@@ -287,16 +287,16 @@ bool TXLSIteratePtgs::Next() {
         size = 3 + size_t(pos_[1]) * ((pos_[2] & 1) ? 2 : 1);
     } else if (cls == xptgAttr97) {
         need(4);
-        size = (pos_[1] & 0x04) ? 6 + 2 * size_t(GetU16(pos_ + 2)) : 4;
+        size = (pos_[1] & 0x04) ? 6 + 2 * size_t(GetU16LE(pos_ + 2)) : 4;
     } else if (cls == xptgMemArea97 || cls == xptgMemErr97 || cls == xptgMemFunc97) {
         need(3);
-        size = 3 + size_t(GetU16(pos_ + 1));
+        size = 3 + size_t(GetU16LE(pos_ + 1));
     } else if (id == xptgStr) {
         need(3);
-        size = 3 + 2 * size_t(GetU16(pos_ + 1));
+        size = 3 + 2 * size_t(GetU16LE(pos_ + 1));
     } else if (id == xptgFuncName) {
         need(4);
-        size = 4 + 2 * size_t(GetU16(pos_ + 2));
+        size = 4 + 2 * size_t(GetU16LE(pos_ + 2));
     } else {
         size = XLSPtgSize(id);
         if (size == 0) throw EXLSError(Format("Unknown ptgs %.2X", id));

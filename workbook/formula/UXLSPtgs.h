@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "UByteOrder.h"
+
 enum : uint8_t {
     // Binary operators + - * / ^ & < <= = >= > <>
     xptgAdd = 0x03, xptgSub, xptgMul, xptgDiv, xptgPower, xptgConcat, xptgLT, xptgLE, xptgEQ, xptgGE, xptgGT, xptgNE,
@@ -74,19 +76,3 @@ uint8_t XLSPtgSize(uint8_t id);
 constexpr uint32_t XLS_ROW_ABS = 0x80000000u;
 constexpr uint16_t XLS_COL_ABS = 0x8000u;
 
-inline uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-inline double GetF64(const uint8_t* p) {
-    double d;
-    std::memcpy(&d, p, 8);  // little-endian host
-    return d;
-}

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <locale.h>
 
+#include "UByteOrder.h"
 #include "UCodePage.h"
 #include "UException.h"
 #include "UFormat.h"
@@ -32,8 +33,8 @@ double DecodeRK(uint32_t value) {
     if (value & 2) {
         d = double(int32_t(value) >> 2);
     } else {
-        const uint64_t bits = uint64_t(value & 0xFFFFFFFCu) << 32;
-        std::memcpy(&d, &bits, 8);
+        // The value's bits are the high half of a double.
+        d = std::bit_cast<double>(uint64_t(value & 0xFFFFFFFCu) << 32);
     }
     return (value & 1) ? d / 100 : d;
 }
@@ -75,10 +76,7 @@ std::string BIFF8CharsToStr(std::string_view bytes, size_t n) {
 
 void StrToUnicodeBIFFBuf(std::string_view text, std::string& out) {
     out += char(1);
-    for (char16_t u : Utf8ToUtf16(text)) {
-        out += char(u & 0xFF);
-        out += char(u >> 8);
-    }
+    for (char16_t u : Utf8ToUtf16(text)) AppendU16LE(out, u);
 }
 
 std::string BIFFStrToFlaggedAnsi(std::string_view bytes, size_t n) {
@@ -111,7 +109,7 @@ std::string UTF16BufToStr(std::string_view buffer, int size) {
     Need(buffer, units * 2, "UTF-16 buffer");
     std::u16string text;
     for (size_t i = 0; i < units; ++i) {
-        const char16_t u = char16_t(uint8_t(buffer[2 * i]) | uint8_t(buffer[2 * i + 1]) << 8);
+        const char16_t u = char16_t(GetU16LE(buffer.data() + 2 * i));
         if (u == 0) break;
         text += u;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UStreams.h"
@@ -53,7 +54,7 @@ public:
         uint8_t b[2];
         if (s_.Read(b, 2) != 2)
             return false;
-        v = b[0] << 8 | b[1];
+        v = GetU16BE(b);
         return true;
     }
     // Little-endian values of the bytes at `at`.
@@ -75,11 +76,6 @@ private:
     TStream& s_;
     int64_t size_;
 };
-
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-int32_t I32(const uint8_t* p) { return int32_t(U32(p)); }
-int16_t I16(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
-uint32_t BE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 // A start-of-frame marker: every C0..CF except DHT (C4), JPG (C8) and DAC (CC), which share the
 // range but carry no frame size.
@@ -124,7 +120,7 @@ bool PngSize(THeader& h, int& width, int& height) {
             return false;
     if (std::string_view(reinterpret_cast<const char*>(head + 12), 4) != "IHDR")
         return false;
-    const uint32_t w = BE32(head + 16), h2 = BE32(head + 20);
+    const uint32_t w = GetU32BE(head + 16), h2 = GetU32BE(head + 20);
     if (w > uint32_t(INT32_MAX) || h2 > uint32_t(INT32_MAX))
         return false;
     width = int(w);
@@ -138,14 +134,14 @@ bool BmpSize(THeader& h, int& width, int& height) {
     uint8_t head[26];
     if (!h.Bytes(0, head, sizeof head) || head[0] != 'B' || head[1] != 'M')
         return false;
-    const uint32_t infoSize = U32(head + 14);
+    const uint32_t infoSize = GetU32LE(head + 14);
     int64_t w = 0, hh = 0;
     if (infoSize == 12) {
-        w = head[18] | head[19] << 8;
-        hh = head[20] | head[21] << 8;
+        w = GetU16LE(head + 18);
+        hh = GetU16LE(head + 20);
     } else if (infoSize >= 40) {
-        w = I32(head + 18);
-        hh = std::abs(int64_t(I32(head + 22)));
+        w = GetI32LE(head + 18);
+        hh = std::abs(int64_t(GetI32LE(head + 22)));
     } else {
         return false;
     }
@@ -161,10 +157,10 @@ int Pixels(double units, double unitsPerInch) { return int(std::lround(units * k
 // The header record's frame, in hundredths of a millimetre, at 96 pixels per inch.
 bool EmfSize(THeader& h, int& width, int& height) {
     uint8_t head[44];
-    if (!h.Bytes(0, head, sizeof head) || U32(head) != 1 || U32(head + 40) != 0x464D4520)  // " EMF"
+    if (!h.Bytes(0, head, sizeof head) || GetU32LE(head) != 1 || GetU32LE(head + 40) != 0x464D4520)  // " EMF"
         return false;
-    const int64_t w = int64_t(I32(head + 32)) - I32(head + 24);
-    const int64_t hh = int64_t(I32(head + 36)) - I32(head + 28);
+    const int64_t w = int64_t(GetI32LE(head + 32)) - GetI32LE(head + 24);
+    const int64_t hh = int64_t(GetI32LE(head + 36)) - GetI32LE(head + 28);
     if (w < 0 || hh < 0)
         return false;
     width = Pixels(double(w), 2540.0);
@@ -175,10 +171,10 @@ bool EmfSize(THeader& h, int& width, int& height) {
 // Only a placeable metafile tells its size: its bounding box in units of its own per inch.
 bool WmfSize(THeader& h, int& width, int& height) {
     uint8_t head[16];
-    if (!h.Bytes(0, head, sizeof head) || U32(head) != 0x9AC6CDD7)
+    if (!h.Bytes(0, head, sizeof head) || GetU32LE(head) != 0x9AC6CDD7)
         return false;
-    const int w = I16(head + 10) - I16(head + 6), hh = I16(head + 12) - I16(head + 8);
-    const int inch = head[14] | head[15] << 8;
+    const int w = GetI16LE(head + 10) - GetI16LE(head + 6), hh = GetI16LE(head + 12) - GetI16LE(head + 8);
+    const int inch = GetU16LE(head + 14);
     if (inch == 0 || w < 0 || hh < 0)
         return false;
     width = Pixels(w, inch);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "UBIFFUtils.h"
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UFormulaHandler.h"
@@ -15,11 +16,12 @@
 
 namespace {
 
+// 0 when the record is missing or too short.
 uint16_t WordAt(const TRecordData* r, size_t at) {
-    return r && r->Data.size() >= at + 2 ? uint16_t(r->Data[at] | r->Data[at + 1] << 8) : 0;
+    return r && r->Data.size() >= at + 2 ? GetU16LE(r->Data.data() + at) : 0;
 }
 uint32_t DWordAt(const TRecordData* r, size_t at) {
-    return r && r->Data.size() >= at + 4 ? uint32_t(WordAt(r, at) | uint32_t(WordAt(r, at + 2)) << 16) : 0;
+    return r && r->Data.size() >= at + 4 ? GetU32LE(r->Data.data() + at) : 0;
 }
 
 }  // namespace
@@ -93,7 +95,7 @@ void TSheet::SetOptions(TSheetOptions v) {
     if (v & (1 << soRowColHeadings)) w |= 0x04;
     if (v & (1 << soFrozenPanes)) w |= 0x08;
     if (v & (1 << soShowZeros)) w |= 0x10;
-    r->Data[0] = uint8_t(w), r->Data[1] = uint8_t(w >> 8);
+    PutU16LE(r->Data.data(), uint16_t(w));
 }
 
 namespace {

@@ -1,13 +1,11 @@
 // UBIFFFormulaFixup.cpp — shared-formula token rewriting.
 #include "UBIFFFormulaFixup.h"
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 
 namespace {
-
-uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void PutWord(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
 
 // Token id reduced to its reference-class form.
 uint8_t Reduced(uint8_t id) {
@@ -18,25 +16,25 @@ uint8_t Reduced(uint8_t id) {
 
 // BIFF8: row word (relative when bit 15 of the column word), column word with its flags.
 void FixCorner8(uint8_t* row, uint8_t* col, int baseRow, int baseCol) {
-    const uint16_t colWord = Word(col);
+    const uint16_t colWord = GetU16LE(col);
     int c = colWord & 0xFF;
     if (colWord & 0x4000) c = (baseCol + int8_t(colWord & 0xFF)) & 0xFF;
-    int r = Word(row);
+    int r = GetU16LE(row);
     if (colWord & 0x8000) r = (baseRow + r) & 0xFFFF;
-    PutWord(row, uint16_t(r));
-    PutWord(col, uint16_t((colWord & 0xC000) | (c & 0x3FFF)));
+    PutU16LE(row, uint16_t(r));
+    PutU16LE(col, uint16_t((colWord & 0xC000) | (c & 0x3FFF)));
 }
 
 // BIFF5: row word holds the flags (bit 15 row relative, bit 14 column relative), column byte.
 void FixCorner5(uint8_t* row, uint8_t* col, int baseRow, int baseCol) {
-    const uint16_t rowWord = Word(row);
+    const uint16_t rowWord = GetU16LE(row);
     int r = rowWord & 0x3FFF;
     if (rowWord & 0x8000) {
         int offset = r & 0x2000 ? r - 0x4000 : r;  // 14-bit signed offset
         r = (baseRow + offset) & 0x3FFF;
     }
     if (rowWord & 0x4000) *col = uint8_t(baseCol + int8_t(*col));
-    PutWord(row, uint16_t((rowWord & 0xC000) | r));
+    PutU16LE(row, uint16_t((rowWord & 0xC000) | r));
 }
 
 }  // namespace
@@ -64,7 +62,7 @@ void FixupSharedFormula(bool biff8, uint8_t* ptgs, int length, int baseRow, int 
                 break;
             case 0x19:
                 need(4);
-                size = p[1] == 0x04 ? 6 + 2 * Word(p + 2) : 4;
+                size = p[1] == 0x04 ? 6 + 2 * GetU16LE(p + 2) : 4;
                 break;
             case 0x1C: case 0x1D: size = 2; break;
             case 0x1E: case 0x21: case 0x38: size = 3; break;

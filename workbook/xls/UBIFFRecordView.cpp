@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UUnicode.h"
@@ -14,19 +15,17 @@ void TBIFFRecordView::Need(size_t at, size_t count) const {
 
 uint16_t TBIFFRecordView::U16(size_t at) const {
     Need(at, 2);
-    return uint16_t(data_[at] | data_[at + 1] << 8);
+    return GetU16LE(data_ + at);
 }
 
 uint32_t TBIFFRecordView::U32(size_t at) const {
     Need(at, 4);
-    return uint32_t(data_[at] | data_[at + 1] << 8 | data_[at + 2] << 16) | uint32_t(data_[at + 3]) << 24;
+    return GetU32LE(data_ + at);
 }
 
 double TBIFFRecordView::F64(size_t at) const {
     Need(at, 8);
-    double v;
-    std::memcpy(&v, data_ + at, 8);
-    return v;
+    return GetF64LE(data_ + at);
 }
 
 std::string TBIFFRecordView::Utf16(size_t at, size_t count) const {
@@ -34,7 +33,7 @@ std::string TBIFFRecordView::Utf16(size_t at, size_t count) const {
     Need(at, 2 * count);
     std::u16string units;
     for (size_t i = 0; i < count; ++i) {
-        const char16_t c = char16_t(data_[at + 2 * i] | data_[at + 2 * i + 1] << 8);
+        const char16_t c = char16_t(GetU16LE(data_ + at + 2 * i));
         if (c == 0) break;
         units.push_back(c);
     }

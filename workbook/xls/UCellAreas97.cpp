@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "UBIFFUtils.h"
+#include "UByteOrder.h"
 #include "UXLSErrorManager.h"
 
 namespace {
-
-uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 std::unique_ptr<TCellArea> NumberedArea(int& next) {
     auto a = std::make_unique<TCellArea97>();
@@ -20,7 +19,7 @@ std::unique_ptr<TCellArea> NumberedArea(int& next) {
 }  // namespace
 
 TCellArea* AddRef8(TBaseCellAreas& list, const uint8_t* ref) {
-    return list.AddArea(Word(ref + 4), Word(ref), Word(ref + 6), Word(ref + 2));
+    return list.AddArea(GetU16LE(ref + 4), GetU16LE(ref), GetU16LE(ref + 6), GetU16LE(ref + 2));
 }
 
 void AssignAreas(TBaseCellAreas& dest, const TBaseCellAreas& source) {

@@ -114,8 +114,7 @@ void TCondFmtFont::SetColor(int index) {
 
 // Every colour starts as the automatic colour, 64.
 TCondFmtBorder::TCondFmtBorder() {
-    const uint32_t colors = 64u | 64u << 7 | 64u << 16 | 64u << 23;
-    for (size_t i = 0; i < 4; ++i) block_[2 + i] = uint8_t(colors >> (8 * i));
+    PutU32LE(block_.data() + 2, 64u | 64u << 7 | 64u << 16 | 64u << 23);
 }
 
 void TCondFmtBorder::Load(const uint8_t* block, bool left, bool right, bool top, bool bottom) {
@@ -124,19 +123,19 @@ void TCondFmtBorder::Load(const uint8_t* block, bool left, bool right, bool top,
 }
 
 TXc12CellBorderStyle TCondFmtBorder::Style(int shift) const {
-    return TXc12CellBorderStyle((block_[0] | block_[1] << 8) >> shift & 0x0F);
+    return TXc12CellBorderStyle(GetU16LE(block_.data()) >> shift & 0x0F);
 }
 
 void TCondFmtBorder::SetStyle(int shift, TXc12CellBorderStyle v, bool& flag) {
     if (v == Style(shift)) return;
-    uint16_t styles = uint16_t(block_[0] | block_[1] << 8);
+    uint16_t styles = GetU16LE(block_.data());
     styles = uint16_t((styles & ~(0x0F << shift)) | (v & 0x0F) << shift);
-    block_[0] = uint8_t(styles), block_[1] = uint8_t(styles >> 8);
+    PutU16LE(block_.data(), styles);
     flag = v != cbsNone;
 }
 
 uint32_t TCondFmtBorder::Colors() const {
-    return uint32_t(block_[2] | block_[3] << 8 | block_[4] << 16) | uint32_t(block_[5]) << 24;
+    return GetU32LE(block_.data() + 2);
 }
 
 int TCondFmtBorder::Color(int shift) const { return ClampColorIndex(int(Colors() >> shift & 0x7F)); }
@@ -144,7 +143,7 @@ int TCondFmtBorder::Color(int shift) const { return ClampColorIndex(int(Colors()
 void TCondFmtBorder::SetColor(int shift, int index) {
     if (index == Color(shift)) return;
     const uint32_t colors = (Colors() & ~(0x7Fu << shift)) | uint32_t(index & 0x7F) << shift;
-    for (size_t i = 0; i < 4; ++i) block_[2 + i] = uint8_t(colors >> (8 * i));
+    PutU32LE(block_.data() + 2, colors);
 }
 
 // ---- pattern ----
@@ -175,12 +174,11 @@ void TCondFmtPattern::SetColor(int shift, int index, bool& flag) {
 TCondFmtData::TCondFmtData(const TConditionalFormat* owner) : owner_(owner) {
     header_[0] = 1;
     header_[1] = coEqual;
-    const uint32_t flags = 0x003FFFFF;
-    for (size_t i = 0; i < 4; ++i) header_[6 + i] = uint8_t(flags >> (8 * i));
+    PutU32LE(header_.data() + 6, 0x003FFFFFu);
 }
 
 uint32_t TCondFmtData::Flags() const {
-    return uint32_t(header_[6] | header_[7] << 8 | header_[8] << 16) | uint32_t(header_[9]) << 24;
+    return GetU32LE(header_.data() + 6);
 }
 
 // The formatting blocks follow the header in a fixed order, each present when its flag is set.
@@ -242,7 +240,7 @@ void TCondFmtData::SetFormula(std::vector<uint8_t>& tokens, size_t sizeAt, const
         const int n = formulas->EncodeFormula(text, 0, sizeof buffer, buffer);
         tokens.assign(buffer, buffer + std::max(n, 0));
     }
-    header_[sizeAt] = uint8_t(tokens.size()), header_[sizeAt + 1] = uint8_t(tokens.size() >> 8);
+    PutU16LE(header_.data() + sizeAt, uint16_t(tokens.size()));
 }
 
 void TCondFmtData::AssignFrom(const TCondFmtData& source) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "UBIFFRecordView.h"
+#include "UByteOrder.h"
 #include "UCollectionMoveCopy.h"
 #include "UXc12Borders.h"
 #include "UXc12Fills.h"
@@ -50,10 +51,10 @@ public:
     void AssignFrom(const TCondFmtFont& source) { block_ = source.block_, assigned_ = source.assigned_; }
 
 private:
-    uint16_t Word(size_t at) const { return uint16_t(block_[at] | block_[at + 1] << 8); }
-    uint32_t DWord(size_t at) const { return uint32_t(Word(at)) | uint32_t(Word(at + 2)) << 16; }
-    void SetWord(size_t at, uint16_t v) { block_[at] = uint8_t(v), block_[at + 1] = uint8_t(v >> 8); }
-    void SetDWord(size_t at, uint32_t v) { SetWord(at, uint16_t(v)), SetWord(at + 2, uint16_t(v >> 16)); }
+    uint16_t Word(size_t at) const { return GetU16LE(block_.data() + at); }
+    uint32_t DWord(size_t at) const { return GetU32LE(block_.data() + at); }
+    void SetWord(size_t at, uint16_t v) { PutU16LE(block_.data() + at, v); }
+    void SetDWord(size_t at, uint32_t v) { PutU32LE(block_.data() + at, v); }
 
     std::array<uint8_t, kSize> block_{};
     bool assigned_ = false;
@@ -117,8 +118,8 @@ public:
     bool PatternSet = false, BackColorSet = false, ForeColorSet = false;
 
 private:
-    uint16_t Word(size_t at) const { return uint16_t(block_[at] | block_[at + 1] << 8); }
-    void SetWord(size_t at, uint16_t v) { block_[at] = uint8_t(v), block_[at + 1] = uint8_t(v >> 8); }
+    uint16_t Word(size_t at) const { return GetU16LE(block_.data() + at); }
+    void SetWord(size_t at, uint16_t v) { PutU16LE(block_.data() + at, v); }
     int Color(int shift) const;
     void SetColor(int shift, int index, bool& flag);
 

@@ -5,6 +5,7 @@
 
 #include "UBIFF5.h"
 #include "UBIFFUtils.h"
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormulaHandler.h"
 #include "UXLSErrorManager.h"
@@ -115,7 +116,7 @@ void TDataValidations::Reset() {
 }
 
 uint32_t TDataValidations::DropDownObjectId() const {
-    return uint32_t(dval_[10] | dval_[11] << 8 | dval_[12] << 16) | uint32_t(dval_[13]) << 24;
+    return GetU32LE(dval_.data() + 10);
 }
 
 void TDataValidations::ReadDVAL(const TBIFFRecordView& dval, const TBIFFNextRecord& next) {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "UBIFFRecordIds.h"
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UUnicode.h"
@@ -10,16 +12,18 @@
 
 namespace {
 
+// Both throw std::out_of_range, as vector::at does, when the record ends before the value.
 void PutWord(std::vector<uint8_t>& d, size_t at, uint16_t v) {
-    d.at(at) = uint8_t(v), d.at(at + 1) = uint8_t(v >> 8);
+    (void)d.at(at + 1);
+    PutU16LE(&d[at], v);
 }
 void PutDWord(std::vector<uint8_t>& d, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) d.at(at + size_t(i)) = uint8_t(v >> (8 * i));
+    (void)d.at(at + 3);
+    PutU32LE(&d[at], v);
 }
 void PutDouble(std::vector<uint8_t>& d, size_t at, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    for (int i = 0; i < 8; ++i) d.at(at + size_t(i)) = uint8_t(bits >> (8 * i));
+    (void)d.at(at + 7);
+    PutF64LE(&d[at], v);
 }
 
 void FillBOF(TRecordData& r, uint16_t type) {
@@ -143,17 +147,17 @@ void TRecordStorageDefault::UpdateDefaultRec(uint16_t recId, uint16_t length, co
 
 void TRecordStorageGlobals::SetDefaultData() {
     Clear();
-    FillBOF(*AddDefault(0x0809, 16), 0x0005);
-    FillWriteAccess(*AddDefault(0x005C, 112), u"");
-    AddDefaultWord(0x0042, 1200);
-    AddDefaultWord(0x0161, 0);
-    AddDefault(0x013D, 0);
-    AddDefaultWord(0x009C, 14);
-    AddDefaultWord(0x0019, 0);
-    AddDefaultWord(0x0012, 0);
-    AddDefaultWord(0x0013, 0);
-    AddDefaultWord(0x01AF, 0);
-    TRecordData* w1 = AddDefault(0x003D, 18);
+    FillBOF(*AddDefault(brBOF, 16), bstGlobals);
+    FillWriteAccess(*AddDefault(brWriteAccess, 112), u"");
+    AddDefaultWord(brCodePage, 1200);
+    AddDefaultWord(brDSF, 0);
+    AddDefault(brTabId, 0);
+    AddDefaultWord(brFnGroupCount, 14);
+    AddDefaultWord(brWindowProtect, 0);
+    AddDefaultWord(brProtect, 0);
+    AddDefaultWord(brPassword, 0);
+    AddDefaultWord(brProt4Rev, 0);
+    TRecordData* w1 = AddDefault(brWindow1, 18);
     PutWord(w1->Data, 0, 100);
     PutWord(w1->Data, 2, 100);
     PutWord(w1->Data, 4, 10000);
@@ -163,32 +167,33 @@ void TRecordStorageGlobals::SetDefaultData() {
     PutWord(w1->Data, 12, 0);
     PutWord(w1->Data, 14, 1);
     PutWord(w1->Data, 16, 600);
-    AddDefaultWord(0x0040, 0);
-    AddDefaultWord(0x008D, 0);
-    AddDefaultWord(0x0022, 0);
-    AddDefaultWord(0x000E, 1);
-    AddDefaultWord(0x01B7, 0);
-    AddDefaultWord(0x00DA, 0);
+    AddDefaultWord(brBackup, 0);
+    AddDefaultWord(brHideObj, 0);
+    AddDefaultWord(brDateMode, 0);
+    AddDefaultWord(brPrecision, 1);
+    AddDefaultWord(brRefreshAll, 0);
+    AddDefaultWord(brBookBool, 0);
     AddDefault(0x8001, 0);
     AddDefault(0x8002, 0);
-    TRecordData* country = AddDefault(0x008C, 4);
+    TRecordData* country = AddDefault(brCountry, 4);
     PutWord(country->Data, 0, 1);
     PutWord(country->Data, 2, 46);
-    TRecordData* recalc = AddDefault(0x01C1, 8);
-    PutWord(recalc->Data, 0, 0x01C1);
+    TRecordData* recalc = AddDefault(brRecalcId, 8);
+    PutWord(recalc->Data, 0, brRecalcId);  // the record repeats its id
     PutWord(recalc->Data, 2, 0);
     PutDWord(recalc->Data, 4, 0xFFFFFF);
     AddDefault(0x8003, 0);
     AddDefault(0x8004, 0);
     AddDefault(0x8005, 0);
-    AddDefault(0x000A, 0);
+    AddDefault(brEOF, 0);
 }
 
 void TRecordStorageGlobals::UpdateDefault(uint16_t recId, uint16_t length, const uint8_t* data) {
     switch (recId) {
-        case 0x0809: case 0x005C: case 0x0042: case 0x0161: case 0x013D: case 0x009C: case 0x0019:
-        case 0x0012: case 0x0013: case 0x01AF: case 0x003D: case 0x0040: case 0x008D: case 0x0022:
-        case 0x000E: case 0x01B7: case 0x00DA: case 0x008C: case 0x01C1: case 0x000A:
+        case brBOF: case brWriteAccess: case brCodePage: case brDSF: case brTabId: case brFnGroupCount:
+        case brWindowProtect: case brProtect: case brPassword: case brProt4Rev: case brWindow1: case brBackup:
+        case brHideObj: case brDateMode: case brPrecision: case brRefreshAll: case brBookBool: case brCountry:
+        case brRecalcId: case brEOF:
             UpdateDefaultRec(recId, length, data);
             break;
         default:
@@ -201,33 +206,33 @@ void TRecordStorageGlobals::PlaceMarker(uint16_t marker) {
 }
 
 void TRecordStorageGlobals::SetUserName(const std::string& name) {
-    TRecordData* r = RecordOf(0x005C);
+    TRecordData* r = RecordOf(brWriteAccess);
     if (!r || r->Data.size() < 112) return;
     FillWriteAccess(*r, Utf8ToUtf16(name));
 }
 
 void TRecordStorageSheet::SetDefaultData() {
     Clear();
-    FillBOF(*AddDefault(0x0809, 16), 0x0010);
-    AddDefaultWord(0x000D, 1);
-    AddDefaultWord(0x000C, 100);
-    AddDefaultWord(0x000F, 1);
-    AddDefaultWord(0x0011, 0);
-    PutDouble(AddDefault(0x0010, 8)->Data, 0, 0.001);
-    AddDefaultWord(0x005F, 1);
-    AddDefaultWord(0x002B, 0);
-    AddDefaultWord(0x002A, 0);
-    AddDefaultWord(0x0082, 1);
-    AddDefault(0x0080, 8);
-    TRecordData* drh = AddDefault(0x0225, 4);
+    FillBOF(*AddDefault(brBOF, 16), bstWorksheet);
+    AddDefaultWord(brCalcMode, 1);
+    AddDefaultWord(brCalcCount, 100);
+    AddDefaultWord(brRefMode, 1);
+    AddDefaultWord(brIteration, 0);
+    PutDouble(AddDefault(brDelta, 8)->Data, 0, 0.001);
+    AddDefaultWord(brSaveRecalc, 1);
+    AddDefaultWord(brPrintGridlines, 0);
+    AddDefaultWord(brPrintHeaders, 0);
+    AddDefaultWord(brGridSet, 1);
+    AddDefault(brGuts, 8);
+    TRecordData* drh = AddDefault(brDefaultRowHeight, 4);
     PutWord(drh->Data, 2, 255);
-    AddDefaultWord(0x0081, 0x04C1);
+    AddDefaultWord(brWsBool, 0x04C1);
     AddDefault(0x8101, 0);
     AddDefault(0x8102, 0);
     AddDefault(0x8103, 0);
-    AddDefaultWord(0x0083, 0);
-    AddDefaultWord(0x0084, 0);
-    TRecordData* setup = AddDefault(0x00A1, 34);
+    AddDefaultWord(brHCenter, 0);
+    AddDefaultWord(brVCenter, 0);
+    TRecordData* setup = AddDefault(brSetup, 34);
     PutWord(setup->Data, 0, 0);
     PutWord(setup->Data, 2, 100);
     PutWord(setup->Data, 4, 1);
@@ -239,27 +244,28 @@ void TRecordStorageSheet::SetDefaultData() {
     PutDouble(setup->Data, 16, 0.5);
     PutDouble(setup->Data, 24, 0.5);
     PutWord(setup->Data, 32, 0);
-    AddDefaultWord(0x0012, 0);
-    AddDefaultWord(0x0055, 8);
-    AddDefault(0x0200, 14);  // all zero, the two trailing bytes included
+    AddDefaultWord(brProtect, 0);
+    AddDefaultWord(brDefColWidth, 8);
+    AddDefault(brDimensions, 14);  // all zero, the two trailing bytes included
     AddDefault(0x8104, 0);
     AddDefault(0x8105, 0);
-    TRecordData* w2 = AddDefault(0x023E, 18);
+    TRecordData* w2 = AddDefault(brWindow2, 18);
     PutWord(w2->Data, 0, 0x04B6);
     PutDWord(w2->Data, 6, 64);
     AddDefault(0x8106, 0);
-    AddDefault(0x000A, 0);
+    AddDefault(brEOF, 0);
 }
 
 void TRecordStorageSheet::UpdateDefault(uint16_t recId, uint16_t length, const uint8_t* data) {
     if ((recId & 0xFF) == 0x09) {
-        UpdateDefaultRec(0x0809, length, data);
+        UpdateDefaultRec(brBOF, length, data);
         return;
     }
     switch (recId) {
-        case 0x000D: case 0x000C: case 0x000F: case 0x0011: case 0x0010: case 0x005F: case 0x002B:
-        case 0x002A: case 0x0082: case 0x0080: case 0x0225: case 0x0081: case 0x0083: case 0x0084:
-        case 0x00A1: case 0x0012: case 0x0055: case 0x0200: case 0x023E: case 0x000A:
+        case brCalcMode: case brCalcCount: case brRefMode: case brIteration: case brDelta: case brSaveRecalc:
+        case brPrintGridlines: case brPrintHeaders: case brGridSet: case brGuts: case brDefaultRowHeight:
+        case brWsBool: case brHCenter: case brVCenter: case brSetup: case brProtect: case brDefColWidth:
+        case brDimensions: case brWindow2: case brEOF:
             UpdateDefaultRec(recId, length, data);
             break;
         default:
@@ -272,23 +278,23 @@ void TRecordStorageSheet::PlaceMarker(uint16_t marker) {
 }
 
 void TRecordStorageSheet::SetDelta(double value) {
-    if (TRecordData* r = RecordOf(0x0010); r && r->Data.size() >= 8) PutDouble(r->Data, 0, value);
+    if (TRecordData* r = RecordOf(brDelta); r && r->Data.size() >= 8) PutDouble(r->Data, 0, value);
 }
 
 uint16_t TRecordStorageSheet::WSBool() const {
-    const TRecordData* r = RecordOf(0x0081);
-    return r && r->Data.size() >= 2 ? uint16_t(r->Data[0] | r->Data[1] << 8) : 0;
+    const TRecordData* r = RecordOf(brWsBool);
+    return r && r->Data.size() >= 2 ? GetU16LE(r->Data.data()) : 0;
 }
 
 void TRecordStorageSheet::SetWSBool(uint16_t value) {
-    if (TRecordData* r = RecordOf(0x0081); r && r->Data.size() >= 2) PutWord(r->Data, 0, value);
+    if (TRecordData* r = RecordOf(brWsBool); r && r->Data.size() >= 2) PutWord(r->Data, 0, value);
 }
 
 uint16_t TRecordStorageSheet::DefColWidth() const {
-    const TRecordData* r = RecordOf(0x0055);
-    return r && r->Data.size() >= 2 ? uint16_t(r->Data[0] | r->Data[1] << 8) : 0;
+    const TRecordData* r = RecordOf(brDefColWidth);
+    return r && r->Data.size() >= 2 ? GetU16LE(r->Data.data()) : 0;
 }
 
 void TRecordStorageSheet::SetDefColWidth(uint16_t value) {
-    if (TRecordData* r = RecordOf(0x0055); r && r->Data.size() >= 2) PutWord(r->Data, 0, value);
+    if (TRecordData* r = RecordOf(brDefColWidth); r && r->Data.size() >= 2) PutWord(r->Data, 0, value);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 
@@ -34,7 +35,7 @@ void DecompressChunk(const uint8_t* data, size_t at, size_t end, std::vector<uin
                 continue;
             }
             if (end - at < 2) throw EFormatError(Format("A VBA copy token is cut off at byte %zu", at));
-            const unsigned token = unsigned(data[at] | data[at + 1] << 8);
+            const unsigned token = unsigned(GetU16LE(data + at));
             at += 2;
             const unsigned bits = OffsetBits(out.size() - chunkStart);
             const size_t length = (token & (0xFFFFu >> bits)) + 3;
@@ -59,7 +60,7 @@ std::vector<uint8_t> DecompressVBA(const uint8_t* data, size_t size, size_t star
     size_t at = start + 1;  // past the signature byte
     while (at < size) {
         if (size - at < 2) throw EFormatError(Format("A VBA chunk header is cut off at byte %zu", at));
-        const unsigned header = unsigned(data[at] | data[at + 1] << 8);
+        const unsigned header = unsigned(GetU16LE(data + at));
         const size_t chunkEnd = std::min(size, at + (header & 0x0FFF) + 3);
         at += 2;
         if (header & 0x8000) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UUnicode.h"
@@ -16,8 +17,6 @@ constexpr size_t kBlockSize = 1024;
 constexpr size_t kRC4FilePassSize = 54;  // type, version, salt, verifier, verifier hash
 constexpr size_t kMaxPasswordUnits = 31;
 
-inline uint16_t LoadLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 [[noreturn]] void Raise(const TXLSPasswordRequest& request, int code, const std::string& detail) {
     if (request.onError) request.onError(code, detail);
     std::string message = Format("E%d: %s", code, XLSEncryptionErrorText(code));
@@ -28,10 +27,10 @@ inline uint16_t LoadLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); 
 // What the FILEPASS data of an encryption the reader does not know says of it.
 std::string UnknownEncryptionText(const uint8_t* data, size_t size) {
     if (size < 2) return "the FILEPASS record is too short";
-    const unsigned type = LoadLE16(data);
+    const unsigned type = GetU16LE(data);
     if (type == 1 && size >= 6)
-        return Format("RC4 encryption of version %u.%u is not supported", unsigned(LoadLE16(data + 2)),
-                      unsigned(LoadLE16(data + 4)));
+        return Format("RC4 encryption of version %u.%u is not supported", unsigned(GetU16LE(data + 2)),
+                      unsigned(GetU16LE(data + 4)));
     return Format("encryption type %u is not supported", type);
 }
 
@@ -50,10 +49,10 @@ const char* XLSEncryptionErrorText(int code) {
 TXLSEncryption ClassifyFilePass(const uint8_t* data, size_t size, bool biff8) {
     if (!biff8) return xeXOR;
     if (size < 2) return xeUnknown;
-    const uint16_t type = LoadLE16(data);
+    const uint16_t type = GetU16LE(data);
     if (type == 0) return xeXOR;
     if (type != 1 || size < 6) return xeUnknown;
-    const uint16_t major = LoadLE16(data + 2), minor = LoadLE16(data + 4);
+    const uint16_t major = GetU16LE(data + 2), minor = GetU16LE(data + 4);
     if (major == 1 && minor == 1) return size >= kRC4FilePassSize ? xeRC4 : xeUnknown;
     if (major >= 2 && major <= 4 && minor == 2) return xeRC4CryptoAPI;
     return xeUnknown;
@@ -63,7 +62,7 @@ void TXLSCipher::DeriveKey(std::string_view password, const uint8_t salt[16]) {
     std::u16string units = Utf8ToUtf16(password);
     if (units.size() > kMaxPasswordUnits) units.resize(kMaxPasswordUnits);
     std::vector<uint8_t> bytes;
-    for (char16_t u : units) bytes.push_back(uint8_t(u)), bytes.push_back(uint8_t(u >> 8));
+    for (char16_t u : units) AppendU16LE(bytes, u);
     const TMD5Digest h0 = TMD5::Of(bytes.data(), bytes.size());
     // Sixteen repetitions of the first 5 bytes of H0 and the salt: 336 bytes.
     TMD5 md5;
@@ -92,7 +91,7 @@ bool TXLSCipher::VerifyPassword(const uint8_t* filePass, size_t size, std::strin
 void TXLSCipher::MakeBlockKey(uint32_t block) {
     uint8_t seed[9];
     std::memcpy(seed, h1_.data(), 5);
-    for (int i = 0; i < 4; ++i) seed[5 + i] = uint8_t(block >> (8 * i));
+    PutU32LE(seed + 5, block);
     const TMD5Digest key = TMD5::Of(seed, sizeof seed);
     rc4_.Init(key.data(), key.size());
     block_ = block;

@@ -8,7 +8,9 @@
 
 #include "UBIFF5.h"
 #include "UBIFFFormulaFixup.h"
+#include "UBIFFRecordIds.h"
 #include "UBIFFUtils.h"
+#include "UByteOrder.h"
 #include "UCodePage.h"
 #include "UBIFFFormulaDecoder.h"
 #include "UException.h"
@@ -33,22 +35,7 @@
 
 namespace {
 
-constexpr uint16_t ID_EOF = 0x000A;
-constexpr uint16_t ID_STRING = 0x0207;
-constexpr uint16_t ID_STRING2 = 0x0007;
-constexpr uint16_t ID_SHRFMLA = 0x04BC;
-constexpr uint16_t ID_SHRFMLA_OLD = 0x00BC;
-constexpr uint16_t ID_ARRAY = 0x0221;
-
-bool IsBOF(uint16_t id) { return id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809; }
-
-uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Rd32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
-double RdDouble(const uint8_t* p) {
-    double v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
+bool IsBOF(uint16_t id) { return id == brBOF2 || id == brBOF3 || id == brBOF4 || id == brBOF; }
 
 // Code page of a CODEPAGE record value; 0 when 8-bit text is to be widened byte by byte.
 int CodePageOf(uint16_t value) {
@@ -94,12 +81,12 @@ public:
     uint16_t U16() {
         uint8_t b[2];
         Bytes(b, 2);
-        return Rd16(b);
+        return GetU16LE(b);
     }
     uint32_t U32() {
         uint8_t b[4];
         Bytes(b, 4);
-        return Rd32(b);
+        return GetU32LE(b);
     }
     // Appends `count` characters, 8-bit or UTF-16 as `wide` says. Characters that do not fit
     // the current record go on in the next one, which starts with an option byte giving their
@@ -108,7 +95,7 @@ public:
         for (;;) {
             const size_t take = std::min(count, Left() / (wide ? 2 : 1));
             const uint8_t* p = data_.data() + pos_;
-            for (size_t i = 0; i < take; ++i) out.push_back(wide ? char16_t(Rd16(p + 2 * i)) : char16_t(p[i]));
+            for (size_t i = 0; i < take; ++i) out.push_back(wide ? char16_t(GetU16LE(p + 2 * i)) : char16_t(p[i]));
             pos_ += wide ? 2 * take : take;
             count -= take;
             if (count == 0) return;
@@ -132,7 +119,7 @@ TContinuedRecord WithContinues(TXLSStream& stream, const uint8_t* data, size_t l
     TContinuedRecord r(name);
     r.Append(data, length);
     std::vector<uint8_t> part;
-    while (stream.PeekRecId() == BIFFRECID_CONTINUE) {
+    while (stream.PeekRecId() == brContinue) {
         TBIFFHeader h;
         if (stream.ReadHeader(h) < 4) break;
         part.resize(h.length);
@@ -156,9 +143,9 @@ void TXLSReadII::Need(int bytes) const {
         throw EFormatError(Format("Record %.4X is too short: %d bytes, %d needed", header_.recId, header_.length, bytes));
 }
 uint8_t TXLSReadII::B(int at) const { return Need(at + 1), buffer_[size_t(at)]; }
-uint16_t TXLSReadII::W(int at) const { return Need(at + 2), Rd16(buffer_.data() + at); }
-uint32_t TXLSReadII::DW(int at) const { return Need(at + 4), Rd32(buffer_.data() + at); }
-double TXLSReadII::F(int at) const { return Need(at + 8), RdDouble(buffer_.data() + at); }
+uint16_t TXLSReadII::W(int at) const { return Need(at + 2), GetU16LE(buffer_.data() + at); }
+uint32_t TXLSReadII::DW(int at) const { return Need(at + 4), GetU32LE(buffer_.data() + at); }
+double TXLSReadII::F(int at) const { return Need(at + 8), GetF64LE(buffer_.data() + at); }
 
 std::string TXLSReadII::Text8(const uint8_t* p, size_t n) const {
     const std::string_view bytes(reinterpret_cast<const char*>(p), n);
@@ -185,7 +172,7 @@ std::string TXLSReadII::UnicodeText(int at, int count) const {
     const uint8_t* p = buffer_.data() + at + 1;
     if (!wide) return Text8(p, size_t(count));
     std::u16string units(size_t(count), u'\0');
-    for (int i = 0; i < count; ++i) units[size_t(i)] = char16_t(Rd16(p + 2 * i));
+    for (int i = 0; i < count; ++i) units[size_t(i)] = char16_t(GetU16LE(p + 2 * i));
     return Utf16ToUtf8(units);
 }
 
@@ -294,7 +281,7 @@ void TXLSReadII::SkipSubstream(TBaseRecordStorage* keep) {
         }
         stream_->ReadRecordData(buffer_.data(), h.length);
         if (keep) keep->AddRec(h.recId, h.length, buffer_.data());
-        if (h.recId == ID_EOF && depth-- == 0) return;
+        if (h.recId == brEOF && depth-- == 0) return;
     }
 }
 
@@ -330,11 +317,11 @@ void TXLSReadII::RecordLoop() {
             if (h.recId & 0x8000) throw EFormatError("Bad record in file");
             if (!IsBOF(h.recId)) ReadData();
             if (inUserView_) {
-                if (h.recId == 0x01AB) inUserView_ = false;
+                if (h.recId == brUserSViewEnd) inUserView_ = false;
                 continue;
             }
             keepRaw_ = true;
-            if (h.recId == ID_EOF) {
+            if (h.recId == brEOF) {
                 keepRaw_ = false;
                 ToStorage();
                 sharedFormulas_.clear();
@@ -380,18 +367,18 @@ void TXLSReadII::RecBOF() {
     }
     sharedFormulas_.clear();
     arrays_.clear();
-    const uint16_t type = header_.length >= 4 ? W(2) : 0x0010;
+    const uint16_t type = header_.length >= 4 ? W(2) : bstWorksheet;
     switch (type) {
-        case 0x0005: {
+        case bstGlobals: {
             if (header_.length > 256) throw EFormatError("Invalid BOF size");
             inSubstream_ = true;
-            if (header_.length >= 6) buffer_[4] = uint8_t(6319 & 0xFF), buffer_[5] = uint8_t(6319 >> 8);
+            if (header_.length >= 6) PutU16LE(&buffer_[4], 6319);
             storage_ = &container_.Globals();
             ToStorage();
             break;
         }
-        case 0x0010:
-        case 0x0040: {
+        case bstWorksheet:
+        case bstMacroSheet: {
             ++substreamPos_;
             if (substreamPos_ >= int(sheetNames_.size()))
                 throw EFormatError("The workbook has more sheets than its sheet list names");
@@ -404,15 +391,15 @@ void TXLSReadII::RecBOF() {
             ToStorage();
             break;
         }
-        case 0x0006:  // a module: nothing of it is read
+        case bstModule:  // nothing of it is read
             ++substreamPos_;
             SkipSubstream();
             break;
-        case 0x0020:  // a chart sheet: kept for the drawing layer
+        case bstChart:  // kept for the drawing layer
             ++substreamPos_;
             KeepChartSheet();
             break;
-        case 0x0100:
+        case bstWorkspace:
             throw EFormatError("BIFF4 Workbook unhandled");
         default:
             inSubstream_ = true;
@@ -439,26 +426,26 @@ void TXLSReadII::Dispatch() {
         if (biff5) ToStorage();
     };
     switch (id) {
-        case 0x0000:
+        case brDimensions2:
             keepRaw_ = false;
             break;
-        case 0x0002: case 0x0003: case 0x0004:
+        case brInteger2: case brNumber2: case brLabel2:
             keepRaw_ = false;
             RecBIFF2Cell();
             break;
-        case 0x0006:
+        case brFormula:
             keepRaw_ = false;
             RecFormula();
             break;
-        case 0x0206: case 0x0406:
+        case brFormula3: case brFormula4:
             keepRaw_ = false;
             RecOldFormula();
             break;
-        case 0x000C:
+        case brCalcCount:
             storageFrom5();
             wb.CalcPr.IterateCount = W(0);
             break;
-        case 0x000D: {
+        case brCalcMode: {
             storageFrom5();
             const uint16_t v = W(0);
             if (v == 0) wb.CalcPr.CalcMode = 0;
@@ -466,27 +453,27 @@ void TXLSReadII::Dispatch() {
             else if (v == 0xFFFF) wb.CalcPr.CalcMode = 2;
             break;
         }
-        case 0x000E:
+        case brPrecision:
             storageFrom5();
             wb.CalcPr.FullPrecision = W(0) == 1;
             break;
-        case 0x000F:
+        case brRefMode:
             storageFrom5();
             wb.CalcPr.RefMode = W(0) == 0 ? 1 : 0;
             break;
-        case 0x0010:
+        case brDelta:
             storageFrom5();
             wb.CalcPr.IterateDelta = F(0);
             break;
-        case 0x0011:
+        case brIteration:
             storageFrom5();
             wb.CalcPr.Iterate = W(0) == 1;
             break;
-        case 0x0012: case 0x009C: case 0x0161: case 0x01AF: case 0x01C1:
+        case brProtect: case brFnGroupCount: case brDSF: case brProt4Rev: case brRecalcId:
             keepRaw_ = false;
             ToStorage();
             break;
-        case 0x0013:
+        case brPassword:
             if (storage_ == &container_.Globals()) {
                 keepRaw_ = false;
                 ToStorage();
@@ -495,48 +482,48 @@ void TXLSReadII::Dispatch() {
                 worksheet_->SheetProtection().Password = W(0);
             }
             break;
-        case 0x0014: case 0x0015:
+        case brHeader: case brFooter:
             if (biff5) {
                 PlaceMarker(0x8102);
                 RecSheetRecord();
             }
             break;
-        case 0x0017: case 0x0023: case 0x0223: case 0x01AE:
+        case brExternSheet: case brExternName: case brExternName4: case brSupBook:
             if (biff8) PlaceMarker(0x8003);
             RecExternal();
             break;
-        case 0x0018: case 0x0218:
+        case brName: case brName4:
             keepRaw_ = false;
             if (biff5) RecName();
             break;
-        case 0x0059:
+        case brXCT:
             if (biff8) RecXCT();
             break;
-        case 0x0019:
+        case brWindowProtect:
             storageFrom5();
             wb.WorkbookProtection.LockWindows = W(0) == 1;
             break;
-        case 0x001A: case 0x001B:
+        case brVerticalPageBreaks: case brHorizontalPageBreaks:
             PlaceMarker(0x8101);
             RecSheetRecord();
             break;
-        case 0x001C:
+        case brNote:
             if (biff5)
                 PlaceMarker(0x8106);
             else
                 keepRaw_ = false;
             break;
-        case 0x001D:
+        case brSelection:
             if (biff5)
                 RecSheetRecord();
             else
                 keepRaw_ = false;
             break;
-        case 0x0022:
+        case brDateMode:
             storageFrom5();
             wb.WorkbookPr.Date1904 = W(0) == 1;
             break;
-        case 0x0026: case 0x0027: case 0x0028: case 0x0029:
+        case brLeftMargin: case brRightMargin: case brTopMargin: case brBottomMargin:
             if (biff5) {
                 PlaceMarker(0x8103);
                 RecSheetRecord();
@@ -544,198 +531,200 @@ void TXLSReadII::Dispatch() {
                 keepRaw_ = false;
             }
             break;
-        case 0x002A: case 0x002B: case 0x0082: case 0x0083: case 0x0084: case 0x00A1:
+        case brPrintHeaders: case brPrintGridlines: case brGridSet: case brHCenter: case brVCenter:
+        case brSetup:
             storageFrom5();
             RecSheetRecord();
             break;
-        case 0x0080: case 0x008D:
+        case brGuts: case brHideObj:
             storageFrom5();
             break;
-        case 0x002F:
+        case brFilePass:
             keepRaw_ = false;
             RecFilePass();
             break;
-        case 0x0031: case 0x0231:
+        case brFont: case brFont4:
             keepRaw_ = false;
             RecFont();
             break;
-        case 0x003D:
+        case brWindow1:
             keepRaw_ = false;
             if (biff8 && storage_ == &container_.Globals()) RecWindow1();
             break;
-        case 0x0041:
+        case brPane:
             RecSheetRecord();
             break;
-        case 0x0040:
+        case brBackup:
             storageFrom5();
             wb.WorkbookPr.BackupFile = W(0) == 1;
             break;
-        case 0x0042:
+        case brCodePage:
             storageFrom5();
             RecCodePage();
             break;
-        case 0x0055:
+        case brDefColWidth:
             keepRaw_ = false;
             if (biff5 && worksheet_) {
                 worksheet_->SheetFormatPr().BaseColWidth = W(0);
                 ToStorage();
             }
             break;
-        case 0x005B:
+        case brFileSharing:
             keepRaw_ = false;
             container_.SetFileSharing(buffer_.data(), header_.length);
             break;
-        case 0x005C:
+        case brWriteAccess:
             keepRaw_ = false;
             RecWriteAccess();
             break;
-        case 0x005F:
+        case brSaveRecalc:
             storageFrom5();
             wb.CalcPr.CalcOnSave = W(0) == 1;
             break;
-        case 0x007D:
+        case brColInfo:
             keepRaw_ = false;
             RecColInfo();
             break;
-        case 0x007E: case 0x027E:
+        case brRKOld: case brRK:
             keepRaw_ = false;
             RecRK();
             break;
-        case 0x0081:
+        case brWsBool:
             if (biff5 && worksheet_) {
                 keepRaw_ = false;
                 ToStorage();
                 RecSheetRecord();
             }
             break;
-        case 0x0085:
+        case brBoundSheet:
             keepRaw_ = false;
             RecBoundSheet();
             break;
-        case 0x008C:
+        case brCountry:
             keepRaw_ = false;
             if (biff8) ToStorage();
             break;
-        case 0x0092:
+        case brPalette:
             keepRaw_ = false;
             RecPalette();
             break;
-        case 0x009B: case 0x009D:
+        case brFilterMode: case brAutoFilterInfo:
             keepRaw_ = false;
             if (biff8) RecAutoFilter();
             break;
-        case 0x00BD:
+        case brMulRK:
             keepRaw_ = false;
             RecMulRK();
             break;
-        case 0x00BE:
+        case brMulBlank:
             keepRaw_ = false;
             RecMulBlank();
             break;
-        case 0x00D6:
+        case brRString:
             keepRaw_ = false;
             RecRString();
             break;
-        case 0x00D7: case 0x00ED: case 0x00FF: case 0x01A9: case 0x0863: case 0x087C: case 0x087D: case 0x088C:
-        case 0x088E: case 0x0892: case 0x0896: case 0x089A: case 0x089B: case 0x08A3:
+        case brDBCell: case brMsoDrawingSelection: case brExtSST: case brUserBView: case brBookExt:
+        case brXFCRC: case brXFExt: case brCompat12: case brTableStyles: case brStyleExt: case brTheme:
+        case brMTRSettings: case brCompressPictures: case brForceFullCalculation:
             keepRaw_ = false;
             break;
-        case 0x00DA:
+        case brBookBool:
             keepRaw_ = false;
             ToStorage();
             PlaceMarker(0x8001);
             wb.WorkbookPr.UpdateLinks = uint8_t((W(0) >> 5) & 3);
             wb.WorkbookPr.SaveExternalLinkValues = !(W(0) & 1);
             break;
-        case 0x00E0:
+        case brXF:
             keepRaw_ = false;
             RecXF();
             break;
-        case 0x00E5:
+        case brMergeCells:
             PlaceMarker(0x8106);
             RecSheetRecord();
             break;
-        case 0x00EC:
+        case brMsoDrawing:
             PlaceMarker(0x8106);
             break;
-        case 0x00EB:
+        case brMsoDrawingGroup:
             PlaceMarker(0x8004);
             break;
-        case 0x00FC:
+        case brSST:
             keepRaw_ = false;
             RecSST();
             break;
-        case 0x00FD:
+        case brLabelSST:
             keepRaw_ = false;
             RecLabelSST();
             break;
-        case 0x01AA:
+        case brUserSViewBegin:
             keepRaw_ = false;
             inUserView_ = true;
             break;
-        case 0x01B0:
+        case brCondFmt:
             RecConditionalFormat();
             break;
-        case 0x01B2: case 0x01BE:
+        case brDVal: case brDV:
             RecDataValidation();
             break;
-        case 0x01B7:
+        case brRefreshAll:
             keepRaw_ = false;
             ToStorage();
             wb.WorkbookPr.RefreshAllConnections = W(0) == 1;
             break;
-        case 0x01B8:
+        case brHLink:
             keepRaw_ = false;
             if (biff8) RecSheetRecord();
             break;
-        case 0x0200:
+        case brDimensions:
             keepRaw_ = false;
             RecDimensions();
             break;
-        case 0x0201:
+        case brBlank:
             keepRaw_ = false;
             RecBlank();
             break;
-        case 0x0203:
+        case brNumber:
             keepRaw_ = false;
             RecNumber();
             break;
-        case 0x0204:
+        case brLabel:
             keepRaw_ = false;
             RecLabel();
             break;
-        case 0x0205:
+        case brBoolErr:
             keepRaw_ = false;
             RecBoolErr();
             break;
-        case 0x0208:
+        case brRow:
             keepRaw_ = false;
             RecRow();
             break;
-        case 0x020B:
+        case brIndex:
             keepRaw_ = false;
             if (!biff5 && worksheetIndex_ >= 0 && worksheetIndex_ < container_.Sheets().Count())
                 storage_ = &container_.GetSheet(worksheetIndex_)->Storage();
             break;
-        case 0x0225:
+        case brDefaultRowHeight:
             keepRaw_ = false;
             if (biff5 && worksheet_) {
                 worksheet_->SheetFormatPr().DefaultRowHeight = W(2);
                 ToStorage();
             }
             break;
-        case 0x023E:
+        case brWindow2:
             keepRaw_ = false;
             if (biff5) {
                 ToStorage();
                 RecSheetRecord();
             }
             break;
-        case 0x0243: case 0x0443:
+        case brXF3: case brXF4:
             keepRaw_ = false;
             RecXFOld();
             break;
-        case 0x0293:
+        case brStyle:
             keepRaw_ = false;
             {
                 const uint16_t flags = W(0);
@@ -749,11 +738,11 @@ void TXLSReadII::Dispatch() {
                 container_.Styles().emplace_back(buffer_.begin(), buffer_.begin() + n);
             }
             break;
-        case 0x041E:
+        case brFormat:
             keepRaw_ = false;
             RecFormat();
             break;
-        case 0x0862: case 0x0867:
+        case brSheetExt: case brFeatHdr:
             RecSheetRecord();
             break;
         default:
@@ -782,40 +771,40 @@ void TXLSReadII::OldWorksheetRoad(uint16_t firstBof) {
         ReadData();
         if (first) {
             first = false;
-            if (header_.length >= 4 && W(2) == 0x0100) throw EFormatError("BIFF4 Workbook unhandled");
-            if (header_.length >= 4 && W(2) != 0x0010)
+            if (header_.length >= 4 && W(2) == bstWorkspace) throw EFormatError("BIFF4 Workbook unhandled");
+            if (header_.length >= 4 && W(2) != bstWorksheet)
                 throw EFormatError("The file is an Excel 2 to 4 file of a kind that cannot be read (no worksheet)");
             continue;
         }
         switch (h.recId) {
-            case ID_EOF: return;
-            case 0x007D: RecColInfo(); break;
-            case 0x0092: RecPalette(); break;
-            case 0x00BD: RecMulRK(); break;
-            case 0x00BE: RecMulBlank(); break;
-            case 0x0201: RecBlank(); break;
-            case 0x0203: RecNumber(); break;
-            case 0x0205: RecBoolErr(); break;
-            case 0x0208: RecRow(); break;
-            case 0x027E: RecRK(); break;
-            case 0x0243: case 0x0443: RecXFOld(); break;
-            case 0x0204: {
+            case brEOF: return;
+            case brColInfo: RecColInfo(); break;
+            case brPalette: RecPalette(); break;
+            case brMulRK: RecMulRK(); break;
+            case brMulBlank: RecMulBlank(); break;
+            case brBlank: RecBlank(); break;
+            case brNumber: RecNumber(); break;
+            case brBoolErr: RecBoolErr(); break;
+            case brRow: RecRow(); break;
+            case brRK: RecRK(); break;
+            case brXF3: case brXF4: RecXFOld(); break;
+            case brLabel: {
                 const int n = W(6);
                 Need(8 + n);
                 StoreText(W(2), W(0), XFOf(W(4)), Text8(buffer_.data() + 8, size_t(n)));
                 break;
             }
-            case 0x00D6: RecRString(); break;
-            case 0x0231: RecFontOld(); break;
-            case 0x041E: case 0x001E: RecFormatOld(); break;
-            case 0x0001: case 0x0002: case 0x0003: case 0x0004: case 0x0005: RecBIFF2Cell(); break;
-            case 0x0006: case 0x0206: case 0x0406: RecOldFormula(); break;
-            case 0x0042: RecCodePage(); break;
-            case 0x0022: manager_.Workbook().WorkbookPr.Date1904 = W(0) == 1; break;
-            case 0x002F: RecFilePass(); break;
+            case brRString: RecRString(); break;
+            case brFont4: RecFontOld(); break;
+            case brFormat: case brFormat3: RecFormatOld(); break;
+            case brBlank2: case brInteger2: case brNumber2: case brLabel2: case brBoolErr2: RecBIFF2Cell(); break;
+            case brFormula: case brFormula3: case brFormula4: RecOldFormula(); break;
+            case brCodePage: RecCodePage(); break;
+            case brDateMode: manager_.Workbook().WorkbookPr.Date1904 = W(0) == 1; break;
+            case brFilePass: RecFilePass(); break;
             // Page breaks, print options, page setup and the pane have the BIFF5 layout already.
-            case 0x001A: case 0x001B: case 0x002A: case 0x002B: case 0x0041: case 0x0082: case 0x0083:
-            case 0x0084: case 0x00A1:
+            case brVerticalPageBreaks: case brHorizontalPageBreaks: case brPrintHeaders:
+            case brPrintGridlines: case brPane: case brGridSet: case brHCenter: case brVCenter: case brSetup:
                 RecSheetRecord();
                 break;
             default: break;
@@ -849,7 +838,7 @@ void TXLSReadII::RecFontOld() {
 }
 
 void TXLSReadII::RecFormatOld() {
-    int at = header_.recId == 0x041E ? 2 : 0;
+    int at = header_.recId == brFormat ? 2 : 0;
     const int n = B(at);
     Need(at + 1 + n);
     const std::string text = Text8(buffer_.data() + at + 1, size_t(n));
@@ -1143,7 +1132,8 @@ void TXLSReadII::RecName() {
         std::vector<uint8_t> block;
         if (extra) {
             if (extra > 0xFFFF) throw EFormatError("Defined name formula is too long");
-            block = {0xFE, uint8_t(extra), uint8_t(extra >> 8)};
+            block = {0xFE};
+            AppendU16LE(block, uint16_t(extra));
         } else {
             block = {0xFF};
         }
@@ -1190,18 +1180,18 @@ void TXLSReadII::RecExternal() {
     try {
         if (version_ >= xvExcel97) {
             switch (header_.recId) {
-                case 0x01AE: f.ExternalNames().AddSupBook(d, n); break;
-                case 0x0017: f.ExternalNames().AddExternSheets(d, n); break;
+                case brSupBook: f.ExternalNames().AddSupBook(d, n); break;
+                case brExternSheet: f.ExternalNames().AddExternSheets(d, n); break;
                 default: f.ExternalNames().AddExternName(d, n); break;
             }
             return;
         }
         TExternalNames& list = worksheet_ ? f.LocalNames(substreamPos_) : f.ExternalNames();
-        if (header_.recId == 0x0017) {
+        if (header_.recId == brExternSheet) {
             const int count = B(0);
             Need(1 + count);
             list.AddExternSheetBiff5(Text8(d + 1, size_t(count)), SheetNames());
-        } else if (header_.recId != 0x01AE) {
+        } else if (header_.recId != brSupBook) {
             list.AddExternName(d, n, false, codePage_);
         }
     } catch (const Exception& e) {
@@ -1214,9 +1204,9 @@ void TXLSReadII::RecXCT() {
     const int count = std::abs(int16_t(W(0)));
     const int sheet = header_.length >= 4 ? W(2) : 0;
     std::vector<uint8_t> data;
-    for (int i = 0; i < count && stream_->PeekRecId() == 0x005A; ++i) {
+    for (int i = 0; i < count && stream_->PeekRecId() == brCRN; ++i) {
         TBIFFHeader h;
-        if (stream_->ReadHeader(h) < 4 || h.recId != 0x005A) throw EFormatError("CRN record missing");
+        if (stream_->ReadHeader(h) < 4 || h.recId != brCRN) throw EFormatError("CRN record missing");
         data.resize(h.length);
         stream_->ReadRecordData(data.data(), h.length);
         try {
@@ -1258,19 +1248,19 @@ void TXLSReadII::RecWriteAccess() {
     }
     if (data.size() < 112) data.resize(112, 0x20);
     if (data.size() > 0xFFFF) data.resize(0xFFFF);
-    const int n = Rd16(data.data());
+    const int n = GetU16LE(data.data());
     const bool wide = data[2] & 1;
     if (3 + size_t(n) * (wide ? 2 : 1) <= data.size()) {
         const uint8_t* p = data.data() + 3;
         if (wide) {
             std::u16string units;
-            for (int i = 0; i < n; ++i) units.push_back(char16_t(Rd16(p + 2 * i)));
+            for (int i = 0; i < n; ++i) units.push_back(char16_t(GetU16LE(p + 2 * i)));
             manager_.Workbook().FileSharing.UserName = Utf16ToUtf8(units);
         } else {
             manager_.Workbook().FileSharing.UserName = Text8(p, size_t(n));
         }
     }
-    ToStorage(0x005C, data.data(), int(data.size()));
+    ToStorage(brWriteAccess, data.data(), int(data.size()));
 }
 
 void TXLSReadII::RecCodePage() {
@@ -1432,12 +1422,12 @@ void TXLSReadII::RecBoolErr() {
 void TXLSReadII::RecBIFF2Cell() {
     const int row = W(0), col = B(2);
     switch (header_.recId) {
-        case 0x0001:
+        case brBlank2:
             if (cells_) cells_->StoreBlank(col, row, 0);
             break;
-        case 0x0002: StoreNumber(col, row, 0, W(7)); break;
-        case 0x0003: StoreNumber(col, row, 0, F(7)); break;
-        case 0x0005:
+        case brInteger2: StoreNumber(col, row, 0, W(7)); break;
+        case brNumber2: StoreNumber(col, row, 0, F(7)); break;
+        case brBoolErr2:
             if (B(8))
                 StoreErrorCode(col, row, 0, B(7));
             else
@@ -1454,7 +1444,7 @@ void TXLSReadII::RecBIFF2Cell() {
 
 // BIFF2 to BIFF4 formulas keep their cached value; their tokens are not stored.
 void TXLSReadII::RecOldFormula() {
-    const bool biff2 = header_.recId == 0x0006;
+    const bool biff2 = header_.recId == brFormula;
     const int row = W(0), col = biff2 ? B(2) : W(2);
     const int xf = biff2 ? 0 : XFOf(W(4));
     const int res = biff2 ? 7 : 6;
@@ -1462,7 +1452,7 @@ void TXLSReadII::RecOldFormula() {
     if (B(res + 6) == 0xFF && B(res + 7) == 0xFF && B(res) < 4) {
         switch (B(res)) {
             case 0:
-                if (ReadNextIf(ID_STRING, ID_STRING2)) StoreText(col, row, xf, StringRecordText());
+                if (ReadNextIf(brString, brString2)) StoreText(col, row, xf, StringRecordText());
                 break;
             case 1: StoreBoolean(col, row, xf, B(res + 2) != 0); break;
             case 2: StoreErrorCode(col, row, xf, B(res + 2)); break;
@@ -1500,7 +1490,7 @@ void TXLSReadII::RecFormula() {
     bool fallback = false;
 
     bool shared = sharedFlag && expToken;
-    if (stream_->PeekRecId() == ID_SHRFMLA || stream_->PeekRecId() == ID_SHRFMLA_OLD)
+    if (stream_->PeekRecId() == brShrFmla || stream_->PeekRecId() == brShrFmlaOld)
         shared = ReadSharedFormula(expToken, sharedFlag, col, row) || shared;
     if (shared) {
         const TSharedFormula* found = FindSharedFormula(anchorCol, anchorRow);
@@ -1524,16 +1514,16 @@ void TXLSReadII::RecFormula() {
         cce = int(ptgs.size());
         extra = 0;
     } else if (expToken) {
-        if (ReadNextIf(ID_ARRAY)) {
+        if (ReadNextIf(brArray)) {
             Need(14);
             pendingArray_.assign(buffer_.begin(), buffer_.begin() + header_.length);
             const std::vector<uint8_t>& a = pendingArray_;
-            const int n = std::min<int>(Rd16(a.data() + 12), int(a.size()) - 14);
+            const int n = std::min<int>(GetU16LE(a.data() + 12), int(a.size()) - 14);
             ptgs.assign(a.begin() + 14, a.end());
             cce = n;
             extra = a.size() - 14 - size_t(n);
-            area[0] = a[4], area[1] = Rd16(a.data()), area[2] = a[5], area[3] = Rd16(a.data() + 2);
-            calcAlways = Rd16(a.data() + 6) & 1;
+            area[0] = a[4], area[1] = GetU16LE(a.data()), area[2] = a[5], area[3] = GetU16LE(a.data() + 2);
+            calcAlways = GetU16LE(a.data() + 6) & 1;
             kind = kMaster;
             arrays_[CellKey(area[0], area[1])] = {area[1], area[3], area[0], area[2]};
         } else if (IsArrayMember(anchorCol, anchorRow, col, row)) {
@@ -1546,7 +1536,7 @@ void TXLSReadII::RecFormula() {
     // The cached result; a text result is in the STRING record that follows.
     std::string text;
     if (special && resultType == 0) {
-        if (!ReadNextIf(ID_STRING, ID_STRING2)) return;
+        if (!ReadNextIf(brString, brString2)) return;
         text = StringRecordText();
     }
     const TXc12CellError error = special && resultType == 2 ? CellErrorOf(resultByte, col, row) : errUnknown;
@@ -1590,7 +1580,7 @@ void TXLSReadII::RecFormula() {
 
 // A SHRFMLA follows the first cell of its range, which writers do not always mark as shared.
 bool TXLSReadII::ReadSharedFormula(bool expToken, bool sharedFlag, int col, int row) {
-    if (!ReadNextIf(ID_SHRFMLA, ID_SHRFMLA_OLD)) return false;
+    if (!ReadNextIf(brShrFmla, brShrFmlaOld)) return false;
     if (!expToken) {
         Warn(Format("a shared formula follows %s, whose formula is not shared; the shared formula is skipped",
                     CellName(col, row).c_str()),
@@ -1629,7 +1619,7 @@ bool TXLSReadII::IsArrayMember(int anchorCol, int anchorRow, int col, int row) c
 
 std::string TXLSReadII::StringRecordText() {
     TContinuedRecord r = WithContinues(*stream_, buffer_.data(), header_.length, "STRING");
-    const bool biff2 = header_.recId == ID_STRING2;
+    const bool biff2 = header_.recId == brString2;
     const size_t n = biff2 ? r.U8() : r.U16();
     if (n == 0) return std::string();  // the option byte may be left out then
     if (version_ >= xvExcel97 && !biff2) {
@@ -1682,15 +1672,15 @@ void TXLSReadII::RecDimensions() {
         Need(8);
         d.assign(14, 0);
         const uint16_t r1 = W(0), r2 = W(2), c1 = W(4), c2 = W(6);
-        d[0] = uint8_t(r1), d[1] = uint8_t(r1 >> 8);
-        d[4] = uint8_t(r2), d[5] = uint8_t(r2 >> 8);
-        d[8] = uint8_t(c1), d[9] = uint8_t(c1 >> 8);
-        d[10] = uint8_t(c2), d[11] = uint8_t(c2 >> 8);
+        PutU16LE(&d[0], r1);
+        PutU16LE(&d[4], r2);
+        PutU16LE(&d[8], c1);
+        PutU16LE(&d[10], c2);
     }
-    const int firstRow = int(Rd32(d.data())), afterRow = int(Rd32(d.data() + 4));
-    const int firstCol = Rd16(d.data() + 8), afterCol = Rd16(d.data() + 10);
+    const int firstRow = int(GetU32LE(d.data())), afterRow = int(GetU32LE(d.data() + 4));
+    const int firstCol = GetU16LE(d.data() + 8), afterCol = GetU16LE(d.data() + 10);
     if (cells_) cells_->SetDimension(MakeCellArea(firstCol, firstRow, afterCol - 1, afterRow - 1));
-    ToStorage(0x0200, d.data(), 14);
+    ToStorage(brDimensions, d.data(), 14);
 }
 
 // ---- sheet records beside the cells ----
@@ -1699,33 +1689,33 @@ namespace {
 
 const char* RecordName(uint16_t id) {
     switch (id) {
-        case 0x0014: return "HEADER";
-        case 0x0015: return "FOOTER";
-        case 0x001A: return "VERTICALPAGEBREAKS";
-        case 0x001B: return "HORIZONTALPAGEBREAKS";
-        case 0x001D: return "SELECTION";
-        case 0x0026: return "LEFTMARGIN";
-        case 0x0027: return "RIGHTMARGIN";
-        case 0x0028: return "TOPMARGIN";
-        case 0x0029: return "BOTTOMMARGIN";
-        case 0x002A: return "PRINTHEADERS";
-        case 0x002B: return "PRINTGRIDLINES";
-        case 0x0041: return "PANE";
-        case 0x0081: return "WSBOOL";
-        case 0x0082: return "GRIDSET";
-        case 0x0083: return "HCENTER";
-        case 0x0084: return "VCENTER";
-        case 0x009B: return "FILTERMODE";
-        case 0x009D: return "AUTOFILTERINFO";
-        case 0x00A1: return "SETUP";
-        case 0x00E5: return "MERGEDCELLS";
-        case 0x01B0: return "CONDFMT";
-        case 0x01B2: return "DVAL";
-        case 0x01B8: return "HLINK";
-        case 0x01BE: return "DV";
-        case 0x023E: return "WINDOW2";
-        case 0x0862: return "SHEETEXT";
-        case 0x0867: return "FEATHDR";
+        case brHeader: return "HEADER";
+        case brFooter: return "FOOTER";
+        case brVerticalPageBreaks: return "VERTICALPAGEBREAKS";
+        case brHorizontalPageBreaks: return "HORIZONTALPAGEBREAKS";
+        case brSelection: return "SELECTION";
+        case brLeftMargin: return "LEFTMARGIN";
+        case brRightMargin: return "RIGHTMARGIN";
+        case brTopMargin: return "TOPMARGIN";
+        case brBottomMargin: return "BOTTOMMARGIN";
+        case brPrintHeaders: return "PRINTHEADERS";
+        case brPrintGridlines: return "PRINTGRIDLINES";
+        case brPane: return "PANE";
+        case brWsBool: return "WSBOOL";
+        case brGridSet: return "GRIDSET";
+        case brHCenter: return "HCENTER";
+        case brVCenter: return "VCENTER";
+        case brFilterMode: return "FILTERMODE";
+        case brAutoFilterInfo: return "AUTOFILTERINFO";
+        case brSetup: return "SETUP";
+        case brMergeCells: return "MERGEDCELLS";
+        case brCondFmt: return "CONDFMT";
+        case brDVal: return "DVAL";
+        case brHLink: return "HLINK";
+        case brDV: return "DV";
+        case brWindow2: return "WINDOW2";
+        case brSheetExt: return "SHEETEXT";
+        case brFeatHdr: return "FEATHDR";
         default: return "BIFF";
     }
 }
@@ -1761,25 +1751,27 @@ bool TXLSReadII::NextRecord(uint16_t id, std::vector<uint8_t>& data) {
 void TXLSReadII::RecSheetRecord() {
     const uint16_t id = header_.recId;
     const TBIFFRecordView r = View();
-    bool keep = id == 0x0862 || id == 0x0867;
+    bool keep = id == brSheetExt || id == brFeatHdr;
     const bool handled = SheetPart(XLSWARN_SHEET_SETTING, [&] {
         TXLSSheetRecords& s = *sheetRecords_;
         switch (id) {
-            case 0x0014: case 0x0015: s.HeaderFooter(id, r); break;
-            case 0x001A: case 0x001B: s.PageBreaks(id, r); break;
-            case 0x001D: s.Selection(r); break;
-            case 0x0026: case 0x0027: case 0x0028: case 0x0029: s.Margin(id, r); break;
-            case 0x002A: case 0x002B: case 0x0082: case 0x0083: case 0x0084: s.PrintOption(id, r); break;
-            case 0x0041: s.Pane(r); break;
-            case 0x0081: s.WSBool(r); break;
-            case 0x00A1: s.Setup(r); break;
-            case 0x00E5: s.MergedCells(r); break;
-            case 0x01B8:
+            case brHeader: case brFooter: s.HeaderFooter(id, r); break;
+            case brVerticalPageBreaks: case brHorizontalPageBreaks: s.PageBreaks(id, r); break;
+            case brSelection: s.Selection(r); break;
+            case brLeftMargin: case brRightMargin: case brTopMargin: case brBottomMargin: s.Margin(id, r); break;
+            case brPrintHeaders: case brPrintGridlines: case brGridSet: case brHCenter: case brVCenter:
+                s.PrintOption(id, r);
+                break;
+            case brPane: s.Pane(r); break;
+            case brWsBool: s.WSBool(r); break;
+            case brSetup: s.Setup(r); break;
+            case brMergeCells: s.MergedCells(r); break;
+            case brHLink:
                 s.Hyperlink(r, [this](uint16_t next, std::vector<uint8_t>& data) { return NextRecord(next, data); });
                 break;
-            case 0x023E: s.Window2(r); break;
-            case 0x0862: s.SheetExt(r); break;
-            case 0x0867: keep = !s.FeatHdr(r); break;
+            case brWindow2: s.Window2(r); break;
+            case brSheetExt: s.SheetExt(r); break;
+            case brFeatHdr: keep = !s.FeatHdr(r); break;
             default: break;
         }
     });
@@ -1802,7 +1794,7 @@ void TXLSReadII::SetHyperlinkAddresses() {
 // A DV record that no DVAL announced is read too, as a validation of the sheet.
 void TXLSReadII::RecDataValidation() {
     const bool handled = SheetPart(XLSWARN_VALIDATION, [this] {
-        if (header_.recId == 0x01B2)
+        if (header_.recId == brDVal)
             sheet_->Validations.ReadDVAL(
                 View(), [this](uint16_t id, std::vector<uint8_t>& data) { return NextRecord(id, data); });
         else

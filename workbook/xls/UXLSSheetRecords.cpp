@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "UBIFF5.h"
+#include "UBIFFRecordIds.h"
 #include "UBIFFUtils.h"
 #include "UCodePage.h"
 #include "UException.h"
@@ -186,13 +187,13 @@ void TXLSSheetRecords::Setup(const TBIFFRecordView& r) {
 void TXLSSheetRecords::Margin(uint16_t id, const TBIFFRecordView& r) {
     TXc12PageMargins& m = worksheet_.PageMargins();
     double* sides[] = {&m.Left, &m.Right, &m.Top, &m.Bottom};
-    *sides[id - 0x0026] = r.F64(0);
+    *sides[id - brLeftMargin] = r.F64(0);  // LEFT, RIGHT, TOP and BOTTOMMARGIN follow each other
 }
 
 // A break is kept as the model has it: the first row (or column) after the break, and the
 // columns (or rows) it spans; a BIFF5 break spans the whole sheet.
 void TXLSSheetRecords::PageBreaks(uint16_t id, const TBIFFRecordView& r) {
-    const bool columns = id == 0x001A;
+    const bool columns = id == brVerticalPageBreaks;
     TXc12PageBreaks& breaks = columns ? worksheet_.ColBreaks() : worksheet_.RowBreaks();
     const size_t count = r.U16(0);
     r.Need(2, count * (biff8_ ? 6 : 2));
@@ -217,17 +218,17 @@ void TXLSSheetRecords::HeaderFooter(uint16_t id, const TBIFFRecordView& r) {
         const size_t count = r.U8(0);
         text = text8_(r.Bytes(1, count), count);
     }
-    (id == 0x0014 ? worksheet_.HeaderFooter().OddHeader : worksheet_.HeaderFooter().OddFooter) = text;
+    (id == brHeader ? worksheet_.HeaderFooter().OddHeader : worksheet_.HeaderFooter().OddFooter) = text;
 }
 
 void TXLSSheetRecords::PrintOption(uint16_t id, const TBIFFRecordView& r) {
     TXc12PrintOptions& p = worksheet_.PrintOptions();
     const bool on = r.U16(0) == 1;
     switch (id) {
-        case 0x002A: p.Headings = on; break;
-        case 0x002B: p.GridLines = on; break;
-        case 0x0082: p.GridLinesSet = on; break;
-        case 0x0083: p.HorizontalCentered = on; break;
+        case brPrintHeaders: p.Headings = on; break;
+        case brPrintGridlines: p.GridLines = on; break;
+        case brGridSet: p.GridLinesSet = on; break;
+        case brHCenter: p.HorizontalCentered = on; break;
         default: p.VerticalCentered = on; break;
     }
 }

@@ -9,6 +9,7 @@
 #include <istream>
 #include <system_error>
 
+#include "UByteOrder.h"
 #include "UException.h"
 #include "UFormat.h"
 #include "UStrUtils.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr uint16_t kContinueFrt12 = 0x0866;
 constexpr uint16_t kContinueChart = 0x1066;
 constexpr int kFrtHeaderSize = 14;  // dropped at the start of each 0x0866 continuation
-
-inline uint16_t LoadLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::error_code ec;
@@ -57,12 +56,12 @@ std::vector<uint8_t> ReadWholeSource(std::istream& source) {
 // the version field of its data.
 TExcelVersion VersionOfFirstRecord(const uint8_t* head, size_t size) {
     if (size < 4 || head[0] != 0x09) return xvNone;
-    const uint16_t id = LoadLE16(head);
+    const uint16_t id = GetU16LE(head);
     if (id < 0x0100) return xvExcel21;
     if (id >= 0x0200 && id <= 0x02FF) return xvExcel30;
     if (id >= 0x0400 && id <= 0x04FF) return xvExcel40;
-    if (id == BIFFRECID_BOF_8 && size >= 6) {
-        const uint16_t vers = LoadLE16(head + 4);
+    if (id == brBOF && size >= 6) {
+        const uint16_t vers = GetU16LE(head + 4);
         if (vers == 0x0600) return xvExcel97;
         if (vers == 0x0500) return xvExcel50;
         return xvExcelUnknown;
@@ -246,7 +245,7 @@ int TXLSStream::GatheredRead(uint8_t* out, int count) {
         if (total == count) break;
         TBIFFHeader header;
         if (ReadHeader(header) < 4) break;
-        if (header.recId != BIFFRECID_CONTINUE && header.recId != BIFFRECID_MSODRAWINGGROUP &&
+        if (header.recId != brContinue && header.recId != brMsoDrawingGroup &&
             header.recId != kContinueFrt12 && header.recId != kContinueChart)
             throw EFormatError("CONTINUE record is missing");
         if (header.recId == kContinueFrt12) {
@@ -295,8 +294,8 @@ int TXLSStream::ReadHeader(TBIFFHeader& header) {
     const int got = ReadAtPosition(bytes, 4);
     if (encrypted_) SkipCipher(position_ - got, got);
     if (got == 4) {
-        header.recId = LoadLE16(bytes);
-        header.length = LoadLE16(bytes + 2);
+        header.recId = GetU16LE(bytes);
+        header.length = GetU16LE(bytes + 2);
         recordId_ = header.recId;
         recordLength_ = header.length;
         continuePos_ = 0;
@@ -315,14 +314,14 @@ uint16_t TXLSStream::PeekRecId() {
     const int got = ReadAtPosition(bytes, 4);
     if (got < 4) return 0;
     position_ -= 4;
-    return LoadLE16(bytes);
+    return GetU16LE(bytes);
 }
 
 uint16_t TXLSStream::PeekMSORecType() {
     uint8_t bytes[4];
     const int got = ReadAtPosition(bytes, 4);
     position_ -= got;
-    return got < 4 ? 0 : LoadLE16(bytes + 2);
+    return got < 4 ? 0 : GetU16LE(bytes + 2);
 }
 
 int TXLSStream::ReadUnicodeString(int count, std::string& text) {
@@ -407,7 +406,7 @@ void TXLSStream::WriteWithContinue(const void* buffer, int count) {
         p += fits;
         count -= fits;
         continueHeader_ = position_;
-        WriteHeader(BIFFRECID_CONTINUE, 0);
+        WriteHeader(brContinue, 0);
         written_ = 0;
     }
     WriteRaw(p, count);
@@ -441,12 +440,14 @@ void TXLSStream::WriteHeader(uint16_t recId, uint16_t length) {
 void TXLSStream::WriteByte(uint8_t value) { WriteRaw(&value, 1); }
 
 void TXLSStream::WriteWord(uint16_t value) {
-    const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    uint8_t bytes[2];
+    PutU16LE(bytes, value);
     WriteRaw(bytes, 2);
 }
 
 void TXLSStream::WriteDWord(uint32_t value) {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    uint8_t bytes[4];
+    PutU32LE(bytes, value);
     WriteRaw(bytes, 4);
 }
 
@@ -459,7 +460,7 @@ void TXLSStream::WriteRecord(uint16_t recId, const void* data, int length) {
         WriteRaw(p, part);
         p += part;
         length -= part;
-        id = BIFFRECID_CONTINUE;
+        id = brContinue;
     } while (length > 0);
 }
 

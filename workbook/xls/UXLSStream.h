@@ -10,15 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "UBIFFRecordIds.h"
 #include "UCompoundFile.h"
 #include "UXLSCipher.h"
 #include "UXc12Utils.h"  // TExcelVersion, the BIFF version of a workbook
 
-
-// Record ids the stream itself needs.
-constexpr uint16_t BIFFRECID_CONTINUE = 0x003C;
-constexpr uint16_t BIFFRECID_MSODRAWINGGROUP = 0x00EB;
-constexpr uint16_t BIFFRECID_BOF_8 = 0x0809;
 
 // Longest record data of BIFF8; longer data is split into CONTINUE records.
 constexpr int MAXRECSZ_97 = 8224;

@@ -1,5 +1,6 @@
 #include "UXLSVBA.h"
 
+#include "UByteOrder.h"
 #include "UCodePage.h"
 #include "UCompoundFile.h"
 #include "UException.h"
@@ -29,15 +30,9 @@ enum : uint16_t {
     dirModuleNameUnicode = 0x0047,
 };
 
-uint32_t Le(const std::vector<uint8_t>& d, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | d[at + size_t(i)];
-    return v;
-}
-
 std::string Utf16Text(const std::vector<uint8_t>& d) {
     std::u16string units;
-    for (size_t i = 0; i + 1 < d.size(); i += 2) units.push_back(char16_t(d[i] | d[i + 1] << 8));
+    for (size_t i = 0; i + 1 < d.size(); i += 2) units.push_back(char16_t(GetU16LE(d.data() + i)));
     return Utf16ToUtf8(units);
 }
 
@@ -142,13 +137,13 @@ public:
     bool AtEnd() const { return at_ >= d_.size(); }
     uint16_t PeekId() const {
         Need(2, "record id");
-        return uint16_t(Le(d_, at_, 2));
+        return GetU16LE(d_.data() + at_);
     }
     TVBADirRecord Next() {
         Need(6, "record header");
         TVBADirRecord r;
-        r.id = uint16_t(Le(d_, at_, 2));
-        r.size = Le(d_, at_ + 2, 4);
+        r.id = GetU16LE(d_.data() + at_);
+        r.size = GetU32LE(d_.data() + at_ + 2);
         at_ += 6;
         // PROJECTVERSION's size says 4, but a 4-byte major and a 2-byte minor version follow.
         const uint64_t length = uint64_t(r.size) + (r.id == dirProjectVersion ? 2 : 0);
@@ -225,9 +220,9 @@ void TXLSVBA::ParseDir(const std::vector<uint8_t>& dir, const TStorageElement& v
         if (id == dirModuleName) break;
         TVBADirRecord r = in.Next();
         if (r.id == dirTerminator) return;
-        if (r.id == dirProjectModules && r.data.size() >= 2) moduleCount = int(Le(r.data, 0, 2));
+        if (r.id == dirProjectModules && r.data.size() >= 2) moduleCount = int(GetU16LE(r.data.data()));
         if (r.id == dirProjectCodePage && r.data.size() >= 2) {
-            const int page = int(Le(r.data, 0, 2));
+            const int page = int(GetU16LE(r.data.data()));
             if (IsCodePageSupported(page)) codePage_ = page;
         }
         dirRecords_.Add(std::move(r));
@@ -253,7 +248,7 @@ void TXLSVBA::ReadModule(TDirReader& in, const TStorageElement& vba) {
             case dirModuleTypeOther: module.ModuleType = vmtDocumentOrClass; break;
             case dirModuleOffset:
                 if (r.data.size() < 4) throw EFormatError("A VBA MODULEOFFSET record is shorter than 4 bytes");
-                module.TextOffset = Le(r.data, 0, 4);
+                module.TextOffset = GetU32LE(r.data.data());
                 hasOffset = true;
                 break;
             default: break;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "UDBFExpression.h"
+#include "UDBFFunctions.h"
 #include "UDBFParser.h"
 #include "UException.h"
 
@@ -33,10 +34,10 @@ TEST(DBFLexers, KeywordCodes) {
     const int expected[] = {dkCREATE, dkTABLE, lcIdent, dkNOT, dkNULL, dkPACK, dkZAP, lcEnd};
     for (int code : expected) EXPECT_EQ(p.GetNext(lexem), code) << lexem;
     TDBFExprParser e("upper(name) + Log10 AND");
-    const int exprCodes[] = {1013, lxLeftBracket, lcIdent, lxRightBracket};
+    const int exprCodes[] = {fcUpper, lxLeftBracket, lcIdent, lxRightBracket};
     for (int code : exprCodes) EXPECT_EQ(e.GetNext(lexem), code) << lexem;
     e.GetNext(lexem);  // +
-    EXPECT_EQ(e.GetNext(lexem), 1027);
+    EXPECT_EQ(e.GetNext(lexem), fcLog10);
     EXPECT_EQ(e.GetNext(lexem), lcIdent);  // AND is no keyword in expressions
     EXPECT_EQ(TDBFExprParser::FunctionKeywords().size(), 47u);
 }
@@ -49,7 +50,7 @@ TEST(DBFExpression, ParseTrees) {
     auto fn = TDBFExpressionParserExt::Parse("UPPER(NAME)");
     ASSERT_TRUE(fn);
     EXPECT_EQ(fn->ExpressionType, etFunction);
-    EXPECT_EQ(fn->ExpressionSubType, 1013);
+    EXPECT_EQ(fn->ExpressionSubType, fcUpper);
     ASSERT_EQ(fn->Arguments.size(), 1u);
     EXPECT_EQ(fn->Arguments[0]->ExpressionType, etField);
     EXPECT_EQ(fn->Fields, std::vector<std::string>{"NAME"});

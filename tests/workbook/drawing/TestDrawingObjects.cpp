@@ -210,14 +210,14 @@ TEST(DrawingObjects, Biff5NotesBecomeComments) {
     using xlsread::Raw;
     auto bof5 = [](uint16_t type) {
         Record r{0x0809, {}};
-        for (uint16_t v : {uint16_t(0x0500), type, uint16_t(0), uint16_t(0)}) PutU16(r.data, v);
+        for (uint16_t v : {uint16_t(0x0500), type, uint16_t(0), uint16_t(0)}) AppendU16LE(r.data, v);
         return r;
     };
     auto note = [](int row, int col, size_t total, const std::string& text) {
         Record r{0x001C, {}};
-        PutU16(r.data, uint16_t(row));
-        PutU16(r.data, uint16_t(col));
-        PutU16(r.data, uint16_t(total));
+        AppendU16LE(r.data, uint16_t(row));
+        AppendU16LE(r.data, uint16_t(col));
+        AppendU16LE(r.data, uint16_t(total));
         r.data.insert(r.data.end(), text.begin(), text.end());
         return r;
     };

@@ -49,10 +49,10 @@ void PutPngEntry(std::vector<uint8_t>& out, const std::vector<uint8_t>& png, int
     out.push_back(mbtPNG);
     out.push_back(mbtPNG);
     out.insert(out.end(), 16, 0xAB);  // UID
-    PutU16(out, 0xFF);
-    PutU32(out, blipLength + 8);
-    PutU32(out, uint32_t(refs));
-    PutU32(out, 0);
+    AppendU16LE(out, 0xFF);
+    AppendU32LE(out, blipLength + 8);
+    AppendU32LE(out, uint32_t(refs));
+    AppendU32LE(out, 0);
     out.insert(out.end(), 4, 0);  // unused, cbName 0, unused
     PutHeader(out, TMSOHeader::Make(0, instance, blipLength, 0xF01E));
     out.insert(out.end(), uids, 0xCD);
@@ -63,7 +63,7 @@ void PutPngEntry(std::vector<uint8_t>& out, const std::vector<uint8_t>& png, int
 std::vector<uint8_t> Group(const std::vector<uint8_t>& store, int entries) {
     std::vector<uint8_t> inner;
     PutHeader(inner, TMSOHeader::Make(0, 0, 24, fbtFDGG));
-    for (uint32_t v : {3073u, 2u, 2u, 1u, 1u, 2u}) PutU32(inner, v);
+    for (uint32_t v : {3073u, 2u, 2u, 1u, 1u, 2u}) AppendU32LE(inner, v);
     PutHeader(inner, TMSOHeader::Make(0xF, entries, uint32_t(store.size()), fbtBStoreContainer));
     inner.insert(inner.end(), store.begin(), store.end());
     std::vector<uint8_t> out;
@@ -219,14 +219,14 @@ TEST(EscherGroup, MetafilesInflateAndStoredOnesStay) {
         store.push_back(mbtWMF);
         store.push_back(mbtWMF);
         store.insert(store.end(), 18, 0);
-        PutU32(store, blipLength + 8);
-        PutU32(store, 1);
+        AppendU32LE(store, blipLength + 8);
+        AppendU32LE(store, 1);
         store.insert(store.end(), 8, 0);
         PutHeader(store, TMSOHeader::Make(0, 0x216, blipLength, 0xF01B));
         store.insert(store.end(), 16, 0);
-        PutU32(store, uint32_t(wmf.size()));
+        AppendU32LE(store, uint32_t(wmf.size()));
         store.insert(store.end(), 24, 0);
-        PutU32(store, uint32_t(packed.size()));
+        AppendU32LE(store, uint32_t(packed.size()));
         store.push_back(compression);
         store.push_back(0xFE);
         store.insert(store.end(), packed.begin(), packed.end());

@@ -38,18 +38,18 @@ std::vector<TDrawingRecord> View(const std::vector<TDrawingRecordOut>& out) {
 // 14 + 40 + 1,024 bytes.
 std::string PalettedBitmap() {
     std::vector<uint8_t> info;
-    PutU32(info, 40);
-    PutU32(info, 2);
-    PutU32(info, 2);
-    PutU16(info, 1);
-    PutU16(info, 8);
-    for (int i = 0; i < 6; ++i) PutU32(info, 0);
+    AppendU32LE(info, 40);
+    AppendU32LE(info, 2);
+    AppendU32LE(info, 2);
+    AppendU16LE(info, 1);
+    AppendU16LE(info, 8);
+    for (int i = 0; i < 6; ++i) AppendU32LE(info, 0);
     info.resize(info.size() + 1024, 0x33);
     for (uint8_t px : {1, 2, 0, 0, 3, 4, 0, 0}) info.push_back(px);
     std::vector<uint8_t> file{'B', 'M'};
-    PutU32(file, uint32_t(info.size() + 14));
-    PutU32(file, 0);
-    PutU32(file, 14 + 40 + 1024);
+    AppendU32LE(file, uint32_t(info.size() + 14));
+    AppendU32LE(file, 0);
+    AppendU32LE(file, 14 + 40 + 1024);
     file.insert(file.end(), info.begin(), info.end());
     return std::string(file.begin(), file.end());
 }

@@ -22,8 +22,8 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
 }
 
 void Entry(std::vector<uint8_t>& b, uint16_t opid, uint32_t value) {
-    PutU16(b, opid);
-    PutU32(b, value);
+    AppendU16LE(b, opid);
+    AppendU32LE(b, value);
 }
 
 TOPT LoadOPT(const std::vector<uint8_t>& data, int count) {

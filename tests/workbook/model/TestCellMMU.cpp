@@ -78,8 +78,8 @@ TEST(CellStore, StorageKindOfNumbers) {
         if (kind != XLS_MMU_DOUBLE) {
             int32_t v = 0;
             if (kind == XLS_MMU_INT8) v = int8_t(bytes[0]);
-            else if (kind == XLS_MMU_INT16) v = int16_t(MMURd16(bytes));
-            else v = MMURd32(bytes);
+            else if (kind == XLS_MMU_INT16) v = int16_t(GetU16LE(bytes));
+            else v = GetI32LE(bytes);
             EXPECT_EQ(v, c.stored);
         }
         EXPECT_EQ(Bits(TXLSCellMMU::DecodeFloat(kind, bytes)), Bits(c.x));
@@ -124,7 +124,7 @@ TEST(CellStore, CellKindsAndTheirFields) {
     s.cells.StoreFloat(5, 0, 1.25, 0);
     const TXLSCellLocator blank = s.At(0, 0);
     EXPECT_EQ(blank.Type, XLS_MMU_BLANK | XLS_MMU_XF);  // a blank always carries its XF
-    EXPECT_EQ(MMURd16(blank.Data), 0);
+    EXPECT_EQ(GetU16LE(blank.Data), 0);
     EXPECT_EQ(s.cells.GetCellType(blank), xctBlank);
     EXPECT_TRUE(s.cells.GetBoolean(s.At(1, 0)));
     EXPECT_FALSE(s.cells.GetBoolean(s.At(2, 0)));

@@ -19,7 +19,7 @@ struct TRow {
         const uint8_t* v = mgr.Vector(row);
         return Bytes(v + MMU_FIRST_ITEM, v + MMUVectorSize(v));
     }
-    int ColCount(int row) { return MMURd16(mgr.Vector(row)); }
+    int ColCount(int row) { return GetU16LE(mgr.Vector(row)); }
     void Int8(int row, int col, uint8_t value) { *mgr.AddCell(row, col, 2) = value; }
 };
 
@@ -38,7 +38,7 @@ TEST(RowEncoding, GapBytesOfTheFirstCell) {
         want.insert(want.end(), {1, 2, 42});
         EXPECT_EQ(r.Items(7), want);
         EXPECT_EQ(r.ColCount(7), c.col + 1);
-        EXPECT_EQ(MMURd32(r.mgr.Vector(7) + 2), MMU_FIRST_ITEM + int(c.gap.size()));
+        EXPECT_EQ(GetI32LE(r.mgr.Vector(7) + 2), MMU_FIRST_ITEM + int(c.gap.size()));
         const uint8_t* data = nullptr;
         uint8_t type = 0;
         ASSERT_TRUE(r.mgr.FindCell(7, c.col, data, type));
@@ -60,7 +60,7 @@ TEST(RowEncoding, RunsSplitAt127) {
     EXPECT_EQ(items[129], 1);
     EXPECT_EQ(items[130], 2);
     EXPECT_EQ(items[131], 127);
-    EXPECT_EQ(MMURd32(r.mgr.Vector(0) + 2), MMU_FIRST_ITEM + 129);
+    EXPECT_EQ(GetI32LE(r.mgr.Vector(0) + 2), MMU_FIRST_ITEM + 129);
     for (int c = 0; c < 128; ++c) {
         const uint8_t* data;
         uint8_t type;
@@ -72,17 +72,17 @@ TEST(RowEncoding, RunsSplitAt127) {
 TEST(RowEncoding, WritingInsideARunSplitsIt) {
     TRow r;
     for (int c = 0; c < 10; ++c) r.Int8(0, c, uint8_t(c));
-    MMUWr16(r.mgr.AddCell(0, 5, 3), 0x1234);
+    PutU16LE(r.mgr.AddCell(0, 5, 3), 0x1234);
     EXPECT_EQ(r.Items(0), (Bytes{5, 2, 0, 1, 2, 3, 4, 1, 3, 0x34, 0x12, 4, 2, 6, 7, 8, 9}));
     EXPECT_EQ(r.ColCount(0), 10);
     // The same column again, same type: replaced in place, count unchanged.
-    MMUWr16(r.mgr.AddCell(0, 5, 3), 0x5678);
+    PutU16LE(r.mgr.AddCell(0, 5, 3), 0x5678);
     EXPECT_EQ(r.Items(0), (Bytes{5, 2, 0, 1, 2, 3, 4, 1, 3, 0x78, 0x56, 4, 2, 6, 7, 8, 9}));
     // Back to the first type: the three items merge into one run.
     *r.mgr.AddCell(0, 5, 2) = 55;
     EXPECT_EQ(r.Items(0), (Bytes{10, 2, 0, 1, 2, 3, 4, 55, 6, 7, 8, 9}));
     EXPECT_EQ(r.ColCount(0), 10);
-    EXPECT_EQ(MMURd32(r.mgr.Vector(0) + 2), MMU_FIRST_ITEM);
+    EXPECT_EQ(GetI32LE(r.mgr.Vector(0) + 2), MMU_FIRST_ITEM);
 }
 
 TEST(RowEncoding, RebuildKeepsGapLengths) {
@@ -94,13 +94,13 @@ TEST(RowEncoding, RebuildKeepsGapLengths) {
         TRow r;
         r.Int8(0, 0, 1);
         r.Int8(0, c.gap + 1, 2);
-        MMUWr16(r.mgr.AddCell(0, 0, 3), 7);  // another type left of the end: rebuild
+        PutU16LE(r.mgr.AddCell(0, 0, 3), 7);  // another type left of the end: rebuild
         Bytes want{1, 3, 7, 0};
         want.insert(want.end(), c.bytes.begin(), c.bytes.end());
         want.insert(want.end(), {1, 2, 2});
         EXPECT_EQ(r.Items(0), want);
         EXPECT_EQ(r.ColCount(0), c.gap + 2);
-        EXPECT_EQ(MMURd32(r.mgr.Vector(0) + 2), MMU_FIRST_ITEM + 4 + int(c.bytes.size()));
+        EXPECT_EQ(GetI32LE(r.mgr.Vector(0) + 2), MMU_FIRST_ITEM + 4 + int(c.bytes.size()));
     }
 }
 
@@ -161,7 +161,7 @@ TEST(RowEncoding, VariableItemsAndRowRecords) {
     rec.SetFlags(1);
     EXPECT_EQ(r.ColCount(9), 0);
     uint8_t* len = r.mgr.AddVarCell(9, 2, 20, 3);  // grows the empty vector in place
-    EXPECT_EQ(MMURd16(len), 3);
+    EXPECT_EQ(GetU16LE(len), 3);
     len[2] = 0xA, len[3] = 0xB, len[4] = 0xC;
     r.Int8(9, 3, 5);
     r.Int8(9, 4, 6);
@@ -178,7 +178,7 @@ TEST(RowEncoding, VariableItemsAndRowRecords) {
     uint8_t type;
     ASSERT_TRUE(r.mgr.FindCell(9, 3, data, type));
     EXPECT_EQ(type, 0x95);
-    EXPECT_EQ(MMURd16(data), 0);
+    EXPECT_EQ(GetU16LE(data), 0);
 }
 
 TEST(RowEncoding, RowsOfABlockMoveTogether) {
@@ -193,7 +193,7 @@ TEST(RowEncoding, RowsOfABlockMoveTogether) {
             const uint16_t value = uint16_t(row + round);
             uint8_t* p = r.mgr.AddCell(row, col, type);
             if (type == 2) *p = uint8_t(value);
-            else MMUWr16(p, value);
+            else PutU16LE(p, value);
             model[{row, col}] = {type, type == 2 ? uint16_t(uint8_t(value)) : value};
         }
     EXPECT_LT(r.block.Offsets[5], r.block.Offsets[3]);
@@ -203,7 +203,7 @@ TEST(RowEncoding, RowsOfABlockMoveTogether) {
         uint8_t type;
         ASSERT_TRUE(r.mgr.FindCell(key.first, key.second, data, type));
         EXPECT_EQ(type, cell.first);
-        EXPECT_EQ(type == 2 ? *data : MMURd16(data), cell.second);
+        EXPECT_EQ(type == 2 ? *data : GetU16LE(data), cell.second);
     }
     int used = 0;
     for (int row : {5, 3, 200}) used += MMUVectorSize(r.mgr.Vector(row));

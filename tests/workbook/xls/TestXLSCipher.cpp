@@ -144,13 +144,13 @@ TEST(XLSCipher, EncryptedCopyOfAWorkbookReadsBackToItsRecords) {
 TEST(XLSCipher, BofRecordsAcrossABlockBoundaryKeepTheCipherInStep) {
     // Globals, FILEPASS, a filler that puts the next BOF across offset 1,024 and a gathered
     // record across offset 2,048, then records that must decipher after them.
-    std::vector<Record> records = {{BIFFRECID_BOF_8, std::vector<uint8_t>(16, 0)}};
+    std::vector<Record> records = {{brBOF, std::vector<uint8_t>(16, 0)}};
     records[0].data[1] = 0x06, records[0].data[2] = 0x05;
     const size_t filler = 1024 - (20 + 58 + 4) - 8;  // the BOF starts 8 bytes before the boundary
     records.push_back({0x00E1, std::vector<uint8_t>(filler, 0x41)});
     std::vector<uint8_t> sheetBof(16, 0);
     sheetBof[1] = 0x06, sheetBof[2] = 0x10;
-    records.push_back({BIFFRECID_BOF_8, sheetBof});
+    records.push_back({brBOF, sheetBof});
     records.push_back({0x0203, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}});
     std::vector<uint8_t> big(1000);
     for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i);
@@ -226,7 +226,7 @@ TEST(XLSCipher, CryptoApiWorkbookOfTheCorpusIsUnsupported) {
 }
 
 TEST(XLSCipher, WrongPasswordLeavesTheStreamUnchanged) {
-    std::vector<Record> records = {{BIFFRECID_BOF_8, std::vector<uint8_t>(16, 0)}, {0x0022, {1, 0}}, {0x000A, {}}};
+    std::vector<Record> records = {{brBOF, std::vector<uint8_t>(16, 0)}, {0x0022, {1, 0}}, {0x000A, {}}};
     const auto encrypted = xlstest::EncryptRecords(records, "right");
     TXLSStream stream;
     OpenBytes(stream, xlstest::WrapCompound(encrypted));

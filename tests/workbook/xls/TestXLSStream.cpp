@@ -18,12 +18,12 @@ namespace {
 
 std::vector<uint8_t> Bof(uint16_t id, uint16_t version, uint16_t type = 0x0005) {
     std::vector<uint8_t> data = {uint8_t(version), uint8_t(version >> 8), uint8_t(type), uint8_t(type >> 8)};
-    data.resize(id == BIFFRECID_BOF_8 ? 16 : 4);
+    data.resize(id == brBOF ? 16 : 4);
     return data;
 }
 
 std::vector<uint8_t> SmallBiff8(uint16_t version = 0x0600) {
-    return xlstest::JoinRecords({{BIFFRECID_BOF_8, Bof(BIFFRECID_BOF_8, version)}, {0x0022, {0, 0}}, {0x000A, {}}});
+    return xlstest::JoinRecords({{brBOF, Bof(brBOF, version)}, {0x0022, {0, 0}}, {0x000A, {}}});
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -96,7 +96,7 @@ TEST(XLSStream, VersionOfACompoundDocumentComesFromTheFirstBof) {
         if (result.size() == 1) {
             EXPECT_TRUE(stream.IsCompound());
             EXPECT_EQ(extras.Storage() != nullptr, true);
-            EXPECT_EQ(stream.PeekRecId(), BIFFRECID_BOF_8);
+            EXPECT_EQ(stream.PeekRecId(), brBOF);
         }
     }
 }

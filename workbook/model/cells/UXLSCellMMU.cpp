@@ -18,11 +18,11 @@ struct TWriter {
     uint8_t* p;
     void U8(uint8_t v) { *p++ = v; }
     void U16(uint16_t v) {
-        MMUWr16(p, v);
+        PutU16LE(p, v);
         p += 2;
     }
     void I32(int32_t v) {
-        MMUWr32(p, v);
+        PutI32LE(p, v);
         p += 4;
     }
     void Bytes(const void* d, size_t n) {
@@ -37,7 +37,7 @@ void WriteUnits(TWriter& w, const std::u16string& units) {
 
 std::string ReadUnits(const uint8_t* p, size_t n) {
     std::u16string units(n, u'\0');
-    for (size_t i = 0; i < n; ++i) units[i] = char16_t(MMURd16(p + 2 * i));
+    for (size_t i = 0; i < n; ++i) units[i] = char16_t(GetU16LE(p + 2 * i));
     return Utf16ToUtf8(units);
 }
 
@@ -253,20 +253,12 @@ uint8_t TXLSCellMMU::EncodeFloat(double x, uint8_t* bytes) {
 double TXLSCellMMU::DecodeFloat(uint8_t kind, const uint8_t* p) {
     switch (kind) {
     case XLS_MMU_INT8: return int8_t(p[0]);
-    case XLS_MMU_INT16: return int16_t(MMURd16(p));
-    case XLS_MMU_INT32: return MMURd32(p);
-    case XLS_MMU_INT32_100: return double((long double)MMURd32(p) / 100.0L);
-    case XLS_MMU_INT32_10000: return double((long double)MMURd32(p) / 10000.0L);
-    case XLS_MMU_SINGLE: {
-        float f;
-        std::memcpy(&f, p, 4);
-        return f;
-    }
-    case XLS_MMU_DOUBLE: {
-        double d;
-        std::memcpy(&d, p, 8);
-        return d;
-    }
+    case XLS_MMU_INT16: return int16_t(GetU16LE(p));
+    case XLS_MMU_INT32: return GetI32LE(p);
+    case XLS_MMU_INT32_100: return double((long double)GetI32LE(p) / 100.0L);
+    case XLS_MMU_INT32_10000: return double((long double)GetI32LE(p) / 10000.0L);
+    case XLS_MMU_SINGLE: return std::bit_cast<float>(GetU32LE(p));
+    case XLS_MMU_DOUBLE: return GetF64LE(p);
     default: return 0;
     }
 }
@@ -366,7 +358,7 @@ uint8_t* TXLSCellMMU::Prepare(int col, int row, uint8_t kind, int xf) {
     if (!hadRow) styleSheet_->XFEditor().AddRefDefaultXF();
     styleSheet_->XFEditor().AddRefXFIndex(xf);
     if (type & XLS_MMU_XF) {
-        MMUWr16(p, uint16_t(xf));
+        PutU16LE(p, uint16_t(xf));
         p += 2;
     }
     return p;
@@ -399,9 +391,9 @@ void TXLSCellMMU::StoreSSTIndex(int col, int row, int index, int xf) {
     if (index < 0 || index >= sst_->Count())
         throw EXLSError(Format("Shared string index %d is out of range (the table has %d)", index, sst_->Count()));
     if (index <= 0xFFFF) {
-        MMUWr16(Prepare(col, row, XLS_MMU_SST16, xf), uint16_t(index));
+        PutU16LE(Prepare(col, row, XLS_MMU_SST16, xf), uint16_t(index));
     } else {
-        MMUWr32(Prepare(col, row, XLS_MMU_SST32, xf), int32_t(index));
+        PutI32LE(Prepare(col, row, XLS_MMU_SST32, xf), int32_t(index));
     }
     sst_->AddRef(index);
 }
@@ -548,7 +540,7 @@ TXLSCellType TXLSCellMMU::GetCellType(const TXLSCellLocator& cell) const {
 
 int TXLSCellMMU::GetStyle(const TXLSCellLocator& cell) const {
     if (!cell || !(cell.Type & XLS_MMU_XF)) return 0;
-    return MMURd16((cell.Type & MMU_VAR_ITEM) ? cell.Data + 3 : cell.Data);
+    return GetU16LE((cell.Type & MMU_VAR_ITEM) ? cell.Data + 3 : cell.Data);
 }
 
 const uint8_t* TXLSCellMMU::ValuePtr(const TXLSCellLocator& cell) const {
@@ -574,8 +566,8 @@ TXc12CellError TXLSCellMMU::GetError(const TXLSCellLocator& cell) const {
 
 int TXLSCellMMU::GetSSTIndex(const TXLSCellLocator& cell) const {
     if (!cell) return -1;
-    if (Kind(cell.Type) == XLS_MMU_SST16) return MMURd16(ValuePtr(cell));
-    if (Kind(cell.Type) == XLS_MMU_SST32) return MMURd32(ValuePtr(cell));
+    if (Kind(cell.Type) == XLS_MMU_SST16) return GetU16LE(ValuePtr(cell));
+    if (Kind(cell.Type) == XLS_MMU_SST32) return GetI32LE(ValuePtr(cell));
     return -1;
 }
 
@@ -593,8 +585,8 @@ double TXLSCellMMU::GetFormulaFloat(const TXLSCellLocator& cell) const {
 std::string TXLSCellMMU::GetFormulaString(const TXLSCellLocator& cell) const {
     if (!cell || Kind(cell.Type) != XLS_MMU_FORMULA_STRING) return std::string();
     const uint8_t* p = ValuePtr(cell);
-    if (ResultInSST(cell.Data)) return sst_->GetItemText(MMURd32(p));
-    return ReadUnits(p + 2, MMURd16(p));
+    if (ResultInSST(cell.Data)) return sst_->GetItemText(GetI32LE(p));
+    return ReadUnits(p + 2, GetU16LE(p));
 }
 
 bool TXLSCellMMU::GetFormulaBoolean(const TXLSCellLocator& cell) const {
@@ -611,7 +603,7 @@ namespace {
 const uint8_t* FormulaField(const TXLSCellLocator& cell, const uint8_t* value) {
     switch (cell.Type & 0x1F) {
     case XLS_MMU_FORMULA_FLOAT: return value + 8;
-    case XLS_MMU_FORMULA_STRING: return ResultInSST(cell.Data) ? value + 4 : value + 2 + 2 * MMURd16(value);
+    case XLS_MMU_FORMULA_STRING: return ResultInSST(cell.Data) ? value + 4 : value + 2 + 2 * GetU16LE(value);
     case XLS_MMU_FORMULA_BOOLEAN:
     case XLS_MMU_FORMULA_ERROR: return value + 1;
     default: throw EXLSError("Invalid XLate code");
@@ -623,7 +615,7 @@ const uint8_t* FormulaField(const TXLSCellLocator& cell, const uint8_t* value) {
 std::string TXLSCellMMU::GetFormulaText(const TXLSCellLocator& cell) const {
     if (!cell) return std::string();
     const uint8_t* p = FormulaField(cell, ValuePtr(cell));
-    const int len = MMURd16(p);
+    const int len = GetU16LE(p);
     switch (p[2]) {
     case 0: return ReadUnits(p + 3, size_t(len));
     case 1: return ReadLatin1(p + 3, size_t(len));
@@ -643,7 +635,7 @@ bool TXLSCellMMU::IsFormulaCompiled(const TXLSCellLocator& cell) const {
 const uint8_t* TXLSCellMMU::GetFormulaPtgs(const TXLSCellLocator& cell, int& size) const {
     const uint8_t* p = FormulaField(cell, ValuePtr(cell));
     if (p[2] != 0xFF) throw EXLSError("Formula is not compiled");
-    size = MMURd16(p);
+    size = GetU16LE(p);
     return p + 3;
 }
 
@@ -657,40 +649,40 @@ void TXLSCellMMU::LoadFormula(const TXLSCellLocator& cell) {
     f.FormulaType = TXLSCellFormulaType(flags & kFormulaTypeMask);
     f.NoResult = flags & kNoResult;
     if (cell.Type & XLS_MMU_XF) {
-        f.XF = MMURd16(p);
+        f.XF = GetU16LE(p);
         p += 2;
     }
     switch (f.TargetType) {
     case xctFloatFormula:
-        std::memcpy(&f.NumResult, p, 8);
+        f.NumResult = GetF64LE(p);
         p += 8;
         break;
     case xctStringFormula: {
         if (flags & kResultInSST) {
-            f.StrResult = sst_->GetItemText(MMURd32(p));
+            f.StrResult = sst_->GetItemText(GetI32LE(p));
             p += 4;
             break;
         }
-        const int n = MMURd16(p);
+        const int n = GetU16LE(p);
         f.StrResult = ReadUnits(p + 2, size_t(n));
         p += 2 + 2 * n;
         break;
     }
     default: f.ByteResult = *p++; break;
     }
-    const int len = MMURd16(p);
+    const int len = GetU16LE(p);
     const uint8_t form = p[2];
     p += 3;
     switch (f.FormulaType) {
     case xcftDataTable:
         f.TableOptions = p[1];
-        f.R1Col = MMURd16(p + 2), f.R1Row = MMURd32(p + 4), f.R2Col = MMURd16(p + 8), f.R2Row = MMURd32(p + 10);
+        f.R1Col = GetU16LE(p + 2), f.R1Row = GetI32LE(p + 4), f.R2Col = GetU16LE(p + 8), f.R2Row = GetI32LE(p + 10);
         p += 14;
         break;
     case xcftArrayChild:
     case xcftArrayChild97:
     case xcftDataTableChild:
-        f.ParentCol = MMURd16(p + 1), f.ParentRow = MMURd32(p + 3);
+        f.ParentCol = GetU16LE(p + 1), f.ParentRow = GetI32LE(p + 3);
         p += 7;
         break;
     default:
@@ -709,13 +701,13 @@ void TXLSCellMMU::LoadFormula(const TXLSCellLocator& cell) {
         break;
     }
     if (flags & 0x40) {
-        f.SetRefArea(MMURd16(p), MMURd32(p + 2), MMURd16(p + 6), MMURd32(p + 8));
+        f.SetRefArea(GetU16LE(p), GetI32LE(p + 2), GetU16LE(p + 6), GetI32LE(p + 8));
         p += 12;
     }
     if (flags & 0x80) {
         f.TableOptions = p[0];
-        f.SetR1ColRow(MMURd16(p + 1), MMURd32(p + 3));
-        f.SetR2ColRow(MMURd16(p + 7), MMURd32(p + 9));
+        f.SetR1ColRow(GetU16LE(p + 1), GetI32LE(p + 3));
+        f.SetR2ColRow(GetU16LE(p + 7), GetI32LE(p + 9));
     }
 }
 
@@ -727,7 +719,7 @@ void TXLSCellMMU::SetStyle(int col, int row, int xf, const TXLSCellLocator& cell
     TXc12XF* oldXF = styleSheet_->XFs().Items(old);
     if (old != 0 && xf != 0) {
         auto* p = const_cast<uint8_t*>((cell.Type & MMU_VAR_ITEM) ? cell.Data + 3 : cell.Data);
-        MMUWr16(p, uint16_t(xf));
+        PutU16LE(p, uint16_t(xf));
         styleSheet_->XFEditor().AddRefXFIndex(xf);
     } else {
         switch (GetCellType(cell)) {

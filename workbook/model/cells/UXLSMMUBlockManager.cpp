@@ -36,13 +36,13 @@ const uint8_t XLSMMURowTemplate[MMU_ROW_HEADER] = {0, 0, 0, 0, 300 & 0xFF, 300 >
 
 int MMUItemSize(const uint8_t* item) {
     if (item[0] & 0x80) return 1;
-    if (item[1] & MMU_VAR_ITEM) return 4 + MMURd16(item + 2);
+    if (item[1] & MMU_VAR_ITEM) return 4 + GetU16LE(item + 2);
     return 2 + item[0] * XLSMMUTypeSize[item[1]];
 }
 
 int MMUVectorSize(const uint8_t* vector) {
-    if (MMURd16(vector) == 0) return MMU_FIRST_ITEM;
-    const int32_t last = MMURd32(vector + 2);
+    if (GetU16LE(vector) == 0) return MMU_FIRST_ITEM;
+    const int32_t last = GetI32LE(vector + 2);
     return last + MMUItemSize(vector + last);
 }
 
@@ -93,7 +93,7 @@ void TXLSMMUVectorIterator::Decode() {
 
 bool TXLSMMUVectorIterator::Seek(int& col, const uint8_t*& data, uint8_t& type) {
     if (!vec_) return false;
-    const int n = MMURd16(vec_);
+    const int n = GetU16LE(vec_);
     if (col < 0 || col >= n) return false;
     if (!item_ || col < first_) {
         item_ = vec_ + MMU_FIRST_ITEM;
@@ -116,7 +116,7 @@ bool TXLSMMUVectorIterator::Seek(int& col, const uint8_t*& data, uint8_t& type) 
 
 bool TXLSMMUVectorIterator::SeekNext(int& col, const uint8_t*& data, uint8_t& type) {
     if (!vec_) return false;
-    const int n = MMURd16(vec_);
+    const int n = GetU16LE(vec_);
     for (; col < n; ++col)
         if (Seek(col, data, type)) return true;
     return false;
@@ -126,11 +126,11 @@ bool TXLSMMUVectorIterator::SeekNext(int& col, const uint8_t*& data, uint8_t& ty
 
 int TXLSMMURebuildVector::EntrySize(int32_t at) const {
     const uint8_t t = buf_[size_t(at)];
-    return (t & MMU_VAR_ITEM) ? MMURd16(&buf_[size_t(at) + 1]) : XLSMMUTypeSize[t];
+    return (t & MMU_VAR_ITEM) ? GetU16LE(&buf_[size_t(at) + 1]) : XLSMMUTypeSize[t];
 }
 
 void TXLSMMURebuildVector::Expand(const uint8_t* vector) {
-    const int n = MMURd16(vector);
+    const int n = GetU16LE(vector);
     slots_.assign(size_t(n), -1);
     buf_.clear();
     const uint8_t* p = vector + MMU_FIRST_ITEM;
@@ -142,7 +142,7 @@ void TXLSMMURebuildVector::Expand(const uint8_t* vector) {
         }
         const uint8_t t = p[1];
         if (t & MMU_VAR_ITEM) {
-            const int len = MMURd16(p + 2);
+            const int len = GetU16LE(p + 2);
             slots_[size_t(col++)] = int32_t(buf_.size());
             buf_.push_back(t);
             buf_.insert(buf_.end(), p + 2, p + 4 + len);
@@ -214,7 +214,7 @@ uint8_t* TXLSMMURebuildVector::Write(uint8_t* vector, int col) const {
         const uint8_t t = e[0];
         last = p;
         if (t & MMU_VAR_ITEM) {
-            const int len = MMURd16(e + 1);
+            const int len = GetU16LE(e + 1);
             p[0] = 1;
             p[1] = t;
             std::memcpy(p + 2, e + 1, size_t(2 + len));
@@ -235,8 +235,8 @@ uint8_t* TXLSMMURebuildVector::Write(uint8_t* vector, int col) const {
         }
         i = j;
     }
-    MMUWr16(vector, uint16_t(n));
-    MMUWr32(vector + 2, int32_t(last - vector));
+    PutU16LE(vector, uint16_t(n));
+    PutI32LE(vector + 2, int32_t(last - vector));
     return result;
 }
 
@@ -280,8 +280,8 @@ TXLSRowRecord TXLSMMUBlockManager::FindOrAddRow(int row) {
     iter_.SetVector(nullptr);
     const int32_t off = AppendSpace(MMU_FIRST_ITEM);
     uint8_t* vec = block_->Buffer + off;
-    MMUWr16(vec, 0);
-    MMUWr32(vec + 2, MMU_FIRST_ITEM);
+    PutU16LE(vec, 0);
+    PutI32LE(vec + 2, MMU_FIRST_ITEM);
     std::memcpy(vec + MMU_VEC_HEAD, XLSMMURowTemplate, MMU_ROW_HEADER);
     block_->Offsets[row_] = off;
     return TXLSRowRecord(vec + MMU_VEC_HEAD);
@@ -320,7 +320,7 @@ uint8_t* TXLSMMUBlockManager::Place(int row, int col, uint8_t type, int varLengt
     const uint8_t typeByte = var ? uint8_t(type | MMU_VAR_ITEM) : type;
     const int itemBytes = (var ? 4 : 2) + cellBytes;
     uint8_t* vec = CurrentVector();
-    const int n = vec ? MMURd16(vec) : 0;
+    const int n = vec ? GetU16LE(vec) : 0;
 
     if (n == 0) {
         // First cell of the row: [header][record][gap bytes][item].
@@ -336,11 +336,11 @@ uint8_t* TXLSMMUBlockManager::Place(int row, int col, uint8_t type, int varLengt
         }
         vec = block_->Buffer + off;
         uint8_t* p = WriteGap(vec + MMU_FIRST_ITEM, col);
-        MMUWr16(vec, uint16_t(col + 1));
-        MMUWr32(vec + 2, int32_t(p - vec));
+        PutU16LE(vec, uint16_t(col + 1));
+        PutI32LE(vec + 2, int32_t(p - vec));
         p[0] = 1;
         p[1] = typeByte;
-        if (var) MMUWr16(p + 2, uint16_t(varLength));
+        if (var) PutU16LE(p + 2, uint16_t(varLength));
         return p + 2;
     }
 
@@ -364,25 +364,25 @@ uint8_t* TXLSMMUBlockManager::Place(int row, int col, uint8_t type, int varLengt
         return rebuild_->Write(block_->Buffer + off, col);
     }
 
-    const int32_t lastOff = MMURd32(vec + 2);
+    const int32_t lastOff = GetI32LE(vec + 2);
     const int32_t end = off + lastOff + MMUItemSize(vec + lastOff);
     if (col == n && !var && vec[lastOff + 1] == type && vec[lastOff] < MMU_MAX_RUN) {
         // Grow the last run by one cell.
         InsertSpace(end, cellBytes);
         vec = block_->Buffer + off;
         ++vec[lastOff];
-        MMUWr16(vec, uint16_t(col + 1));
+        PutU16LE(vec, uint16_t(col + 1));
         return block_->Buffer + end;
     }
     const int g = GapBytes(col - n);
     InsertSpace(end, g + itemBytes);
     vec = block_->Buffer + off;
     uint8_t* p = WriteGap(block_->Buffer + end, col - n);
-    MMUWr16(vec, uint16_t(col + 1));
-    MMUWr32(vec + 2, int32_t(p - vec));
+    PutU16LE(vec, uint16_t(col + 1));
+    PutI32LE(vec + 2, int32_t(p - vec));
     p[0] = 1;
     p[1] = typeByte;
-    if (var) MMUWr16(p + 2, uint16_t(varLength));
+    if (var) PutU16LE(p + 2, uint16_t(varLength));
     return p + 2;
 }
 

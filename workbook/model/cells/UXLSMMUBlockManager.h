@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "UByteOrder.h"
+
 constexpr int MMU_ROW_HEADER = 6;                       // size of the row record
 constexpr int MMU_VEC_HEAD = 6;                         // column count + last-item offset
 constexpr int MMU_FIRST_ITEM = MMU_VEC_HEAD + MMU_ROW_HEADER;
@@ -25,19 +27,6 @@ extern const std::array<uint8_t, 256> XLSMMUTypeSize;
 // The row record every new row starts with: flags 0, XF 0, outline level 0, height 300.
 extern const uint8_t XLSMMURowTemplate[MMU_ROW_HEADER];
 
-inline uint16_t MMURd16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-inline int32_t MMURd32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void MMUWr16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-inline void MMUWr32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
-
 // A view of a 6-byte row record: flags (1 hidden, 2 custom height, 4 collapsed, 8 thick top,
 // 16 thick bottom, 32 phonetic), XF, outline level, height in twips (0xFFFF = none).
 class TXLSRowRecord {
@@ -47,12 +36,12 @@ public:
     uint8_t* Data() const { return p_; }
     uint8_t Flags() const { return p_[0]; }
     void SetFlags(uint8_t v) { p_[0] = v; }
-    uint16_t XF() const { return MMURd16(p_ + 1); }
-    void SetXF(uint16_t v) { MMUWr16(p_ + 1, v); }
+    uint16_t XF() const { return GetU16LE(p_ + 1); }
+    void SetXF(uint16_t v) { PutU16LE(p_ + 1, v); }
     uint8_t OutlineLevel() const { return p_[3]; }
     void SetOutlineLevel(uint8_t v) { p_[3] = v; }
-    uint16_t Height() const { return MMURd16(p_ + 4); }
-    void SetHeight(uint16_t v) { MMUWr16(p_ + 4, v); }
+    uint16_t Height() const { return GetU16LE(p_ + 4); }
+    void SetHeight(uint16_t v) { PutU16LE(p_ + 4, v); }
 
 private:
     uint8_t* p_;

@@ -1,5 +1,6 @@
 #include "UXc12CellStyles.h"
 
+#include "UByteOrder.h"
 #include "UFormat.h"
 #include "UStrUtils.h"
 #include "UUnicode.h"
@@ -8,10 +9,7 @@
 void TXc12CellStyle::CalcHash() {
     const std::u16string units = Utf8ToUtf16(name_);
     std::string bytes;
-    for (char16_t u : units) {
-        bytes += char(u & 0xFF);
-        bytes += char(u >> 8);
-    }
+    for (char16_t u : units) AppendU16LE(bytes, u);
     uint32_t h = CalcCRC32(bytes.data(), bytes.size()) + uint32_t(customBuiltin_) + uint32_t(builtinId_) +
                  uint32_t(hidden_) + uint32_t(level_);
     h ^= xf_ ? uint32_t(xf_->Hash()) : 0;

@@ -1,5 +1,6 @@
 #include "UXc12NumberFormats.h"
 
+#include "UByteOrder.h"
 #include "UUnicode.h"
 #include "UXLSErrorManager.h"
 
@@ -59,10 +60,7 @@ void TXc12NumberFormat::CalcHash() {
     const std::u16string units = Utf8ToUtf16(format_);
     std::string bytes;
     bytes.reserve(units.size() * 2);
-    for (char16_t u : units) {
-        bytes += char(u & 0xFF);
-        bytes += char(u >> 8);
-    }
+    for (char16_t u : units) AppendU16LE(bytes, u);
     StoreHash(int32_t(CalcCRC32(bytes.data(), bytes.size())));
 }
 

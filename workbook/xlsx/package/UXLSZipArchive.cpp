@@ -5,6 +5,7 @@
 #include <ctime>
 #include <zlib.h>
 
+#include "UByteOrder.h"
 #include "UCodePage.h"
 #include "UException.h"
 #include "UFormat.h"
@@ -20,11 +21,6 @@ constexpr size_t kLocalSize = 30;
 constexpr size_t kCentralSize = 46;
 constexpr size_t kEndSize = 22;
 constexpr size_t kInputBlock = 65536;
-
-uint16_t U16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void Put16(std::string& s, uint16_t v) { s += char(v & 0xFF), s += char(v >> 8); }
-void Put32(std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF); }
 
 std::string LowerAscii(std::string_view s) {
     std::string r(s);
@@ -352,21 +348,21 @@ void TXLSZipArchive::Close() {
         const int64_t cdStart = stream_->Position();
         std::string cd;
         for (const TCentralDirectoryFile& c : written_) {
-            Put32(cd, kSigCentral);
-            Put16(cd, c.VersionMadeBy), Put16(cd, c.VersionNeeded), Put16(cd, c.Flags), Put16(cd, c.Method);
-            Put32(cd, c.DosDateTime), Put32(cd, c.Crc32), Put32(cd, c.CompressedSize), Put32(cd, c.UncompressedSize);
-            Put16(cd, uint16_t(c.Name.size())), Put16(cd, uint16_t(c.Extra.size())), Put16(cd, uint16_t(c.Comment.size()));
-            Put16(cd, c.DiskStart), Put16(cd, c.InternalAttributes), Put32(cd, c.ExternalAttributes), Put32(cd, c.LocalHeaderOffset);
+            AppendU32LE(cd, kSigCentral);
+            AppendU16LE(cd, c.VersionMadeBy), AppendU16LE(cd, c.VersionNeeded), AppendU16LE(cd, c.Flags), AppendU16LE(cd, c.Method);
+            AppendU32LE(cd, c.DosDateTime), AppendU32LE(cd, c.Crc32), AppendU32LE(cd, c.CompressedSize), AppendU32LE(cd, c.UncompressedSize);
+            AppendU16LE(cd, uint16_t(c.Name.size())), AppendU16LE(cd, uint16_t(c.Extra.size())), AppendU16LE(cd, uint16_t(c.Comment.size()));
+            AppendU16LE(cd, c.DiskStart), AppendU16LE(cd, c.InternalAttributes), AppendU32LE(cd, c.ExternalAttributes), AppendU32LE(cd, c.LocalHeaderOffset);
             cd += c.Name, cd += c.Extra, cd += c.Comment;
         }
         if (uint64_t(cdStart) + cd.size() > 0xFFFFFFFFu) throw EFileError("ZIP archive larger than 4 GB");
         end_.CentralDirSize = uint32_t(cd.size());
         end_.CentralDirOffset = uint32_t(cdStart);
         end_.EntriesOnDisk = end_.TotalEntries = uint16_t(written_.size());
-        Put32(cd, kSigEnd);
-        Put16(cd, 0), Put16(cd, 0), Put16(cd, end_.EntriesOnDisk), Put16(cd, end_.TotalEntries);
-        Put32(cd, end_.CentralDirSize), Put32(cd, end_.CentralDirOffset);
-        Put16(cd, uint16_t(end_.Comment.size()));
+        AppendU32LE(cd, kSigEnd);
+        AppendU16LE(cd, 0), AppendU16LE(cd, 0), AppendU16LE(cd, end_.EntriesOnDisk), AppendU16LE(cd, end_.TotalEntries);
+        AppendU32LE(cd, end_.CentralDirSize), AppendU32LE(cd, end_.CentralDirOffset);
+        AppendU16LE(cd, uint16_t(end_.Comment.size()));
         cd += end_.Comment;
         mode_ = zmClosed;
         stream_->WriteText(cd);
@@ -405,8 +401,8 @@ bool TXLSZipArchive::FindEndRecord(int64_t size, int64_t& at) {
     const auto* t = reinterpret_cast<const unsigned char*>(tail.data());
     int64_t fallback = -1;
     for (int64_t i = span - int64_t(kEndSize); i >= 0; --i) {
-        if (t[i] != 0x50 || U32(t + i) != kSigEnd) continue;
-        const int64_t commentEnd = i + int64_t(kEndSize) + U16(t + i + 20);
+        if (t[i] != 0x50 || GetU32LE(t + i) != kSigEnd) continue;
+        const int64_t commentEnd = i + int64_t(kEndSize) + GetU16LE(t + i + 20);
         if (commentEnd == span) {
             at = size - span + i;
             return true;
@@ -422,13 +418,13 @@ void TXLSZipArchive::ReadCentralDirectory(int64_t endAt, int64_t size) {
     unsigned char e[kEndSize];
     stream_->Seek(endAt, TSeekOrigin::Beginning);
     stream_->ReadBuffer(e, kEndSize);
-    end_.DiskNumber = U16(e + 4);
-    end_.CentralDirDisk = U16(e + 6);
-    end_.EntriesOnDisk = U16(e + 8);
-    end_.TotalEntries = U16(e + 10);
-    end_.CentralDirSize = U32(e + 12);
-    end_.CentralDirOffset = U32(e + 16);
-    const uint16_t commentLen = U16(e + 20);
+    end_.DiskNumber = GetU16LE(e + 4);
+    end_.CentralDirDisk = GetU16LE(e + 6);
+    end_.EntriesOnDisk = GetU16LE(e + 8);
+    end_.TotalEntries = GetU16LE(e + 10);
+    end_.CentralDirSize = GetU32LE(e + 12);
+    end_.CentralDirOffset = GetU32LE(e + 16);
+    const uint16_t commentLen = GetU16LE(e + 20);
     const int64_t commentAvail = std::min<int64_t>(commentLen, size - endAt - int64_t(kEndSize));
     end_.Comment.resize(size_t(commentAvail));
     stream_->ReadBuffer(end_.Comment.data(), end_.Comment.size());
@@ -437,7 +433,7 @@ void TXLSZipArchive::ReadCentralDirectory(int64_t endAt, int64_t size) {
         unsigned char loc[4];
         stream_->Seek(endAt - 20, TSeekOrigin::Beginning);
         stream_->ReadBuffer(loc, 4);
-        if (U32(loc) == kSigZip64Locator) throw EFormatError("ZIP64 archives are not supported");
+        if (GetU32LE(loc) == kSigZip64Locator) throw EFormatError("ZIP64 archives are not supported");
     }
     if (end_.DiskNumber != 0 || end_.CentralDirDisk != 0 || end_.EntriesOnDisk != end_.TotalEntries)
         throw EFormatError("Multi-disk ZIP archives are not supported");
@@ -453,15 +449,15 @@ void TXLSZipArchive::ReadCentralDirectory(int64_t endAt, int64_t size) {
     size_t at = 0;
     items_.reserve(end_.EntriesOnDisk);
     for (unsigned i = 0; i < end_.EntriesOnDisk; ++i) {
-        if (cd.size() - at < kCentralSize || U32(p + at) != kSigCentral)
+        if (cd.size() - at < kCentralSize || GetU32LE(p + at) != kSigCentral)
             throw EFormatError("File is not a valid ZIP file");
         TCentralDirectoryFile c;
         const unsigned char* r = p + at;
-        c.VersionMadeBy = U16(r + 4), c.VersionNeeded = U16(r + 6), c.Flags = U16(r + 8), c.Method = U16(r + 10);
-        c.DosDateTime = U32(r + 12), c.Crc32 = U32(r + 16), c.CompressedSize = U32(r + 20), c.UncompressedSize = U32(r + 24);
-        const size_t nameLen = U16(r + 28), extraLen = U16(r + 30), commentLen2 = U16(r + 32);
-        c.DiskStart = U16(r + 34), c.InternalAttributes = U16(r + 36), c.ExternalAttributes = U32(r + 38);
-        c.LocalHeaderOffset = U32(r + 42);
+        c.VersionMadeBy = GetU16LE(r + 4), c.VersionNeeded = GetU16LE(r + 6), c.Flags = GetU16LE(r + 8), c.Method = GetU16LE(r + 10);
+        c.DosDateTime = GetU32LE(r + 12), c.Crc32 = GetU32LE(r + 16), c.CompressedSize = GetU32LE(r + 20), c.UncompressedSize = GetU32LE(r + 24);
+        const size_t nameLen = GetU16LE(r + 28), extraLen = GetU16LE(r + 30), commentLen2 = GetU16LE(r + 32);
+        c.DiskStart = GetU16LE(r + 34), c.InternalAttributes = GetU16LE(r + 36), c.ExternalAttributes = GetU32LE(r + 38);
+        c.LocalHeaderOffset = GetU32LE(r + 42);
         if (cd.size() - at - kCentralSize < nameLen + extraLen + commentLen2)
             throw EFormatError("File is not a valid ZIP file");
         c.Name.assign(cd, at + kCentralSize, nameLen);
@@ -485,11 +481,11 @@ void TXLSZipArchive::ReadLocalHeader(TCentralDirectoryFile& central, TLocalFile&
     unsigned char h[kLocalSize];
     stream_->Seek(central.LocalHeaderOffset, TSeekOrigin::Beginning);
     stream_->ReadBuffer(h, kLocalSize);
-    if (U32(h) != kSigLocal) throw EFormatError("Unknown zip file");
-    local.VersionNeeded = U16(h + 4), local.Flags = U16(h + 6), local.Method = U16(h + 8);
-    local.DosDateTime = U32(h + 10), local.Crc32 = U32(h + 14);
-    local.CompressedSize = U32(h + 18), local.UncompressedSize = U32(h + 22);
-    const size_t nameLen = U16(h + 26), extraLen = U16(h + 28);
+    if (GetU32LE(h) != kSigLocal) throw EFormatError("Unknown zip file");
+    local.VersionNeeded = GetU16LE(h + 4), local.Flags = GetU16LE(h + 6), local.Method = GetU16LE(h + 8);
+    local.DosDateTime = GetU32LE(h + 10), local.Crc32 = GetU32LE(h + 14);
+    local.CompressedSize = GetU32LE(h + 18), local.UncompressedSize = GetU32LE(h + 22);
+    const size_t nameLen = GetU16LE(h + 26), extraLen = GetU16LE(h + 28);
     const uint64_t dataPos = uint64_t(central.LocalHeaderOffset) + kLocalSize + nameLen + extraLen;
     if (dataPos > uint64_t(limit))
         throw EFormatError(Format("ZIP entry \"%s\": local header lies outside the archive", name.c_str()));
@@ -515,13 +511,13 @@ void TXLSZipArchive::ScanLocalHeaders(int64_t size) {
         unsigned char h[kLocalSize];
         stream_->Seek(pos, TSeekOrigin::Beginning);
         stream_->ReadBuffer(h, kLocalSize);
-        if (U32(h) != kSigLocal) break;
-        const uint16_t flags = U16(h + 6);
-        const size_t nameLen = U16(h + 26), extraLen = U16(h + 28);
+        if (GetU32LE(h) != kSigLocal) break;
+        const uint16_t flags = GetU16LE(h + 6);
+        const size_t nameLen = GetU16LE(h + 26), extraLen = GetU16LE(h + 28);
         TCentralDirectoryFile c;
-        c.VersionNeeded = U16(h + 4), c.Flags = flags, c.Method = U16(h + 8);
-        c.DosDateTime = U32(h + 10), c.Crc32 = U32(h + 14);
-        c.CompressedSize = U32(h + 18), c.UncompressedSize = U32(h + 22);
+        c.VersionNeeded = GetU16LE(h + 4), c.Flags = flags, c.Method = GetU16LE(h + 8);
+        c.DosDateTime = GetU32LE(h + 10), c.Crc32 = GetU32LE(h + 14);
+        c.CompressedSize = GetU32LE(h + 18), c.UncompressedSize = GetU32LE(h + 22);
         c.LocalHeaderOffset = uint32_t(pos);
         if (pos > int64_t(0xFFFFFFFFu) || (flags & 8)) break;
         if (uint64_t(pos) + kLocalSize + nameLen > uint64_t(size))
@@ -588,10 +584,10 @@ std::string TXLSZipArchive::PrepareName(const std::string& name) {
 
 void TXLSZipArchive::WriteLocalHeader(const TLocalFile& l, int64_t at) {
     std::string h;
-    Put32(h, kSigLocal);
-    Put16(h, l.VersionNeeded), Put16(h, l.Flags), Put16(h, l.Method);
-    Put32(h, l.DosDateTime), Put32(h, l.Crc32), Put32(h, l.CompressedSize), Put32(h, l.UncompressedSize);
-    Put16(h, uint16_t(l.Name.size())), Put16(h, uint16_t(l.Extra.size()));
+    AppendU32LE(h, kSigLocal);
+    AppendU16LE(h, l.VersionNeeded), AppendU16LE(h, l.Flags), AppendU16LE(h, l.Method);
+    AppendU32LE(h, l.DosDateTime), AppendU32LE(h, l.Crc32), AppendU32LE(h, l.CompressedSize), AppendU32LE(h, l.UncompressedSize);
+    AppendU16LE(h, uint16_t(l.Name.size())), AppendU16LE(h, uint16_t(l.Extra.size()));
     h += l.Name, h += l.Extra;
     stream_->Seek(at, TSeekOrigin::Beginning);
     stream_->WriteText(h);
