@@ -92,8 +92,6 @@ public:
     void CreateTable(const std::string& database, const std::string& tableName, const TTableMembers& members);
     // Deletes the table with its memo and index files. A missing table file is an error.
     void DropTable();
-    void DropMemoFile();
-    void DropIndexFile();
 
     // --- Maintenance (UDBFDBaseMaintain.cpp) ------------------------------------------------
     // Removes every record: a new table with the same header bytes and no record, an empty
@@ -127,7 +125,7 @@ public:
     // memo file goes with the last memo field and comes with the first. Throws EFormatError
     // for a missing or repeated field, a layout the variant cannot hold, and dBase VII tables.
     // Locks, space and state as ZapTable.
-    void AlterTable(TAlterOperation operation, const TTableMembers& members);
+    virtual void AlterTable(TAlterOperation operation, const TTableMembers& members);
     // Writes beside the open table the new set of a table emptied: a table file with the same
     // header bytes and no record (written first, see TDBFRewrite), an index file whose tags
     // hold no key and an empty memo file, and registers them with `rewrite` (index, memo,
@@ -148,7 +146,8 @@ public:
     // First field whose name equals `name` without regard to case; -1 when none.
     int GetFieldNo(const std::string& name) const;
     bool GetFieldIsKey(int fieldNo) const;
-    int GetFieldDbfType(int fieldNo) const;
+    // The provider's type code of a field (2501 text, 2515 number, ...; see DescribeField).
+    virtual int GetFieldDbfType(int fieldNo) const;
     int FieldOffset(int fieldNo) const { return offsets_.at(size_t(fieldNo)); }
     int FieldLength(int fieldNo) const { return lengths_.at(size_t(fieldNo)); }
 
@@ -309,13 +308,29 @@ protected:
     virtual int MaxFieldCount() const { return 128; }
     virtual int MaxRecordLength() const { return 4000; }
     virtual int MaxFieldNameLength() const { return 10; }
-    // The version byte and header year that CreateTable writes.
+    // The version byte (before the memo mark) and header year that CreateTable writes.
     virtual uint8_t BaseVersionByte() const;
     virtual int HeaderYear(int year) const;
-    // Length of the descriptor block with its terminator (FoxPro families enlarge it).
+    // Length of the descriptor block with its terminator (Visual FoxPro enlarges it).
     virtual size_t DescriptorBlockLength(size_t terminatedLength) const;
+    // Whether the files have dBase VII's structure: a 68-byte header with a language-driver
+    // name, and 48-byte field descriptors.
+    virtual bool Level7Structure() const { return false; }
+    // Whether the header just read marks a memo file (bit 7 of the version byte here).
+    virtual bool HeaderMarksMemo() const;
+    // The code page the header names (0 for none known), and the one a new table records:
+    // the chosen one, else the system's ANSI code page.
+    virtual int HeaderCodePage() const;
+    virtual TDBFCodePage NewTableCodePage() const;
+    // Records `codePage` in the header of a new table (the language-driver byte here).
+    virtual void PutHeaderCodePage(TDBFCodePage codePage);
+    // Whether the descriptors mark each field that a tag keys alone (dBase IV and V).
+    virtual bool MarksKeyedFields() const { return false; }
+    // Whether a table without records still ends in the end-of-file byte (all but Visual FoxPro).
+    virtual bool EndMarkerWithoutRecords() const { return true; }
     // Length of a field in the structure check of Prepare; throws for a wrong one.
     virtual void CheckFieldSize(int fieldNo, char letter, int length);
+    [[noreturn]] void RaiseWrongFieldSize(int fieldNo, char letter, int length) const;
 
     // A tag name made of what MDX and CDX files accept in one (letters, digits, '_'), upper case.
     static std::string TagNameOf(const std::string& name);
@@ -393,6 +408,9 @@ protected:
         int Length = 0;
     };
     std::vector<TAlterField> AlterLayout(TAlterOperation operation, const TColumnInfo& column);
+    // Adds to an altered layout what the variant keeps beside the fields (Visual FoxPro: the
+    // null-flags field and each field's offset).
+    virtual void CompleteAlterLayout(std::vector<TAlterField>& layout) const { (void)layout; }
     // The header and descriptor block of the altered layout, counting no record.
     std::vector<uint8_t> AlterHead(const std::vector<uint8_t>& oldHead, const std::vector<TAlterField>& layout,
                                    bool hasMemo, bool indexed);

@@ -31,6 +31,28 @@ TDBFDBaseVII::TDBFDBaseVII(const std::string& database, const std::string& table
     fieldSize_ = int(DBFDescriptor::Size7);
 }
 
+int TDBFDBaseVII::HeaderCodePage() const {
+    return CodePageOfLanguageDriverName(DescriptorFieldName7(header_.data() + DBFHeader::LangDrvName));
+}
+
+TDBFCodePage TDBFDBaseVII::NewTableCodePage() const {
+    // The default driver's name is written when it stands for the system's ANSI code page.
+    const int ansi = SystemAnsiCodePage();
+    if (codePage_ == dpDefault && CodePageOfLanguageDriverName(LanguageDriverName(dpDefault)) == ansi) return dpDefault;
+    return TDBFDBaseIV::NewTableCodePage();
+}
+
+void TDBFDBaseVII::PutHeaderCodePage(TDBFCodePage codePage) {
+    const std::string name = LanguageDriverName(codePage);
+    std::memcpy(header_.data() + DBFHeader::LangDrvName, name.data(), std::min(name.size(), DBFHeader::LangDrvNameLength));
+}
+
+void TDBFDBaseVII::AlterTable(TAlterOperation, const TTableMembers& members) {
+    if (members.Columns.size() != 1)
+        throw EFormatError(Format("Error: Members.Columns length %d isntead of 1", int(members.Columns.size())));
+    throw EFormatError(Format("ALTER TABLE is not supported for dBase VII tables (%s)", fileName_.c_str()));
+}
+
 bool TDBFDBaseVII::IsSupportedFieldType(char letter) const {
     return TDBFDBaseIV::IsSupportedFieldType(letter) || letter == '+' || letter == '@' || letter == 'B' ||
            letter == 'F' || letter == 'G' || letter == 'I' || letter == 'O';

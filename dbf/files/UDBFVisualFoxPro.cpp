@@ -270,7 +270,47 @@ void TDBFVisualFoxPro::FillFieldDescriptor(uint8_t* descriptor, const TColumnInf
 }
 
 size_t TDBFVisualFoxPro::DescriptorBlockLength(size_t terminatedLength) const {
-    return TDBFDBase::DescriptorBlockLength(terminatedLength);
+    // Room for the 263-byte backlink area, kept so that records start past a multiple of 8.
+    size_t n = terminatedLength + 256;
+    if (n % 8 != 0) n = 8 * (n / 8 + 1) + 1;
+    return n;
+}
+
+bool TDBFVisualFoxPro::FieldStoredInMemo(char letter) const {
+    return GetFieldTypeIsMemo(letter) || letter == 'G' || letter == 'M';
+}
+
+void TDBFVisualFoxPro::CheckFieldSize(int fieldNo, char letter, int length) {
+    if (letter != 'B') return TDBFFoxPro::CheckFieldSize(fieldNo, letter, length);
+    if (!(IgnoreMetadataErrors() ? length >= 8 : length == 8)) RaiseWrongFieldSize(fieldNo, letter, length);
+}
+
+int TDBFVisualFoxPro::GetFieldDbfType(int fieldNo) const {
+    return GetFieldType(fieldNo) == 'B' ? 2513 : TDBFFoxPro::GetFieldDbfType(fieldNo);
+}
+
+void TDBFVisualFoxPro::CompleteAlterLayout(std::vector<TAlterField>& layout) const {
+    // The null and length bits of the fields live in a hidden last field.
+    int bits = 0;
+    for (const TAlterField& a : layout) {
+        const char letter = char(a.Descriptor[DBFDescriptor::Type]);
+        bits += IsVarLength(letter) ? 1 : 0;
+        bits += (a.Descriptor[DBFDescriptor::FPFlags] & DBFDescriptor::FPFlagNullable) ? 1 : 0;
+    }
+    if (const int length = GetNullFlagsLength(bits); length > 0) {
+        TAlterField flags{std::vector<uint8_t>(size_t(fieldSize_), 0), -1, false, length};
+        std::memcpy(flags.Descriptor.data(), "_NullFlags", 10);
+        flags.Descriptor[DBFDescriptor::Type] = '0';
+        flags.Descriptor[DBFDescriptor::Length] = uint8_t(length);
+        flags.Descriptor[DBFDescriptor::FPFlags] = DBFDescriptor::FPFlagSystem | DBFDescriptor::FPFlagBinary;
+        layout.push_back(std::move(flags));
+    }
+    // Each descriptor states where its field starts in the record.
+    int recordLength = 1;
+    for (TAlterField& a : layout) {
+        PutU32LE(a.Descriptor.data() + DBFDescriptor::Offset, uint32_t(recordLength));
+        recordLength += a.Length;
+    }
 }
 
 void TDBFVisualFoxPro::InitRecordBuffer() {
