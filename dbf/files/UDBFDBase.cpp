@@ -647,10 +647,6 @@ void TDBFDBase::WriteHeader() {
     stream_->SetDeferredHead(header_.data(), size_t(headerSize_));
 }
 
-void TDBFDBase::MarkHeaderDirty() {
-    WriteHeader();
-}
-
 void TDBFDBase::WriteFieldDescriptor(int fieldNo) {
     if (!stream_) return;
     Flush();
@@ -797,8 +793,6 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     offsets_.assign(size_t(count), 0);
     lengths_.assign(size_t(count), 0);
     alignments_.assign(size_t(count), naRight);
-    fieldNoToFieldMaskIndex_.assign(size_t(count), 0);
-    fieldNoToFieldHasLenIndex_.assign(size_t(count), 0);
     constraints_.clear();
     keyFields_.assign(size_t(count), false);
     fields_.assign(size_t(count) * size_t(fieldSize_), 0);
@@ -858,8 +852,6 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         lengths_.push_back(0);
         alignments_.push_back(naRight);
         keyFields_.push_back(false);
-        fieldNoToFieldMaskIndex_.push_back(0);
-        fieldNoToFieldHasLenIndex_.push_back(0);
         FillFieldDescriptor(fields_.data() + size_t(i) * size_t(fieldSize_), nullFlags, recordLength);
         lengths_[size_t(i)] = GetFieldLength(i);
         nullMaskFieldIndex_ = i;

@@ -256,7 +256,6 @@ public:
     // --- Options --------------------------------------------------------------------------
     const std::string& FileName() const { return fileName_; }
     TDBFFormat DBFFormat() const { return dbfFormat_; }
-    bool Prepared() const { return false; }
     TIndexFileType IndexFileType() const { return indexFileType_; }
     TDBFIndexFile* IndexFile() const { return indexFile_.get(); }
     TDBFMemoFile* MemoFile() const { return memo_.get(); }
@@ -453,7 +452,6 @@ protected:
     uint8_t* FieldBytes(int fieldNo) { return recordBuffer_.data() + offsets_[size_t(fieldNo)]; }
     const uint8_t* FieldBytes(int fieldNo) const { return recordBuffer_.data() + offsets_[size_t(fieldNo)]; }
     void CheckFieldNo(int fieldNo) const;
-    void MarkHeaderDirty();
 
     TDBFFormat dbfFormat_ = dfdBaseIII;
     std::string fileName_;
@@ -487,7 +485,6 @@ protected:
     std::vector<TStaleKey> staleKeys_;
     std::vector<TDBFDBase7StandardDescriptor> constraints_;
     int64_t propDataOffs_ = 0;
-    std::vector<uint8_t> fieldNoToFieldMaskIndex_, fieldNoToFieldHasLenIndex_;
     int nullMaskFieldIndex_ = 0;
     bool inTransaction_ = false;
     std::vector<TDBFTransactionBuffer> transactionData_;
