@@ -351,10 +351,7 @@ void TDBFDBase::CheckFieldSize(int fieldNo, char letter, int length) {
     case 'I':
     case '+': ok = lax ? length >= 4 : length == 4; break;
     case 'L': ok = lax ? length >= 1 : length == 1; break;
-    case '0':
-        ok = length >= 1;
-        nullMaskFieldIndex_ = fieldNo;
-        break;
+    case '0': ok = length >= 1; break;
     case 'P':
         throw EFormatError(Format("Type %c not implemented yet\r\n%s", letter, fileName_.c_str()));
     default:
@@ -428,7 +425,6 @@ void TDBFDBase::Prepare() {
     lengths_.assign(size_t(fieldCount_), 0);
     alignments_.assign(size_t(fieldCount_), naRight);
     keyFields_.assign(size_t(fieldCount_), false);
-    nullMaskFieldIndex_ = 0;
     int offset = hasDeletedFlag_ ? 1 : 0;
     for (int i = 0; i < fieldCount_; ++i) {
         offsets_[size_t(i)] = offset;
@@ -854,7 +850,6 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         keyFields_.push_back(false);
         FillFieldDescriptor(fields_.data() + size_t(i) * size_t(fieldSize_), nullFlags, recordLength);
         lengths_[size_t(i)] = GetFieldLength(i);
-        nullMaskFieldIndex_ = i;
     }
     if (recordLength > MaxRecordLength())
         throw EFormatError(Format("Records of table %s would be %d bytes long; a %s table allows at most %d",

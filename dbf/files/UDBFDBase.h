@@ -256,10 +256,8 @@ public:
     // --- Options --------------------------------------------------------------------------
     const std::string& FileName() const { return fileName_; }
     TDBFFormat DBFFormat() const { return dbfFormat_; }
-    TIndexFileType IndexFileType() const { return indexFileType_; }
     TDBFIndexFile* IndexFile() const { return indexFile_.get(); }
     TDBFMemoFile* MemoFile() const { return memo_.get(); }
-    int NullMaskFieldIndex() const { return nullMaskFieldIndex_; }
     bool ForceReadOnly() const { return forceReadOnly_; }
     bool ForceExclusive() const { return forceExclusive_; }
     // The code page of character data: the forced one, else the header's, else the
@@ -271,8 +269,6 @@ public:
     void SetConnectMode(TDBFConnectMode value) { connectMode_ = value; }
     TDBFIdentifierCase IdentifierCase() const { return identifierCase_; }
     void SetIdentifierCase(TDBFIdentifierCase value) { identifierCase_ = value; }
-    TDBFIndexKind IndexOnReading() const { return indexOnReading_; }
-    void SetIndexOnReading(TDBFIndexKind value) { indexOnReading_ = value; }
     bool IgnoreDataErrors() const { return ignoreDataErrors_; }
     void SetIgnoreDataErrors(bool value) { ignoreDataErrors_ = value; }
     bool IgnoreMetadataErrors() const { return ignoreMetadataErrors_; }
@@ -281,7 +277,6 @@ public:
     void SetAllFieldsAsNullable(bool value) { allFieldsAsNullable_ = value; }
     bool HasDbtMemoFiles() const { return hasDbtMemoFiles_; }
     const uint8_t* Header() const { return header_.data(); }
-    TDBFStream* GetStream() const { return stream_.get(); }
     // Replaces the open table stream (a pack swaps in the rebuilt file); returns the old one.
     std::unique_ptr<TDBFStream> SetStream(std::unique_ptr<TDBFStream> stream) {
         std::swap(stream, stream_);
@@ -485,7 +480,6 @@ protected:
     std::vector<TStaleKey> staleKeys_;
     std::vector<TDBFDBase7StandardDescriptor> constraints_;
     int64_t propDataOffs_ = 0;
-    int nullMaskFieldIndex_ = 0;
     bool inTransaction_ = false;
     std::vector<TDBFTransactionBuffer> transactionData_;
     TDBFCodePage codePage_ = dpDefault;
@@ -493,7 +487,6 @@ protected:
     int textCodePage_ = 0;  // encoding_ resolved (the ANSI code page looked up once)
     TDBFConnectMode connectMode_ = cmShared;
     bool forceReadOnly_ = false, forceExclusive_ = false;
-    TDBFIndexKind indexOnReading_ = ikNative;
     bool ignoreDataErrors_ = false;
     bool ignoreMetadataErrors_ = false;
     bool hasDeletedFlag_ = true;
