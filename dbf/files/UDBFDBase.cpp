@@ -20,6 +20,7 @@
 #include "UDBFFoxPro.h"
 #include "UDBFHiPerSix.h"
 #include "UDBFRewrite.h"
+#include "UDBFTableHead.h"
 #include "UDBFTableName.h"
 #include "UDBFVisualFoxPro.h"
 #include "UDateTime.h"
@@ -303,26 +304,17 @@ void TDBFDBase::ReadHeader() {
     if (level7 != Level7Structure())
         throw EFormatError(Format("\"%s\" is %s dBase VII table and cannot be opened as %s", fileName_.c_str(),
                                   level7 ? "a" : "not a", DBFFormatName(dbfFormat_)));
-    // Every count and offset is checked against the file before it is used.
-    const int32_t numRecs = int32_t(GetU32LE(header_.data() + DBFHeader::NumRecs));
-    recordsOnDisk_ = uint32_t(numRecs);
-    const uint16_t dataOffset = GetU16LE(header_.data() + DBFHeader::DataOffset);
-    const uint16_t recLen = GetU16LE(header_.data() + DBFHeader::RecLen);
-    if (numRecs < 0)
-        throw EFormatError(Format("Invalid record count (%d): %s", numRecs, fileName_.c_str()));
-    if (dataOffset < headerSize_ || dataOffset > fileSize_)
-        throw EFormatError(Format("Invalid header length (%d, file size %llu): %s", int(dataOffset),
-                                  (unsigned long long)fileSize_, fileName_.c_str()));
+    recordsOnDisk_ = GetU32LE(header_.data() + DBFHeader::NumRecs);
+    const TDBFHeadCounts counts = ReadHeadCounts(header_.data(), size_t(headerSize_), fileSize_, fileName_);
     // A file shorter than its count lost records it had counted (another program cut it, or
     // wrote its header first). Only its whole records are read, and only when data errors are
     // ignored; it is never written, so that nothing lands behind the hole.
     torn_ = false;
-    if (recLen > 0 && uint64_t(dataOffset) + uint64_t(numRecs) * recLen > fileSize_) {
-        const int32_t whole = int32_t((fileSize_ - dataOffset) / recLen);
-        if (!ignoreDataErrors_) throw EFormatError(TornMessage(numRecs, whole));
+    if (counts.WholeRecords < counts.RecordCount) {
+        if (!ignoreDataErrors_) throw EFormatError(TornMessage(counts.RecordCount, counts.WholeRecords));
         torn_ = true;
-        tornCount_ = numRecs;
-        SetRecordCount(whole);
+        tornCount_ = counts.RecordCount;
+        SetRecordCount(counts.WholeRecords);
     }
 
     encoding_ = codePage_ != dpDefault ? LanguageDriverCodePages[size_t(codePage_)] : HeaderCodePage();
@@ -396,29 +388,8 @@ void TDBFDBase::Prepare() {
     if (recLen == 0) throw EFormatError(Format("Invalid record size (%d): %s", 0, fileName_.c_str()));
     recordBuffer_.assign(recLen, ' ');
     fields_.clear();
-
     TDBFStream& s = *stream_;
-    s.Seek(size_t(headerSize_));
-    std::vector<uint8_t> descriptor(static_cast<size_t>(fieldSize_), 0);
-    while (s.Position() + uint64_t(fieldSize_) <= dataOffset) {
-        const uint64_t at = s.Position();
-        const size_t got = s.Read(descriptor.data(), descriptor.size());
-        if (got > 0 && descriptor[0] == DBFDescriptor::Terminator) {
-            s.Seek(at + 1);
-            break;
-        }
-        if (got != descriptor.size()) throw EFormatError(Format("error: readed %d", int(got)));
-        fields_.insert(fields_.end(), descriptor.begin(), descriptor.end());
-    }
-    // A descriptor block cut short by the data offset may still end in its terminator.
-    if (s.Position() < dataOffset && s.Position() + uint64_t(fieldSize_) > dataOffset) {
-        uint8_t b = 0;
-        const uint64_t at = s.Position();
-        if (s.Read(&b, 1) == 1 && b == DBFDescriptor::Terminator)
-            s.Seek(at + 1);
-        else
-            s.Seek(at);
-    }
+    fields_ = ReadDescriptorBlock(s, size_t(headerSize_), size_t(fieldSize_), dataOffset);
     fieldCount_ = GetFieldCount();
 
     offsets_.assign(size_t(fieldCount_), 0);
