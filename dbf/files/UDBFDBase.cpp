@@ -392,15 +392,13 @@ void TDBFDBase::Prepare() {
     fields_ = ReadDescriptorBlock(s, size_t(headerSize_), size_t(fieldSize_), dataOffset);
     fieldCount_ = GetFieldCount();
 
-    offsets_.assign(size_t(fieldCount_), 0);
-    lengths_.assign(size_t(fieldCount_), 0);
-    alignments_.assign(size_t(fieldCount_), naRight);
+    layout_.Reset(size_t(fieldCount_));
     keyFields_.assign(size_t(fieldCount_), false);
     int offset = hasDeletedFlag_ ? 1 : 0;
     for (int i = 0; i < fieldCount_; ++i) {
-        offsets_[size_t(i)] = offset;
-        lengths_[size_t(i)] = GetFieldLength(i);
-        offset += lengths_[size_t(i)];
+        layout_.SetOffset(size_t(i), offset);
+        layout_.SetLength(size_t(i), GetFieldLength(i));
+        offset += layout_.Length(i);
     }
     for (int i = 0; i < fieldCount_; ++i) {
         const char letter = GetFieldType(i);
@@ -408,7 +406,7 @@ void TDBFDBase::Prepare() {
             throw EFormatError(Format("Type \"%s\" of the field \"%s\" is not allowed for a table of type %s (%s).",
                                       letter == 0 ? "0" : std::string(1, letter).c_str(), GetFieldName(i).c_str(),
                                       DBFFormatName(dbfFormat_), fileName_.c_str()));
-        CheckFieldSize(i, letter, lengths_[size_t(i)]);
+        CheckFieldSize(i, letter, layout_.Length(i));
     }
     if (offset > recLen)
         throw EFormatError(Format("Record length %d is shorter than the fields need (%d): %s", int(recLen), offset,
@@ -757,9 +755,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         throw EFormatError(Format("Table %s has %d fields; a %s table holds at most %d", fileName_.c_str(), count,
                                   DBFFormatName(dbfFormat_), MaxFieldCount()));
     fieldCount_ = count;
-    offsets_.assign(size_t(count), 0);
-    lengths_.assign(size_t(count), 0);
-    alignments_.assign(size_t(count), naRight);
+    layout_.Reset(size_t(count));
     constraints_.clear();
     keyFields_.assign(size_t(count), false);
     fields_.assign(size_t(count) * size_t(fieldSize_), 0);
@@ -788,9 +784,9 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         const uint8_t flagMDX = d[flagMDXAt];
         std::fill(d, d + fieldSize_, 0);
         d[flagMDXAt] = flagMDX;
-        offsets_[size_t(i)] = recordLength - (hasDeletedFlag_ ? 0 : 1);
+        layout_.SetOffset(size_t(i), recordLength - (hasDeletedFlag_ ? 0 : 1));
         FillFieldDescriptor(d, members.Columns[size_t(i)], recordLength);
-        lengths_[size_t(i)] = GetFieldLength(i);
+        layout_.SetLength(size_t(i), GetFieldLength(i));
         if (FieldStoredInMemo(GetFieldType(i))) hasMemo = true;
 
         // Names cut to the variant's length may collide: the later one gets a number.
@@ -815,12 +811,10 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         nullFlags.NotNull = true;
         fields_.resize(fields_.size() + size_t(fieldSize_), 0);
         const int i = fieldCount_++;
-        offsets_.push_back(recordLength - (hasDeletedFlag_ ? 0 : 1));
-        lengths_.push_back(0);
-        alignments_.push_back(naRight);
+        layout_.Add(recordLength - (hasDeletedFlag_ ? 0 : 1), 0);
         keyFields_.push_back(false);
         FillFieldDescriptor(fields_.data() + size_t(i) * size_t(fieldSize_), nullFlags, recordLength);
-        lengths_[size_t(i)] = GetFieldLength(i);
+        layout_.SetLength(size_t(i), GetFieldLength(i));
     }
     if (recordLength > MaxRecordLength())
         throw EFormatError(Format("Records of table %s would be %d bytes long; a %s table allows at most %d",

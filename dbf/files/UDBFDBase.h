@@ -1,6 +1,8 @@
 // UDBFDBase.h — the object for one DBF table file: its variant, options, header and field
 // descriptors, the open table, memo and index files, and the current record. This class is
 // the dBase III table; the other variants derive from it and override its virtual slots.
+// Where each field lies in a record is a TDBFRecordLayout; the head of the file is read by
+// the functions of UDBFTableHead.h.
 // Usage: construct for a folder and table name, then Prepare + Open to read, or CreateTable.
 // Records are counted from 0 and fields from 0. Text in and out is UTF-8; the table's code
 // page applies only to the bytes in the files.
@@ -17,6 +19,7 @@
 #include "UDBFIndexKey.h"
 #include "UDBFKeyExpression.h"
 #include "UDBFMemoFile.h"
+#include "UDBFRecordLayout.h"
 #include "UDBFStream.h"
 #include "UException.h"
 #include "UFormatSettings.h"
@@ -148,8 +151,8 @@ public:
     bool GetFieldIsKey(int fieldNo) const;
     // The provider's type code of a field (2501 text, 2515 number, ...; see DescribeField).
     virtual int GetFieldDbfType(int fieldNo) const;
-    int FieldOffset(int fieldNo) const { return offsets_.at(size_t(fieldNo)); }
-    int FieldLength(int fieldNo) const { return lengths_.at(size_t(fieldNo)); }
+    int FieldOffset(int fieldNo) const { return layout_.OffsetAt(fieldNo); }
+    int FieldLength(int fieldNo) const { return layout_.LengthAt(fieldNo); }
 
     virtual bool IsNullFlagsField(int fieldNo) const;
     virtual bool IsSupportedFieldType(char letter) const;
@@ -312,8 +315,8 @@ protected:
     virtual bool Level7Structure() const { return false; }
     // Whether the header just read marks a memo file (bit 7 of the version byte here).
     virtual bool HeaderMarksMemo() const;
-    // The code page the header names (0 for none known), and the one a new table records:
-    // the chosen one, else the system's ANSI code page.
+    // The code page the header names, and the one a new table records: the chosen one, else
+    // the system's ANSI code page.
     virtual int HeaderCodePage() const;
     virtual TDBFCodePage NewTableCodePage() const;
     // Records `codePage` in the header of a new table (the language-driver byte here).
@@ -444,8 +447,8 @@ protected:
     void SetCharField(int fieldNo, const TVirtualValue& value);
     void SetMemoField(int fieldNo, const TVirtualValue& value, bool compareOld);
     TFieldVariant ReadMemoField(int fieldNo, uint32_t block, uint32_t length);
-    uint8_t* FieldBytes(int fieldNo) { return recordBuffer_.data() + offsets_[size_t(fieldNo)]; }
-    const uint8_t* FieldBytes(int fieldNo) const { return recordBuffer_.data() + offsets_[size_t(fieldNo)]; }
+    uint8_t* FieldBytes(int fieldNo) { return recordBuffer_.data() + layout_.Offset(fieldNo); }
+    const uint8_t* FieldBytes(int fieldNo) const { return recordBuffer_.data() + layout_.Offset(fieldNo); }
     void CheckFieldNo(int fieldNo) const;
 
     TDBFFormat dbfFormat_ = dfdBaseIII;
@@ -457,9 +460,7 @@ protected:
     std::vector<uint8_t> fields_;
     int fieldCount_ = 0;
     int fieldSize_ = 32;
-    std::vector<int> offsets_;
-    std::vector<int> lengths_;
-    std::vector<TNumericAlignment> alignments_;
+    TDBFRecordLayout layout_;  // where each field lies in recordBuffer_
     std::vector<bool> keyFields_;
     std::vector<uint8_t> header_;
     int headerSize_ = 32;

@@ -205,7 +205,7 @@ TFieldVariant TDBFDBase::FieldValueForKey(int fieldNo) {
     if ((GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagNullable) && GetFieldNull(fieldNo))
         return TFieldVariant::Null();
     const uint8_t* bytes = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     const std::string raw(reinterpret_cast<const char*>(bytes), length);
     switch (GetFieldType(fieldNo)) {
     case 'C': return TFieldVariant::Text(DecodeText(bytes, length));
@@ -241,7 +241,7 @@ TIndexKeyValue TDBFDBase::KeyValueOfField(int fieldNo, char keyType) {
     if ((GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagNullable) && GetFieldNull(fieldNo))
         return TIndexKeyValue();
     const uint8_t* bytes = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     const std::string raw(reinterpret_cast<const char*>(bytes), length);
     switch (GetFieldType(fieldNo)) {
     case 'C': return TIndexKeyValue::Text(raw);  // the bytes as stored, in the table's code page

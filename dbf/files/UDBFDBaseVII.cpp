@@ -149,7 +149,7 @@ void TDBFDBaseVII::InitRecordBuffer() {
     for (int i = 0; i < fieldCount_; ++i) {
         const char letter = GetFieldType(i);
         if (letter == 'I' || letter == '+' || letter == 'O' || letter == '@')
-            std::memset(FieldBytes(i), 0, size_t(lengths_[size_t(i)]));
+            std::memset(FieldBytes(i), 0, size_t(layout_.Length(i)));
     }
 }
 
@@ -283,7 +283,7 @@ void TDBFDBaseVII::DescribeField(int fieldNo, int& idx, TVirtualFieldDesc& field
 bool TDBFDBaseVII::GetFieldNull(int fieldNo) {
     CheckFieldNo(fieldNo);
     const uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     switch (GetFieldType(fieldNo)) {
     case '+': return false;
     // Integers, doubles and timestamps with a value are never all zero bytes (0 and 0.0 are
@@ -299,7 +299,7 @@ bool TDBFDBaseVII::GetFieldNull(int fieldNo) {
 TFieldVariant TDBFDBaseVII::GetFieldValue(int fieldNo) {
     CheckFieldNo(fieldNo);
     const uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     const char letter = GetFieldType(fieldNo);
     auto need = [&](size_t n) {
         if (length < n)
@@ -318,7 +318,7 @@ TFieldVariant TDBFDBaseVII::GetFieldValue(int fieldNo) {
 void TDBFDBaseVII::SetFieldValue(int fieldNo, TVirtualValue& value, bool generateAutoInc) {
     CheckFieldNo(fieldNo);
     uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     const char letter = GetFieldType(fieldNo);
     switch (letter) {
     case '+': {
