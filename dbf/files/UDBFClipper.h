@@ -7,4 +7,7 @@ class TDBFClipper : public TDBFDBase {
 public:
     TDBFClipper(const std::string& database, const std::string& tableName);
     TDBFMemoClass GetMemoClass() const override;
+
+protected:
+    uint8_t BaseVersionByte() const override { return 0x0B; }
 };

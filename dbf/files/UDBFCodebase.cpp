@@ -24,7 +24,7 @@ void TDBFCodebase::SetHeaderMemoFlag(bool hasMemo) {
 
 void TDBFCodebase::SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t) {
     uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     std::memset(field, ' ', length);
     const std::string digits = std::to_string(blockNo);
     if (digits.size() > length)
@@ -38,7 +38,7 @@ bool TDBFCodebase::GetFieldNull(int fieldNo) {
     CheckFieldNo(fieldNo);
     if (GetFieldType(fieldNo) == 'M') {
         const std::string t =
-            Trim(std::string_view(reinterpret_cast<const char*>(FieldBytes(fieldNo)), size_t(lengths_[size_t(fieldNo)])));
+            Trim(std::string_view(reinterpret_cast<const char*>(FieldBytes(fieldNo)), size_t(layout_.Length(fieldNo))));
         if (t == "0") return true;
     }
     return TDBFFoxPro::GetFieldNull(fieldNo);

@@ -20,6 +20,7 @@
 #include "UDBFFoxPro.h"
 #include "UDBFHiPerSix.h"
 #include "UDBFRewrite.h"
+#include "UDBFTableHead.h"
 #include "UDBFTableName.h"
 #include "UDBFVisualFoxPro.h"
 #include "UDateTime.h"
@@ -226,34 +227,35 @@ bool TDBFDBase::GetFieldTypeIsMemo(char letter) const {
 }
 
 bool TDBFDBase::FieldStoredInMemo(char letter) const {
-    return GetFieldTypeIsMemo(letter) || letter == 'G' || letter == 'M' ||
-           (letter == 'B' && dbfFormat_ != dfVisualFoxPro);
+    return GetFieldTypeIsMemo(letter) || letter == 'G' || letter == 'M' || letter == 'B';
 }
 
 uint8_t TDBFDBase::BaseVersionByte() const {
-    switch (dbfFormat_) {
-    case dfdBaseIV:
-    case dfdBaseV:
-    case dfClipper: return 0x0B;
-    case dfdBaseVII: return 0x04;
-    case dfFoxPro2:
-    case dfCodebase: return 0x75;
-    case dfVisualFoxPro: return 0x30;
-    case dfHiPerSix: return 0x65;
-    default: return 0x03;
-    }
+    return 0x03;
 }
 
 int TDBFDBase::HeaderYear(int year) const {
-    return dbfFormat_ == dfVisualFoxPro ? year - 2000 : year - 1900;
+    return year - 1900;
 }
 
 size_t TDBFDBase::DescriptorBlockLength(size_t terminatedLength) const {
-    if (dbfFormat_ != dfFoxPro2 && dbfFormat_ != dfVisualFoxPro && dbfFormat_ != dfCodebase) return terminatedLength;
-    // Room for the 263-byte backlink area, kept so that records start past a multiple of 8.
-    size_t n = terminatedLength + 256;
-    if (n % 8 != 0) n = 8 * (n / 8 + 1) + 1;
-    return n;
+    return terminatedLength;
+}
+
+bool TDBFDBase::HeaderMarksMemo() const {
+    return (header_[DBFHeader::Version] & 0x80) != 0;
+}
+
+int TDBFDBase::HeaderCodePage() const {
+    return LanguageDriverCodePages[size_t(CodePageOfLanguageDriver(header_[DBFHeader::LangDrv]))];
+}
+
+TDBFCodePage TDBFDBase::NewTableCodePage() const {
+    return codePage_ != dpDefault ? codePage_ : CodePageOfWindowsCodePage(SystemAnsiCodePage());
+}
+
+void TDBFDBase::PutHeaderCodePage(TDBFCodePage codePage) {
+    header_[DBFHeader::LangDrv] = LanguageDriverBytes[size_t(codePage)];
 }
 
 std::string TDBFDBase::GetFieldName(int fieldNo) const {
@@ -299,44 +301,25 @@ void TDBFDBase::ReadHeader() {
     // The field descriptors of dBase VII and of the other layouts differ in size: a table of
     // the one cannot be read as the other.
     const bool level7 = (header_[DBFHeader::Version] & 0x07) == 0x04;
-    if (level7 != (dbfFormat_ == dfdBaseVII))
+    if (level7 != Level7Structure())
         throw EFormatError(Format("\"%s\" is %s dBase VII table and cannot be opened as %s", fileName_.c_str(),
                                   level7 ? "a" : "not a", DBFFormatName(dbfFormat_)));
-    // Every count and offset is checked against the file before it is used.
-    const int32_t numRecs = int32_t(GetU32LE(header_.data() + DBFHeader::NumRecs));
-    recordsOnDisk_ = uint32_t(numRecs);
-    const uint16_t dataOffset = GetU16LE(header_.data() + DBFHeader::DataOffset);
-    const uint16_t recLen = GetU16LE(header_.data() + DBFHeader::RecLen);
-    if (numRecs < 0)
-        throw EFormatError(Format("Invalid record count (%d): %s", numRecs, fileName_.c_str()));
-    if (dataOffset < headerSize_ || dataOffset > fileSize_)
-        throw EFormatError(Format("Invalid header length (%d, file size %llu): %s", int(dataOffset),
-                                  (unsigned long long)fileSize_, fileName_.c_str()));
+    recordsOnDisk_ = GetU32LE(header_.data() + DBFHeader::NumRecs);
+    const TDBFHeadCounts counts = ReadHeadCounts(header_.data(), size_t(headerSize_), fileSize_, fileName_);
     // A file shorter than its count lost records it had counted (another program cut it, or
     // wrote its header first). Only its whole records are read, and only when data errors are
     // ignored; it is never written, so that nothing lands behind the hole.
     torn_ = false;
-    if (recLen > 0 && uint64_t(dataOffset) + uint64_t(numRecs) * recLen > fileSize_) {
-        const int32_t whole = int32_t((fileSize_ - dataOffset) / recLen);
-        if (!ignoreDataErrors_) throw EFormatError(TornMessage(numRecs, whole));
+    if (counts.WholeRecords < counts.RecordCount) {
+        if (!ignoreDataErrors_) throw EFormatError(TornMessage(counts.RecordCount, counts.WholeRecords));
         torn_ = true;
-        tornCount_ = numRecs;
-        SetRecordCount(whole);
+        tornCount_ = counts.RecordCount;
+        SetRecordCount(counts.WholeRecords);
     }
 
-    int codePage = 0;
-    if (codePage_ != dpDefault)
-        codePage = LanguageDriverCodePages[size_t(codePage_)];
-    else if (dbfFormat_ == dfdBaseVII)
-        codePage = CodePageOfLanguageDriverName(DescriptorFieldName7(header_.data() + DBFHeader::LangDrvName));
-    else
-        codePage = LanguageDriverCodePages[size_t(CodePageOfLanguageDriver(header_[DBFHeader::LangDrv]))];
-    encoding_ = codePage;
+    encoding_ = codePage_ != dpDefault ? LanguageDriverCodePages[size_t(codePage_)] : HeaderCodePage();
     textCodePage_ = encoding_ > 0 ? encoding_ : SystemAnsiCodePage();
-
-    const bool foxFamily = dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro;
-    hasDbtMemoFiles_ = (header_[DBFHeader::Version] & 0x80) != 0 ||
-                       (foxFamily && (header_[DBFHeader::Flags] & DBFHeader::FlagFoxProMemo) != 0);
+    hasDbtMemoFiles_ = HeaderMarksMemo();
 }
 
 void TDBFDBase::CheckFieldSize(int fieldNo, char letter, int length) {
@@ -353,11 +336,6 @@ void TDBFDBase::CheckFieldSize(int fieldNo, char letter, int length) {
     case '@':
     case 'Y': ok = lax ? length >= 8 : length == 8; break;
     case 'B':
-        if (dbfFormat_ == dfVisualFoxPro)
-            ok = lax ? length >= 8 : length == 8;
-        else
-            ok = length >= 1;
-        break;
     case 'G':
     case 'M':
     case 'O':
@@ -365,18 +343,18 @@ void TDBFDBase::CheckFieldSize(int fieldNo, char letter, int length) {
     case 'I':
     case '+': ok = lax ? length >= 4 : length == 4; break;
     case 'L': ok = lax ? length >= 1 : length == 1; break;
-    case '0':
-        ok = length >= 1;
-        nullMaskFieldIndex_ = fieldNo;
-        break;
+    case '0': ok = length >= 1; break;
     case 'P':
         throw EFormatError(Format("Type %c not implemented yet\r\n%s", letter, fileName_.c_str()));
     default:
         throw EFormatError(Format("Unknown type %c\r\n%s", letter, fileName_.c_str()));
     }
-    if (!ok)
-        throw EFormatError(Format("Field \"%s\" of type \"%c\" has a wrong size %d (%s).", GetFieldName(fieldNo).c_str(),
-                                  letter, length, fileName_.c_str()));
+    if (!ok) RaiseWrongFieldSize(fieldNo, letter, length);
+}
+
+void TDBFDBase::RaiseWrongFieldSize(int fieldNo, char letter, int length) const {
+    throw EFormatError(Format("Field \"%s\" of type \"%c\" has a wrong size %d (%s).", GetFieldName(fieldNo).c_str(),
+                              letter, length, fileName_.c_str()));
 }
 
 void TDBFDBase::Prepare() {
@@ -410,41 +388,17 @@ void TDBFDBase::Prepare() {
     if (recLen == 0) throw EFormatError(Format("Invalid record size (%d): %s", 0, fileName_.c_str()));
     recordBuffer_.assign(recLen, ' ');
     fields_.clear();
-
     TDBFStream& s = *stream_;
-    s.Seek(size_t(headerSize_));
-    std::vector<uint8_t> descriptor(static_cast<size_t>(fieldSize_), 0);
-    while (s.Position() + uint64_t(fieldSize_) <= dataOffset) {
-        const uint64_t at = s.Position();
-        const size_t got = s.Read(descriptor.data(), descriptor.size());
-        if (got > 0 && descriptor[0] == DBFDescriptor::Terminator) {
-            s.Seek(at + 1);
-            break;
-        }
-        if (got != descriptor.size()) throw EFormatError(Format("error: readed %d", int(got)));
-        fields_.insert(fields_.end(), descriptor.begin(), descriptor.end());
-    }
-    // A descriptor block cut short by the data offset may still end in its terminator.
-    if (s.Position() < dataOffset && s.Position() + uint64_t(fieldSize_) > dataOffset) {
-        uint8_t b = 0;
-        const uint64_t at = s.Position();
-        if (s.Read(&b, 1) == 1 && b == DBFDescriptor::Terminator)
-            s.Seek(at + 1);
-        else
-            s.Seek(at);
-    }
+    fields_ = ReadDescriptorBlock(s, size_t(headerSize_), size_t(fieldSize_), dataOffset);
     fieldCount_ = GetFieldCount();
 
-    offsets_.assign(size_t(fieldCount_), 0);
-    lengths_.assign(size_t(fieldCount_), 0);
-    alignments_.assign(size_t(fieldCount_), naRight);
+    layout_.Reset(size_t(fieldCount_));
     keyFields_.assign(size_t(fieldCount_), false);
-    nullMaskFieldIndex_ = 0;
     int offset = hasDeletedFlag_ ? 1 : 0;
     for (int i = 0; i < fieldCount_; ++i) {
-        offsets_[size_t(i)] = offset;
-        lengths_[size_t(i)] = GetFieldLength(i);
-        offset += lengths_[size_t(i)];
+        layout_.SetOffset(size_t(i), offset);
+        layout_.SetLength(size_t(i), GetFieldLength(i));
+        offset += layout_.Length(i);
     }
     for (int i = 0; i < fieldCount_; ++i) {
         const char letter = GetFieldType(i);
@@ -452,7 +406,7 @@ void TDBFDBase::Prepare() {
             throw EFormatError(Format("Type \"%s\" of the field \"%s\" is not allowed for a table of type %s (%s).",
                                       letter == 0 ? "0" : std::string(1, letter).c_str(), GetFieldName(i).c_str(),
                                       DBFFormatName(dbfFormat_), fileName_.c_str()));
-        CheckFieldSize(i, letter, lengths_[size_t(i)]);
+        CheckFieldSize(i, letter, layout_.Length(i));
     }
     if (offset > recLen)
         throw EFormatError(Format("Record length %d is shorter than the fields need (%d): %s", int(recLen), offset,
@@ -658,10 +612,6 @@ void TDBFDBase::WriteHeader() {
     stream_->SetDeferredHead(header_.data(), size_t(headerSize_));
 }
 
-void TDBFDBase::MarkHeaderDirty() {
-    WriteHeader();
-}
-
 void TDBFDBase::WriteFieldDescriptor(int fieldNo) {
     if (!stream_) return;
     Flush();
@@ -729,9 +679,6 @@ void TDBFDBase::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& colu
         if (length <= 0)
             throw EFormatError(Format("Unknown field length for field %s of type %s. %s", column.Name.c_str(),
                                       column.TypeName.c_str(), fileName_.c_str()));
-        // Visual FoxPro keeps a 4-byte binary block number; FoxPro 2 memo fields hold decimal
-        // digits, 10 of them as FoxPro 2 itself writes, so block numbers never outgrow them.
-        if (letter == 'M' && dbfFormat_ == dfVisualFoxPro) length = 4;
     }
     if (scale < 0) scale = 0;
 
@@ -763,8 +710,7 @@ void TDBFDBase::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& colu
 }
 
 void TDBFDBase::SetFieldIndexFlag(uint8_t* descriptor, const TConstraintInfo* constraint) {
-    descriptor[DBFDescriptor::FlagMDX] =
-        constraint && constraint->Kind == ckIndex && (dbfFormat_ == dfdBaseIV || dbfFormat_ == dfdBaseV) ? 1 : 0;
+    descriptor[DBFDescriptor::FlagMDX] = constraint && constraint->Kind == ckIndex && MarksKeyedFields() ? 1 : 0;
 }
 
 void TDBFDBase::SetHeaderMemoFlag(bool hasMemo) {
@@ -784,7 +730,6 @@ void TDBFDBase::AddIndexField(std::vector<std::pair<int, std::string>>& list, in
 void TDBFDBase::CreateTable(const std::string& database, const std::string& tableName, const TTableMembers& members) {
     CheckTableName(tableName);
     Close();
-    headerSize_ = dbfFormat_ == dfdBaseVII ? int(DBFHeader::Size7) : int(DBFHeader::Size);
     std::fill(header_.begin(), header_.end(), 0);
     header_[DBFHeader::Version] = BaseVersionByte();
     const TDateParts today = DecodeDateTime(Now());
@@ -793,17 +738,8 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     header_[DBFHeader::Day] = uint8_t(today.Day);
     // Without a chosen code page the text is written in the system's ANSI code page: the
     // header says so, so that other programs decode it alike.
-    TDBFCodePage codePage = codePage_;
-    const int ansi = SystemAnsiCodePage();
-    const bool defaultNameFits = CodePageOfLanguageDriverName(LanguageDriverName(dpDefault)) == ansi;
-    if (codePage == dpDefault && !(dbfFormat_ == dfdBaseVII && defaultNameFits)) codePage = CodePageOfWindowsCodePage(ansi);
-    if (dbfFormat_ == dfdBaseVII) {
-        const std::string name = LanguageDriverName(codePage);
-        std::memcpy(header_.data() + DBFHeader::LangDrvName, name.data(),
-                    std::min(name.size(), DBFHeader::LangDrvNameLength));
-    } else {
-        header_[DBFHeader::LangDrv] = LanguageDriverBytes[size_t(codePage)];
-    }
+    const TDBFCodePage codePage = NewTableCodePage();
+    PutHeaderCodePage(codePage);
     encoding_ = codePage != dpDefault ? LanguageDriverCodePages[size_t(codePage)] : 0;
     textCodePage_ = encoding_ > 0 ? encoding_ : SystemAnsiCodePage();
 
@@ -819,14 +755,9 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         throw EFormatError(Format("Table %s has %d fields; a %s table holds at most %d", fileName_.c_str(), count,
                                   DBFFormatName(dbfFormat_), MaxFieldCount()));
     fieldCount_ = count;
-    offsets_.assign(size_t(count), 0);
-    lengths_.assign(size_t(count), 0);
-    alignments_.assign(size_t(count), naRight);
-    fieldNoToFieldMaskIndex_.assign(size_t(count), 0);
-    fieldNoToFieldHasLenIndex_.assign(size_t(count), 0);
+    layout_.Reset(size_t(count));
     constraints_.clear();
     keyFields_.assign(size_t(count), false);
-    fieldSize_ = dbfFormat_ == dfdBaseVII ? int(DBFDescriptor::Size7) : int(DBFDescriptor::Size);
     fields_.assign(size_t(count) * size_t(fieldSize_), 0);
     int recordLength = 1;
     bool hasMemo = false;
@@ -838,28 +769,27 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
                 throw EFormatError(Format("Constraint %s names field number %d of %d: %s", constraint.Name.c_str(),
                                           column.FieldNo, count, fileName_.c_str()));
             SetFieldIndexFlag(fields_.data() + size_t(column.FieldNo) * size_t(fieldSize_), &constraint);
-            const bool indexVariant = dbfFormat_ == dfdBaseIV || dbfFormat_ == dfdBaseV || dbfFormat_ == dfdBaseVII ||
-                                      dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro;
-            if (constraint.Kind == ckIndex && indexVariant) {
+            if (constraint.Kind == ckIndex && ProductionIndexKind() != itNDX) {
                 header_[DBFHeader::Flags] |= DBFHeader::FlagProductionIndex;
                 AddIndexField(indexFields, column.FieldNo, constraint.Name);
             }
         }
     }
 
+    const size_t flagMDXAt = Level7Structure() ? DBFDescriptor::FlagMDX7 : DBFDescriptor::FlagMDX;
+    const size_t nameArea = Level7Structure() ? DBFDescriptor::NameLength7 : DBFDescriptor::NameLength;
     std::set<std::string> names;
     for (int i = 0; i < count; ++i) {
         uint8_t* d = fields_.data() + size_t(i) * size_t(fieldSize_);
-        const uint8_t flagMDX = d[dbfFormat_ == dfdBaseVII ? DBFDescriptor::FlagMDX7 : DBFDescriptor::FlagMDX];
+        const uint8_t flagMDX = d[flagMDXAt];
         std::fill(d, d + fieldSize_, 0);
-        d[dbfFormat_ == dfdBaseVII ? DBFDescriptor::FlagMDX7 : DBFDescriptor::FlagMDX] = flagMDX;
-        offsets_[size_t(i)] = recordLength - (hasDeletedFlag_ ? 0 : 1);
+        d[flagMDXAt] = flagMDX;
+        layout_.SetOffset(size_t(i), recordLength - (hasDeletedFlag_ ? 0 : 1));
         FillFieldDescriptor(d, members.Columns[size_t(i)], recordLength);
-        lengths_[size_t(i)] = GetFieldLength(i);
+        layout_.SetLength(size_t(i), GetFieldLength(i));
         if (FieldStoredInMemo(GetFieldType(i))) hasMemo = true;
 
         // Names cut to the variant's length may collide: the later one gets a number.
-        const size_t nameArea = dbfFormat_ == dfdBaseVII ? DBFDescriptor::NameLength7 : DBFDescriptor::NameLength;
         const size_t maxName = std::min<size_t>(nameArea, size_t(MaxFieldNameLength()));
         std::string fieldName(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), nameArea));
         for (int n = 1; names.count(UpperCase(fieldName)); ++n) {
@@ -881,15 +811,10 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         nullFlags.NotNull = true;
         fields_.resize(fields_.size() + size_t(fieldSize_), 0);
         const int i = fieldCount_++;
-        offsets_.push_back(recordLength - (hasDeletedFlag_ ? 0 : 1));
-        lengths_.push_back(0);
-        alignments_.push_back(naRight);
+        layout_.Add(recordLength - (hasDeletedFlag_ ? 0 : 1), 0);
         keyFields_.push_back(false);
-        fieldNoToFieldMaskIndex_.push_back(0);
-        fieldNoToFieldHasLenIndex_.push_back(0);
         FillFieldDescriptor(fields_.data() + size_t(i) * size_t(fieldSize_), nullFlags, recordLength);
-        lengths_[size_t(i)] = GetFieldLength(i);
-        nullMaskFieldIndex_ = i;
+        layout_.SetLength(size_t(i), GetFieldLength(i));
     }
     if (recordLength > MaxRecordLength())
         throw EFormatError(Format("Records of table %s would be %d bytes long; a %s table allows at most %d",
@@ -952,38 +877,14 @@ void TDBFDBase::DeleteFileChecked(const std::string& name) {
         throw EFileError(Format("Cannot delete file, error \"%s\"", std::strerror(error)));
 }
 
-void TDBFDBase::DropMemoFile() {
-    if (stream_) {
-        header_[DBFHeader::Version] &= 0x7F;
-        if (dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro)
-            header_[DBFHeader::Flags] &= uint8_t(~DBFHeader::FlagFoxProMemo);
-        WriteHeader();
-        Flush();
-    }
-    if (memo_) memo_->Close();
-    memo_.reset();
-    hasDbtMemoFiles_ = false;
-    DeleteFileChecked(CompanionFileName(GetMemoExt(), true));
-}
-
-void TDBFDBase::DropIndexFile() {
-    if (stream_) {
-        header_[DBFHeader::Flags] &= uint8_t(~DBFHeader::FlagProductionIndex);
-        WriteHeader();
-        Flush();
-    }
-    indexFile_.reset();
-    indexFileType_ = itNDX;
-    if (!GetIndexExt().empty()) DeleteFileChecked(CompanionFileName(GetIndexExt(), true));
-}
-
 void TDBFDBase::DropTable() {
     Close();
     const std::string table = FindIgnoringExtensionCase(fileName_);
     if (table.empty()) throw EFileError(Format("Table file %s does not exist", fileName_.c_str()));
     fileName_ = table;
-    DropMemoFile();
-    DropIndexFile();
+    hasDbtMemoFiles_ = false;
+    DeleteFileChecked(CompanionFileName(GetMemoExt(), true));
+    if (!GetIndexExt().empty()) DeleteFileChecked(CompanionFileName(GetIndexExt(), true));
     if (const int error = TDBFFileSystem::Current().Remove(table))
         throw EFileError(Format("Cannot delete file, error \"%s\"", std::strerror(error)));
     structureRead_ = false;
@@ -1000,7 +901,7 @@ int TDBFDBase::GetFieldDbfType(int fieldNo) const {
     case 'M': return 2505;
     case 'I': return 2509;
     case 'O': return 2513;
-    case 'B': return dbfFormat_ == dfAuto || dbfFormat_ == dfVisualFoxPro ? 2513 : 2523;
+    case 'B': return 2523;
     case 'F':
     case 'N': return 2515;
     case 'D': return 2517;
@@ -1027,7 +928,8 @@ void TDBFDBase::DescribeField(int fieldNo, int& idx, TVirtualFieldDesc& fieldDes
     fieldDesc = TVirtualFieldDesc();
     fieldDesc.Name = name;
     int dbType = GetFieldDbfType(fieldNo);
-    if (dbfFormat_ == dfVisualFoxPro && (GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagAutoinc)) dbType = 552;
+    // Only Visual FoxPro keeps descriptor flags; the other variants answer 0.
+    if (GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagAutoinc) dbType = 552;
     fieldDesc.DBType = int16_t(dbType);
     if (letter == 'C' || letter == 'F' || letter == 'N' || letter == 'Q' || letter == 'V')
         fieldDesc.Length = GetFieldLength(fieldNo);

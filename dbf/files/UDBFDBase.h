@@ -1,6 +1,8 @@
 // UDBFDBase.h — the object for one DBF table file: its variant, options, header and field
 // descriptors, the open table, memo and index files, and the current record. This class is
 // the dBase III table; the other variants derive from it and override its virtual slots.
+// Where each field lies in a record is a TDBFRecordLayout; the head of the file is read by
+// the functions of UDBFTableHead.h.
 // Usage: construct for a folder and table name, then Prepare + Open to read, or CreateTable.
 // Records are counted from 0 and fields from 0. Text in and out is UTF-8; the table's code
 // page applies only to the bytes in the files.
@@ -17,6 +19,7 @@
 #include "UDBFIndexKey.h"
 #include "UDBFKeyExpression.h"
 #include "UDBFMemoFile.h"
+#include "UDBFRecordLayout.h"
 #include "UDBFStream.h"
 #include "UException.h"
 #include "UFormatSettings.h"
@@ -92,8 +95,6 @@ public:
     void CreateTable(const std::string& database, const std::string& tableName, const TTableMembers& members);
     // Deletes the table with its memo and index files. A missing table file is an error.
     void DropTable();
-    void DropMemoFile();
-    void DropIndexFile();
 
     // --- Maintenance (UDBFDBaseMaintain.cpp) ------------------------------------------------
     // Removes every record: a new table with the same header bytes and no record, an empty
@@ -127,7 +128,7 @@ public:
     // memo file goes with the last memo field and comes with the first. Throws EFormatError
     // for a missing or repeated field, a layout the variant cannot hold, and dBase VII tables.
     // Locks, space and state as ZapTable.
-    void AlterTable(TAlterOperation operation, const TTableMembers& members);
+    virtual void AlterTable(TAlterOperation operation, const TTableMembers& members);
     // Writes beside the open table the new set of a table emptied: a table file with the same
     // header bytes and no record (written first, see TDBFRewrite), an index file whose tags
     // hold no key and an empty memo file, and registers them with `rewrite` (index, memo,
@@ -148,9 +149,10 @@ public:
     // First field whose name equals `name` without regard to case; -1 when none.
     int GetFieldNo(const std::string& name) const;
     bool GetFieldIsKey(int fieldNo) const;
-    int GetFieldDbfType(int fieldNo) const;
-    int FieldOffset(int fieldNo) const { return offsets_.at(size_t(fieldNo)); }
-    int FieldLength(int fieldNo) const { return lengths_.at(size_t(fieldNo)); }
+    // The provider's type code of a field (2501 text, 2515 number, ...; see DescribeField).
+    virtual int GetFieldDbfType(int fieldNo) const;
+    int FieldOffset(int fieldNo) const { return layout_.OffsetAt(fieldNo); }
+    int FieldLength(int fieldNo) const { return layout_.LengthAt(fieldNo); }
 
     virtual bool IsNullFlagsField(int fieldNo) const;
     virtual bool IsSupportedFieldType(char letter) const;
@@ -257,11 +259,8 @@ public:
     // --- Options --------------------------------------------------------------------------
     const std::string& FileName() const { return fileName_; }
     TDBFFormat DBFFormat() const { return dbfFormat_; }
-    bool Prepared() const { return false; }
-    TIndexFileType IndexFileType() const { return indexFileType_; }
     TDBFIndexFile* IndexFile() const { return indexFile_.get(); }
     TDBFMemoFile* MemoFile() const { return memo_.get(); }
-    int NullMaskFieldIndex() const { return nullMaskFieldIndex_; }
     bool ForceReadOnly() const { return forceReadOnly_; }
     bool ForceExclusive() const { return forceExclusive_; }
     // The code page of character data: the forced one, else the header's, else the
@@ -273,8 +272,6 @@ public:
     void SetConnectMode(TDBFConnectMode value) { connectMode_ = value; }
     TDBFIdentifierCase IdentifierCase() const { return identifierCase_; }
     void SetIdentifierCase(TDBFIdentifierCase value) { identifierCase_ = value; }
-    TDBFIndexKind IndexOnReading() const { return indexOnReading_; }
-    void SetIndexOnReading(TDBFIndexKind value) { indexOnReading_ = value; }
     bool IgnoreDataErrors() const { return ignoreDataErrors_; }
     void SetIgnoreDataErrors(bool value) { ignoreDataErrors_ = value; }
     bool IgnoreMetadataErrors() const { return ignoreMetadataErrors_; }
@@ -283,7 +280,6 @@ public:
     void SetAllFieldsAsNullable(bool value) { allFieldsAsNullable_ = value; }
     bool HasDbtMemoFiles() const { return hasDbtMemoFiles_; }
     const uint8_t* Header() const { return header_.data(); }
-    TDBFStream* GetStream() const { return stream_.get(); }
     // Replaces the open table stream (a pack swaps in the rebuilt file); returns the old one.
     std::unique_ptr<TDBFStream> SetStream(std::unique_ptr<TDBFStream> stream) {
         std::swap(stream, stream_);
@@ -309,13 +305,29 @@ protected:
     virtual int MaxFieldCount() const { return 128; }
     virtual int MaxRecordLength() const { return 4000; }
     virtual int MaxFieldNameLength() const { return 10; }
-    // The version byte and header year that CreateTable writes.
+    // The version byte (before the memo mark) and header year that CreateTable writes.
     virtual uint8_t BaseVersionByte() const;
     virtual int HeaderYear(int year) const;
-    // Length of the descriptor block with its terminator (FoxPro families enlarge it).
+    // Length of the descriptor block with its terminator (Visual FoxPro enlarges it).
     virtual size_t DescriptorBlockLength(size_t terminatedLength) const;
+    // Whether the files have dBase VII's structure: a 68-byte header with a language-driver
+    // name, and 48-byte field descriptors.
+    virtual bool Level7Structure() const { return false; }
+    // Whether the header just read marks a memo file (bit 7 of the version byte here).
+    virtual bool HeaderMarksMemo() const;
+    // The code page the header names, and the one a new table records: the chosen one, else
+    // the system's ANSI code page.
+    virtual int HeaderCodePage() const;
+    virtual TDBFCodePage NewTableCodePage() const;
+    // Records `codePage` in the header of a new table (the language-driver byte here).
+    virtual void PutHeaderCodePage(TDBFCodePage codePage);
+    // Whether the descriptors mark each field that a tag keys alone (dBase IV and V).
+    virtual bool MarksKeyedFields() const { return false; }
+    // Whether a table without records still ends in the end-of-file byte (all but Visual FoxPro).
+    virtual bool EndMarkerWithoutRecords() const { return true; }
     // Length of a field in the structure check of Prepare; throws for a wrong one.
     virtual void CheckFieldSize(int fieldNo, char letter, int length);
+    [[noreturn]] void RaiseWrongFieldSize(int fieldNo, char letter, int length) const;
 
     // A tag name made of what MDX and CDX files accept in one (letters, digits, '_'), upper case.
     static std::string TagNameOf(const std::string& name);
@@ -393,6 +405,9 @@ protected:
         int Length = 0;
     };
     std::vector<TAlterField> AlterLayout(TAlterOperation operation, const TColumnInfo& column);
+    // Adds to an altered layout what the variant keeps beside the fields (Visual FoxPro: the
+    // null-flags field and each field's offset).
+    virtual void CompleteAlterLayout(std::vector<TAlterField>& layout) const { (void)layout; }
     // The header and descriptor block of the altered layout, counting no record.
     std::vector<uint8_t> AlterHead(const std::vector<uint8_t>& oldHead, const std::vector<TAlterField>& layout,
                                    bool hasMemo, bool indexed);
@@ -432,10 +447,9 @@ protected:
     void SetCharField(int fieldNo, const TVirtualValue& value);
     void SetMemoField(int fieldNo, const TVirtualValue& value, bool compareOld);
     TFieldVariant ReadMemoField(int fieldNo, uint32_t block, uint32_t length);
-    uint8_t* FieldBytes(int fieldNo) { return recordBuffer_.data() + offsets_[size_t(fieldNo)]; }
-    const uint8_t* FieldBytes(int fieldNo) const { return recordBuffer_.data() + offsets_[size_t(fieldNo)]; }
+    uint8_t* FieldBytes(int fieldNo) { return recordBuffer_.data() + layout_.Offset(fieldNo); }
+    const uint8_t* FieldBytes(int fieldNo) const { return recordBuffer_.data() + layout_.Offset(fieldNo); }
     void CheckFieldNo(int fieldNo) const;
-    void MarkHeaderDirty();
 
     TDBFFormat dbfFormat_ = dfdBaseIII;
     std::string fileName_;
@@ -446,9 +460,7 @@ protected:
     std::vector<uint8_t> fields_;
     int fieldCount_ = 0;
     int fieldSize_ = 32;
-    std::vector<int> offsets_;
-    std::vector<int> lengths_;
-    std::vector<TNumericAlignment> alignments_;
+    TDBFRecordLayout layout_;  // where each field lies in recordBuffer_
     std::vector<bool> keyFields_;
     std::vector<uint8_t> header_;
     int headerSize_ = 32;
@@ -469,8 +481,6 @@ protected:
     std::vector<TStaleKey> staleKeys_;
     std::vector<TDBFDBase7StandardDescriptor> constraints_;
     int64_t propDataOffs_ = 0;
-    std::vector<uint8_t> fieldNoToFieldMaskIndex_, fieldNoToFieldHasLenIndex_;
-    int nullMaskFieldIndex_ = 0;
     bool inTransaction_ = false;
     std::vector<TDBFTransactionBuffer> transactionData_;
     TDBFCodePage codePage_ = dpDefault;
@@ -478,7 +488,6 @@ protected:
     int textCodePage_ = 0;  // encoding_ resolved (the ANSI code page looked up once)
     TDBFConnectMode connectMode_ = cmShared;
     bool forceReadOnly_ = false, forceExclusive_ = false;
-    TDBFIndexKind indexOnReading_ = ikNative;
     bool ignoreDataErrors_ = false;
     bool ignoreMetadataErrors_ = false;
     bool hasDeletedFlag_ = true;

@@ -74,31 +74,12 @@ std::vector<TDBFDBase::TAlterField> TDBFDBase::AlterLayout(TAlterOperation opera
         break;
     default: throw EFormatError("Unknown ALTER TABLE operation");
     }
-    // Visual FoxPro keeps the null and length bits of its fields in a hidden last field.
-    if (dbfFormat_ == dfVisualFoxPro) {
-        int bits = 0;
-        for (const TAlterField& a : layout) {
-            const char letter = char(a.Descriptor[DBFDescriptor::Type]);
-            bits += (letter == 'V' || letter == 'Q') ? 1 : 0;
-            bits += (a.Descriptor[DBFDescriptor::FPFlags] & DBFDescriptor::FPFlagNullable) ? 1 : 0;
-        }
-        if (const int length = GetNullFlagsLength(bits); length > 0) {
-            TAlterField flags{std::vector<uint8_t>(size_t(fieldSize_), 0), -1, false, length};
-            std::memcpy(flags.Descriptor.data(), "_NullFlags", 10);
-            flags.Descriptor[DBFDescriptor::Type] = '0';
-            flags.Descriptor[DBFDescriptor::Length] = uint8_t(length);
-            flags.Descriptor[DBFDescriptor::FPFlags] = DBFDescriptor::FPFlagSystem | DBFDescriptor::FPFlagBinary;
-            layout.push_back(std::move(flags));
-        }
-    }
+    CompleteAlterLayout(layout);
     if (int(layout.size()) > MaxFieldCount())
         throw EFormatError(Format("Table %s would have %d fields; a %s table holds at most %d", fileName_.c_str(),
                                   int(layout.size()), DBFFormatName(dbfFormat_), MaxFieldCount()));
     int recordLength = 1;
-    for (TAlterField& a : layout) {
-        if (dbfFormat_ == dfVisualFoxPro) PutU32LE(a.Descriptor.data() + DBFDescriptor::Offset, uint32_t(recordLength));
-        recordLength += a.Length;
-    }
+    for (const TAlterField& a : layout) recordLength += a.Length;
     if (recordLength > MaxRecordLength())
         throw EFormatError(Format("Records of table %s would be %d bytes long; a %s table allows at most %d",
                                   fileName_.c_str(), recordLength, DBFFormatName(dbfFormat_), MaxRecordLength()));
@@ -128,8 +109,6 @@ std::vector<uint8_t> TDBFDBase::AlterHead(const std::vector<uint8_t>& oldHead, c
     // on this object's header and put back.
     const std::vector<uint8_t> saved = header_;
     SetHeaderMemoFlag(hasMemo);
-    if (!hasMemo && (dbfFormat_ == dfFoxPro2 || dbfFormat_ == dfVisualFoxPro))
-        header_[DBFHeader::Flags] &= uint8_t(~DBFHeader::FlagFoxProMemo);
     std::vector<uint8_t> head(oldHead.begin(), oldHead.begin() + headerSize_);
     head[DBFHeader::Version] = header_[DBFHeader::Version];
     head[DBFHeader::Flags] = header_[DBFHeader::Flags];
@@ -220,8 +199,6 @@ void TDBFDBase::AlterTable(TAlterOperation operation, const TTableMembers& membe
     if (members.Columns.size() != 1)
         throw EFormatError(Format("Error: Members.Columns length %d isntead of 1", int(members.Columns.size())));
     const TColumnInfo& column = members.Columns[0];
-    if (dbfFormat_ == dfdBaseVII)
-        throw EFormatError(Format("ALTER TABLE is not supported for dBase VII tables (%s)", fileName_.c_str()));
     OpenForRewrite();
     const std::vector<TAlterField> layout = AlterLayout(operation, column);
 
@@ -296,7 +273,7 @@ void TDBFDBase::AlterTable(TAlterOperation operation, const TTableMembers& membe
         out.Write(altered->recordBuffer_.data(), altered->recordBuffer_.size());
         ++count;
     }
-    if (count > 0 || dbfFormat_ != dfVisualFoxPro) out.Write(&EndOfFileMarker, 1);
+    if (count > 0 || EndMarkerWithoutRecords()) out.Write(&EndOfFileMarker, 1);
     // The descriptors as the records left them (an added auto-increment field's next value).
     PutU32LE(head.data() + DBFHeader::NumRecs, uint32_t(count));
     PutU32LE(altered->header_.data() + DBFHeader::NumRecs, uint32_t(count));

@@ -14,6 +14,8 @@ public:
 
 protected:
     void SetHeaderMemoFlag(bool hasMemo) override;
+    uint8_t BaseVersionByte() const override { return 0x0B; }
+    bool MarksKeyedFields() const override { return true; }
 };
 
 class TDBFDBaseV : public TDBFDBaseIV {

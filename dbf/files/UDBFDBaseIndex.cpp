@@ -67,7 +67,7 @@ TDBFIndexFileOptions TDBFDBase::IndexFileOptions() const {
     o.Access = mode.Access;
     o.Lock = mode.Lock;
     o.LanguageDriver = header_[DBFHeader::LangDrv];
-    o.Level7 = dbfFormat_ == dfdBaseVII;
+    o.Level7 = Level7Structure();
     o.TableName = OwnFileName();
     return o;
 }
@@ -150,15 +150,16 @@ TDBFDBase::TTagKeys TDBFDBase::CompileTag(const TDBFTagInfo& tag, TIndexFileType
         keys.FieldNo = FieldOfExpression(tag.Expression);
         if (keys.FieldNo >= 0) {
             const char fieldType = GetFieldType(keys.FieldNo);
-            const char type = IndexKeyTypeOfField(kind, fieldType, dbfFormat_ == dfdBaseVII);
+            const char type = IndexKeyTypeOfField(kind, fieldType, Level7Structure());
             if (type == 0) throw EFormatError(Format("its field %s of type %c cannot be indexed", GetFieldName(keys.FieldNo).c_str(), fieldType));
             if (kind == itMDX && tag.KeyType != type)
                 throw EFormatError(Format("it keeps keys of type %c for field %s of type %c", tag.KeyType ? tag.KeyType : '?',
                                           GetFieldName(keys.FieldNo).c_str(), fieldType));
             keys.KeyType = type;
             const int natural = IndexKeyLengthOf(kind, type, GetFieldLength(keys.FieldNo));
-            keys.Nullable = kind == itCDX && dbfFormat_ == dfVisualFoxPro &&
-                            (GetFieldFlags(keys.FieldNo) & DBFDescriptor::FPFlagNullable) && tag.KeyLength == natural + 1;
+            // Only Visual FoxPro keeps descriptor flags; the other variants answer 0.
+            keys.Nullable = kind == itCDX && (GetFieldFlags(keys.FieldNo) & DBFDescriptor::FPFlagNullable) &&
+                            tag.KeyLength == natural + 1;
             if (tag.KeyLength != natural + (keys.Nullable ? 1 : 0))
                 throw EFormatError(Format("its keys are %d bytes long, those of field %s %d", tag.KeyLength,
                                           GetFieldName(keys.FieldNo).c_str(), natural));
@@ -201,10 +202,10 @@ TDBFDBase::TTagKeys TDBFDBase::CompileTag(const TDBFTagInfo& tag, TIndexFileType
 // Keys of a record
 
 TFieldVariant TDBFDBase::FieldValueForKey(int fieldNo) {
-    if (dbfFormat_ == dfVisualFoxPro && (GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagNullable) && GetFieldNull(fieldNo))
+    if ((GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagNullable) && GetFieldNull(fieldNo))
         return TFieldVariant::Null();
     const uint8_t* bytes = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     const std::string raw(reinterpret_cast<const char*>(bytes), length);
     switch (GetFieldType(fieldNo)) {
     case 'C': return TFieldVariant::Text(DecodeText(bytes, length));
@@ -237,10 +238,10 @@ TFieldVariant TDBFDBase::FieldValueForKey(int fieldNo) {
 }
 
 TIndexKeyValue TDBFDBase::KeyValueOfField(int fieldNo, char keyType) {
-    if (dbfFormat_ == dfVisualFoxPro && (GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagNullable) && GetFieldNull(fieldNo))
+    if ((GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagNullable) && GetFieldNull(fieldNo))
         return TIndexKeyValue();
     const uint8_t* bytes = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     const std::string raw(reinterpret_cast<const char*>(bytes), length);
     switch (GetFieldType(fieldNo)) {
     case 'C': return TIndexKeyValue::Text(raw);  // the bytes as stored, in the table's code page
@@ -429,13 +430,12 @@ TDBFTagDef TDBFDBase::MakeTagDef(const std::string& name, const std::string& exp
     const int fieldNo = FieldOfExpression(expression);
     if (fieldNo >= 0) {
         const char fieldType = GetFieldType(fieldNo);
-        def.KeyType = IndexKeyTypeOfField(kind, fieldType, dbfFormat_ == dfdBaseVII);
+        def.KeyType = IndexKeyTypeOfField(kind, fieldType, Level7Structure());
         if (def.KeyType == 0)
             throw EFormatError(Format("Unknown index type for field type %c (field %s of %s)", fieldType,
                                       GetFieldName(fieldNo).c_str(), fileName_.c_str()));
         def.KeyLength = IndexKeyLengthOf(kind, def.KeyType, GetFieldLength(fieldNo));
-        def.Nullable = kind == itCDX && dbfFormat_ == dfVisualFoxPro &&
-                       (GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagNullable) != 0;
+        def.Nullable = kind == itCDX && (GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagNullable) != 0;
         if (def.Nullable) ++def.KeyLength;
     } else {
         const std::unique_ptr<TDBFKeyExpression> compiled = CompileKeyExpression(expression, UpperFieldNames());

@@ -104,8 +104,7 @@ void TDBFDBase::BuildEmptySet(TDBFRewrite& rewrite) {
     {
         TDBFStream table(TDBFRewrite::NewPath(fileName_), faReadWrite, flNone, true);
         table.Write(head.data(), head.size());
-        // A Visual FoxPro table without records ends right after its header block.
-        if (dbfFormat_ != dfVisualFoxPro) table.Write(&EndOfFileMarker, 1);
+        if (EndMarkerWithoutRecords()) table.Write(&EndOfFileMarker, 1);
         table.Close();
     }
     if (!indexName.empty()) {
@@ -168,8 +167,7 @@ void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
         table.Write(recordBuffer_.data(), recordBuffer_.size());
         ++kept;
     }
-    // A Visual FoxPro table without records ends right after its header block.
-    if (kept > 0 || dbfFormat_ != dfVisualFoxPro) table.Write(&EndOfFileMarker, 1);
+    if (kept > 0 || EndMarkerWithoutRecords()) table.Write(&EndOfFileMarker, 1);
     PutU32LE(head.data() + DBFHeader::NumRecs, uint32_t(kept));
     table.Seek(0);
     table.Write(head.data(), head.size());
@@ -252,8 +250,7 @@ void TDBFDBase::MarkProductionIndex(bool on, const std::vector<TDBFTagDef>& tags
     else header_[DBFHeader::Flags] &= uint8_t(~DBFHeader::FlagProductionIndex);
     bool changed = header_[DBFHeader::Flags] != flags;
     if (changed) WriteHeader();
-    // dBase IV marks each field that a tag keys alone.
-    if (dbfFormat_ == dfdBaseIV || dbfFormat_ == dfdBaseV) {
+    if (MarksKeyedFields()) {
         for (int f = 0; f < fieldCount_; ++f) {
             bool keyed = false;
             for (const TDBFTagDef& tag : tags) keyed = keyed || FieldOfExpression(tag.Expression) == f;

@@ -477,7 +477,7 @@ void TDBFDBase::SetFieldValue(int fieldNo, TVirtualValue& value, bool) {
 
 void TDBFDBase::SetCharField(int fieldNo, const TVirtualValue& value) {
     uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     if (!VirtualContainsValue(value)) {
         std::memset(field, ' ', length);
         return;
@@ -513,7 +513,7 @@ void TDBFDBase::SetCharField(int fieldNo, const TVirtualValue& value) {
 
 void TDBFDBase::SetDateField(int fieldNo, const TVirtualValue& value) {
     uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     std::memset(field, ' ', length);
     if (!VirtualContainsValue(value)) return;
     TDateTime date = 0;
@@ -540,7 +540,7 @@ void TDBFDBase::SetDateField(int fieldNo, const TVirtualValue& value) {
 
 void TDBFDBase::SetNumericField(int fieldNo, const TVirtualValue& value) {
     uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     std::memset(field, ' ', length);
     if (!VirtualContainsValue(value)) return;
     const int decimals = GetFieldNumDecimal(fieldNo);
@@ -587,7 +587,7 @@ void TDBFDBase::SetNumericField(int fieldNo, const TVirtualValue& value) {
     if (size > length)
         RaiseDataError(fieldNo, Format("%s does not fit the field's width %d with %d decimals",
                                        std::string(text, size).c_str(), int(length), decimals));
-    if (alignments_[size_t(fieldNo)] == naLeft)
+    if (layout_.Alignment(fieldNo) == naLeft)
         std::memcpy(field, text, size);
     else
         std::memcpy(field + (length - size), text, size);
@@ -595,7 +595,7 @@ void TDBFDBase::SetNumericField(int fieldNo, const TVirtualValue& value) {
 
 void TDBFDBase::SetLogicalField(int fieldNo, const TVirtualValue& value) {
     uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     std::memset(field, ' ', length);
     if (!VirtualContainsValue(value)) return;
     const TFieldVariant& v = value.Value;
@@ -655,7 +655,7 @@ void TDBFDBase::SetMemoField(int fieldNo, const TVirtualValue& value, bool) {
 
 void TDBFDBase::SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t) {
     uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     std::memset(field, ' ', length);
     if (blockNo == 0) return;
     const std::string digits = std::to_string(blockNo);
@@ -673,7 +673,7 @@ void TDBFDBase::SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t) {
 std::string TDBFDBase::GetFieldAsString(int fieldNo) const {
     CheckFieldNo(fieldNo);
     const uint8_t* field = FieldBytes(fieldNo);
-    size_t n = size_t(lengths_[size_t(fieldNo)]);
+    size_t n = size_t(layout_.Length(fieldNo));
     while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == 0)) --n;
     return DecodeText(field, n);
 }
@@ -682,7 +682,7 @@ bool TDBFDBase::GetFieldNull(int fieldNo) {
     CheckFieldNo(fieldNo);
     const char letter = GetFieldType(fieldNo);
     const uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     switch (letter) {
     case 'C':
         for (size_t i = 0; i < length; ++i)
@@ -694,10 +694,10 @@ bool TDBFDBase::GetFieldNull(int fieldNo) {
     case 'F':
     case 'N':
         if (length == 0) return true;
-        if (alignments_[size_t(fieldNo)] == naLeft) return field[0] == ' ';
+        if (layout_.Alignment(fieldNo) == naLeft) return field[0] == ' ';
         if (field[length - 1] != ' ') return false;
         if (field[0] != ' ') {
-            alignments_[size_t(fieldNo)] = naLeft;
+            layout_.SetAlignment(fieldNo, naLeft);
             return false;
         }
         return true;
@@ -711,7 +711,7 @@ bool TDBFDBase::GetFieldNull(int fieldNo) {
 double TDBFDBase::GetFieldAsFloat(int fieldNo, bool forceIgnoreErrors) {
     CheckFieldNo(fieldNo);
     std::string t = Trim(std::string_view(reinterpret_cast<const char*>(FieldBytes(fieldNo)),
-                                          size_t(lengths_[size_t(fieldNo)])));
+                                          size_t(layout_.Length(fieldNo))));
     if (t.empty()) return 0;
     const size_t point = t.find_first_of(",.");
     if (point != std::string::npos) t[point] = '.';
@@ -726,7 +726,7 @@ double TDBFDBase::GetFieldAsFloat(int fieldNo, bool forceIgnoreErrors) {
 bool TDBFDBase::GetMemoBlockNo(int fieldNo, uint32_t& blockNo, uint32_t& length) const {
     CheckFieldNo(fieldNo);
     const std::string t = Trim(std::string_view(reinterpret_cast<const char*>(FieldBytes(fieldNo)),
-                                                size_t(lengths_[size_t(fieldNo)])));
+                                                size_t(layout_.Length(fieldNo))));
     int64_t block = 0;
     if (t.empty() || !TryStrToInt64(t, block) || block <= 0 || block > 0xFFFFFFFFll) return false;
     blockNo = uint32_t(block);
@@ -747,7 +747,7 @@ TFieldVariant TDBFDBase::GetFieldValue(int fieldNo) {
     CheckFieldNo(fieldNo);
     const char letter = GetFieldType(fieldNo);
     const uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     const std::string_view raw(reinterpret_cast<const char*>(field), length);
     // What cannot be read raises, or with ignoreDataErrors_ reads as unassigned.
     auto unreadable = [&](const std::string& reason) {

@@ -31,6 +31,28 @@ TDBFDBaseVII::TDBFDBaseVII(const std::string& database, const std::string& table
     fieldSize_ = int(DBFDescriptor::Size7);
 }
 
+int TDBFDBaseVII::HeaderCodePage() const {
+    return CodePageOfLanguageDriverName(DescriptorFieldName7(header_.data() + DBFHeader::LangDrvName));
+}
+
+TDBFCodePage TDBFDBaseVII::NewTableCodePage() const {
+    // The default driver's name is written when it stands for the system's ANSI code page.
+    const int ansi = SystemAnsiCodePage();
+    if (codePage_ == dpDefault && CodePageOfLanguageDriverName(LanguageDriverName(dpDefault)) == ansi) return dpDefault;
+    return TDBFDBaseIV::NewTableCodePage();
+}
+
+void TDBFDBaseVII::PutHeaderCodePage(TDBFCodePage codePage) {
+    const std::string name = LanguageDriverName(codePage);
+    std::memcpy(header_.data() + DBFHeader::LangDrvName, name.data(), std::min(name.size(), DBFHeader::LangDrvNameLength));
+}
+
+void TDBFDBaseVII::AlterTable(TAlterOperation, const TTableMembers& members) {
+    if (members.Columns.size() != 1)
+        throw EFormatError(Format("Error: Members.Columns length %d isntead of 1", int(members.Columns.size())));
+    throw EFormatError(Format("ALTER TABLE is not supported for dBase VII tables (%s)", fileName_.c_str()));
+}
+
 bool TDBFDBaseVII::IsSupportedFieldType(char letter) const {
     return TDBFDBaseIV::IsSupportedFieldType(letter) || letter == '+' || letter == '@' || letter == 'B' ||
            letter == 'F' || letter == 'G' || letter == 'I' || letter == 'O';
@@ -127,7 +149,7 @@ void TDBFDBaseVII::InitRecordBuffer() {
     for (int i = 0; i < fieldCount_; ++i) {
         const char letter = GetFieldType(i);
         if (letter == 'I' || letter == '+' || letter == 'O' || letter == '@')
-            std::memset(FieldBytes(i), 0, size_t(lengths_[size_t(i)]));
+            std::memset(FieldBytes(i), 0, size_t(layout_.Length(i)));
     }
 }
 
@@ -261,7 +283,7 @@ void TDBFDBaseVII::DescribeField(int fieldNo, int& idx, TVirtualFieldDesc& field
 bool TDBFDBaseVII::GetFieldNull(int fieldNo) {
     CheckFieldNo(fieldNo);
     const uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     switch (GetFieldType(fieldNo)) {
     case '+': return false;
     // Integers, doubles and timestamps with a value are never all zero bytes (0 and 0.0 are
@@ -277,7 +299,7 @@ bool TDBFDBaseVII::GetFieldNull(int fieldNo) {
 TFieldVariant TDBFDBaseVII::GetFieldValue(int fieldNo) {
     CheckFieldNo(fieldNo);
     const uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     const char letter = GetFieldType(fieldNo);
     auto need = [&](size_t n) {
         if (length < n)
@@ -296,7 +318,7 @@ TFieldVariant TDBFDBaseVII::GetFieldValue(int fieldNo) {
 void TDBFDBaseVII::SetFieldValue(int fieldNo, TVirtualValue& value, bool generateAutoInc) {
     CheckFieldNo(fieldNo);
     uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     const char letter = GetFieldType(fieldNo);
     switch (letter) {
     case '+': {

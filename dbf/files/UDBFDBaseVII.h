@@ -23,6 +23,8 @@ public:
     bool GetFieldNull(int fieldNo) override;
     TFieldVariant GetFieldValue(int fieldNo) override;
     void SetFieldValue(int fieldNo, TVirtualValue& value, bool generateAutoInc) override;
+    // Refused (EFormatError): the field properties are not rewritten.
+    void AlterTable(TAlterOperation operation, const TTableMembers& members) override;
 
     // The standard property descriptors read by Open.
     const std::vector<TDBFDBase7StandardDescriptor>& Properties() const { return constraints_; }
@@ -33,6 +35,14 @@ protected:
     void FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength) override;
     void SetFieldIndexFlag(uint8_t* descriptor, const TConstraintInfo* constraint) override;
     void InitRecordBuffer() override;
+    uint8_t BaseVersionByte() const override { return 0x04; }
+    bool Level7Structure() const override { return true; }
+    // The language driver is named in the header, not numbered.
+    int HeaderCodePage() const override;
+    TDBFCodePage NewTableCodePage() const override;
+    void PutHeaderCodePage(TDBFCodePage codePage) override;
+    // Tags are marked at creation only (SetFieldIndexFlag).
+    bool MarksKeyedFields() const override { return false; }
     int MaxFieldNameLength() const override { return 31; }
     int MaxFieldCount() const override { return 1024; }
     int MaxRecordLength() const override { return 32767; }

@@ -26,6 +26,6 @@ void TDBFFoxPro::SetHeaderMemoFlag(bool hasMemo) {
         header_[DBFHeader::Flags] &= uint8_t(~DBFHeader::FlagFoxProMemo);
 }
 
-size_t TDBFFoxPro::DescriptorBlockLength(size_t terminatedLength) const {
-    return terminatedLength;
+bool TDBFFoxPro::HeaderMarksMemo() const {
+    return TDBFDBase::HeaderMarksMemo() || (header_[DBFHeader::Flags] & DBFHeader::FlagFoxProMemo) != 0;
 }

@@ -15,7 +15,7 @@ public:
 protected:
     void SetFieldIndexFlag(uint8_t* descriptor, const TConstraintInfo* constraint) override;
     void SetHeaderMemoFlag(bool hasMemo) override;
-    // FoxPro 2 records follow the descriptor terminator; only Visual FoxPro keeps the
-    // 263-byte backlink area there.
-    size_t DescriptorBlockLength(size_t terminatedLength) const override;
+    // The memo file is marked in the header flags, or by bit 7 of the version byte.
+    bool HeaderMarksMemo() const override;
+    uint8_t BaseVersionByte() const override { return 0x75; }
 };

@@ -41,7 +41,7 @@ void TDBFHiPerSix::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& c
 bool TDBFHiPerSix::GetMemoBlockNo(int fieldNo, uint32_t& blockNo, uint32_t& length) const {
     CheckFieldNo(fieldNo);
     const uint8_t* field = FieldBytes(fieldNo);
-    if (lengths_[size_t(fieldNo)] != kReferenceLength || GetU16LE(field) != 1 || GetU32LE(field + 6) == 0) return false;
+    if (layout_.Length(fieldNo) != kReferenceLength || GetU16LE(field) != 1 || GetU32LE(field + 6) == 0) return false;
     length = GetU32LE(field + 2);
     blockNo = GetU32LE(field + 6);
     return true;
@@ -49,7 +49,7 @@ bool TDBFHiPerSix::GetMemoBlockNo(int fieldNo, uint32_t& blockNo, uint32_t& leng
 
 void TDBFHiPerSix::SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t length) {
     uint8_t* field = FieldBytes(fieldNo);
-    const size_t fieldLength = size_t(lengths_[size_t(fieldNo)]);
+    const size_t fieldLength = size_t(layout_.Length(fieldNo));
     if (fieldLength != kReferenceLength)
         throw EFormatError(Format("Memo field \"%s\" of table %s is %d bytes long; memo references take %d",
                                   GetFieldName(fieldNo).c_str(), fileName_.c_str(), int(fieldLength), kReferenceLength));
@@ -63,16 +63,16 @@ void TDBFHiPerSix::SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t length
 bool TDBFHiPerSix::GetFieldNull(int fieldNo) {
     CheckFieldNo(fieldNo);
     if (FieldUsesMemo(fieldNo))
-        return lengths_[size_t(fieldNo)] != kReferenceLength || GetU16LE(FieldBytes(fieldNo)) != 1;
+        return layout_.Length(fieldNo) != kReferenceLength || GetU16LE(FieldBytes(fieldNo)) != 1;
     return TDBFDBase::GetFieldNull(fieldNo);
 }
 
 TFieldVariant TDBFHiPerSix::GetFieldValue(int fieldNo) {
     CheckFieldNo(fieldNo);
     if (!FieldUsesMemo(fieldNo)) return TDBFDBase::GetFieldValue(fieldNo);
-    if (lengths_[size_t(fieldNo)] != kReferenceLength)
+    if (layout_.Length(fieldNo) != kReferenceLength)
         throw EFormatError(Format("Memo field \"%s\" of table %s is %d bytes long; memo references take %d",
-                                  GetFieldName(fieldNo).c_str(), fileName_.c_str(), lengths_[size_t(fieldNo)],
+                                  GetFieldName(fieldNo).c_str(), fileName_.c_str(), layout_.Length(fieldNo),
                                   kReferenceLength));
     const uint8_t* field = FieldBytes(fieldNo);
     if (GetU16LE(field) != 1) return TFieldVariant::Null();

@@ -17,6 +17,7 @@ public:
 
 protected:
     void SetHeaderMemoFlag(bool hasMemo) override;
+    uint8_t BaseVersionByte() const override { return 0x65; }
     // Memo references are always 10 bytes.
     void FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength) override;
 };

@@ -62,14 +62,14 @@ bool TDBFVisualFoxPro::HasNullFlags() const {
 bool TDBFVisualFoxPro::GetBit(int bit) const {
     if (bit <= 0 || !HasNullFlags()) return false;
     const size_t byte = size_t(bit - 1) / 8;
-    if (byte >= size_t(lengths_[size_t(nullFlagsField_)])) return false;
+    if (byte >= size_t(layout_.Length(nullFlagsField_))) return false;
     return (FieldBytes(nullFlagsField_)[byte] >> ((bit - 1) % 8) & 1) != 0;
 }
 
 void TDBFVisualFoxPro::SetBit(int bit, bool flag) {
     if (bit <= 0 || !HasNullFlags()) return;
     const size_t byte = size_t(bit - 1) / 8;
-    if (byte >= size_t(lengths_[size_t(nullFlagsField_)]))
+    if (byte >= size_t(layout_.Length(nullFlagsField_)))
         throw EFormatError(Format("The null flags of table %s have no bit %d", fileName_.c_str(), bit));
     uint8_t& b = FieldBytes(nullFlagsField_)[byte];
     const uint8_t mask = uint8_t(1u << ((bit - 1) % 8));
@@ -103,12 +103,12 @@ void TDBFVisualFoxPro::CopyFieldFlags(const TDBFDBase& source, int from, int to)
 
 bool TDBFVisualFoxPro::IsMemoReference(int fieldNo) const {
     const char letter = GetFieldType(fieldNo);
-    return (letter == 'G' || letter == 'M' || letter == 'W') && lengths_[size_t(fieldNo)] == 4;
+    return (letter == 'G' || letter == 'M' || letter == 'W') && layout_.Length(fieldNo) == 4;
 }
 
 bool TDBFVisualFoxPro::GetMemoBlockNo(int fieldNo, uint32_t& blockNo, uint32_t& length) const {
     CheckFieldNo(fieldNo);
-    if (lengths_[size_t(fieldNo)] != 4) return TDBFFoxPro::GetMemoBlockNo(fieldNo, blockNo, length);
+    if (layout_.Length(fieldNo) != 4) return TDBFFoxPro::GetMemoBlockNo(fieldNo, blockNo, length);
     const int32_t block = int32_t(GetU32LE(FieldBytes(fieldNo)));
     if (block < 1) return false;
     blockNo = uint32_t(block);
@@ -117,7 +117,7 @@ bool TDBFVisualFoxPro::GetMemoBlockNo(int fieldNo, uint32_t& blockNo, uint32_t& 
 }
 
 void TDBFVisualFoxPro::SetMemoBlockNo(int fieldNo, uint32_t blockNo, uint32_t length) {
-    if (lengths_[size_t(fieldNo)] == 4)
+    if (layout_.Length(fieldNo) == 4)
         PutU32LE(FieldBytes(fieldNo), blockNo);
     else
         TDBFFoxPro::SetMemoBlockNo(fieldNo, blockNo, length);
@@ -270,7 +270,47 @@ void TDBFVisualFoxPro::FillFieldDescriptor(uint8_t* descriptor, const TColumnInf
 }
 
 size_t TDBFVisualFoxPro::DescriptorBlockLength(size_t terminatedLength) const {
-    return TDBFDBase::DescriptorBlockLength(terminatedLength);
+    // Room for the 263-byte backlink area, kept so that records start past a multiple of 8.
+    size_t n = terminatedLength + 256;
+    if (n % 8 != 0) n = 8 * (n / 8 + 1) + 1;
+    return n;
+}
+
+bool TDBFVisualFoxPro::FieldStoredInMemo(char letter) const {
+    return GetFieldTypeIsMemo(letter) || letter == 'G' || letter == 'M';
+}
+
+void TDBFVisualFoxPro::CheckFieldSize(int fieldNo, char letter, int length) {
+    if (letter != 'B') return TDBFFoxPro::CheckFieldSize(fieldNo, letter, length);
+    if (!(IgnoreMetadataErrors() ? length >= 8 : length == 8)) RaiseWrongFieldSize(fieldNo, letter, length);
+}
+
+int TDBFVisualFoxPro::GetFieldDbfType(int fieldNo) const {
+    return GetFieldType(fieldNo) == 'B' ? 2513 : TDBFFoxPro::GetFieldDbfType(fieldNo);
+}
+
+void TDBFVisualFoxPro::CompleteAlterLayout(std::vector<TAlterField>& layout) const {
+    // The null and length bits of the fields live in a hidden last field.
+    int bits = 0;
+    for (const TAlterField& a : layout) {
+        const char letter = char(a.Descriptor[DBFDescriptor::Type]);
+        bits += IsVarLength(letter) ? 1 : 0;
+        bits += (a.Descriptor[DBFDescriptor::FPFlags] & DBFDescriptor::FPFlagNullable) ? 1 : 0;
+    }
+    if (const int length = GetNullFlagsLength(bits); length > 0) {
+        TAlterField flags{std::vector<uint8_t>(size_t(fieldSize_), 0), -1, false, length};
+        std::memcpy(flags.Descriptor.data(), "_NullFlags", 10);
+        flags.Descriptor[DBFDescriptor::Type] = '0';
+        flags.Descriptor[DBFDescriptor::Length] = uint8_t(length);
+        flags.Descriptor[DBFDescriptor::FPFlags] = DBFDescriptor::FPFlagSystem | DBFDescriptor::FPFlagBinary;
+        layout.push_back(std::move(flags));
+    }
+    // Each descriptor states where its field starts in the record.
+    int recordLength = 1;
+    for (TAlterField& a : layout) {
+        PutU32LE(a.Descriptor.data() + DBFDescriptor::Offset, uint32_t(recordLength));
+        recordLength += a.Length;
+    }
 }
 
 void TDBFVisualFoxPro::InitRecordBuffer() {
@@ -282,11 +322,11 @@ void TDBFVisualFoxPro::InitRecordBuffer() {
         case 'I':
         case 'Q':
         case 'T':
-        case 'Y': std::memset(FieldBytes(i), 0, size_t(lengths_[size_t(i)])); break;
+        case 'Y': std::memset(FieldBytes(i), 0, size_t(layout_.Length(i))); break;
         case 'G':
         case 'M':
         case 'W':
-            if (lengths_[size_t(i)] == 4) std::memset(FieldBytes(i), 0, 4);
+            if (layout_.Length(i) == 4) std::memset(FieldBytes(i), 0, 4);
             break;
         default: break;
         }
@@ -306,7 +346,7 @@ void TDBFVisualFoxPro::DescribeField(int fieldNo, int& idx, TVirtualFieldDesc& f
 bool TDBFVisualFoxPro::GetFieldNull(int fieldNo) {
     CheckFieldNo(fieldNo);
     const char letter = GetFieldType(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     if (letter == 'G' || letter == 'M' || letter == 'W') {
         if (length == 4) return int32_t(GetU32LE(FieldBytes(fieldNo))) < 1;
         return TDBFFoxPro::GetFieldNull(fieldNo);
@@ -323,7 +363,7 @@ TFieldVariant TDBFVisualFoxPro::GetFieldValue(int fieldNo) {
     CheckFieldNo(fieldNo);
     const char letter = GetFieldType(fieldNo);
     const uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     auto need = [&](size_t n) {
         if (length != n)
             throw EFormatError(Format("Field \"%s\" of type \"%c\" has a wrong size %d (%s).",
@@ -382,9 +422,9 @@ TFieldVariant TDBFVisualFoxPro::GetFieldValue(int fieldNo) {
 double TDBFVisualFoxPro::GetFieldAsFloat(int fieldNo, bool forceIgnoreErrors) {
     CheckFieldNo(fieldNo);
     if (GetFieldType(fieldNo) != 'B') return TDBFFoxPro::GetFieldAsFloat(fieldNo, forceIgnoreErrors);
-    if (lengths_[size_t(fieldNo)] != 8)
+    if (layout_.Length(fieldNo) != 8)
         throw EFormatError(Format("Field \"%s\" of type \"B\" has a wrong size %d (%s).", GetFieldName(fieldNo).c_str(),
-                                  lengths_[size_t(fieldNo)], fileName_.c_str()));
+                                  layout_.Length(fieldNo), fileName_.c_str()));
     double d;
     std::memcpy(&d, FieldBytes(fieldNo), 8);
     return d;
@@ -394,7 +434,7 @@ void TDBFVisualFoxPro::SetFieldValue(int fieldNo, TVirtualValue& value, bool gen
     CheckFieldNo(fieldNo);
     const char letter = GetFieldType(fieldNo);
     uint8_t* field = FieldBytes(fieldNo);
-    const size_t length = size_t(lengths_[size_t(fieldNo)]);
+    const size_t length = size_t(layout_.Length(fieldNo));
     const bool hasValue = VirtualContainsValue(value);
     const bool autoinc = letter == 'I' && (GetFieldFlags(fieldNo) & DBFDescriptor::FPFlagAutoinc) != 0;
     if (letter != '0' && !autoinc) SetNullBit(fieldNo, !hasValue);

@@ -20,6 +20,8 @@ public:
     bool GetFieldNullable(int fieldNo) const override;
     bool GetFieldTypeIsMemo(char letter) const override;
     void DescribeField(int fieldNo, int& idx, TVirtualFieldDesc& fieldDesc) const override;
+    // B is the 8-byte double (a float), not a memo reference.
+    int GetFieldDbfType(int fieldNo) const override;
     int GetNullableFieldCount() const override;
     int GetNullFlagsLength(int nullableFieldCount) const override;
 
@@ -38,7 +40,17 @@ protected:
     void CopyFieldFlags(const TDBFDBase& source, int from, int to) override;
     void FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength) override;
     void InitRecordBuffer() override;
+    // The descriptors are followed by the 263-byte backlink area.
     size_t DescriptorBlockLength(size_t terminatedLength) const override;
+    uint8_t BaseVersionByte() const override { return 0x30; }
+    // The year byte counts from 2000.
+    int HeaderYear(int year) const override { return year - 2000; }
+    // B is the 8-byte double; only G, M and W live in the memo file.
+    bool FieldStoredInMemo(char letter) const override;
+    void CheckFieldSize(int fieldNo, char letter, int length) override;
+    // A table without records ends right after its header block.
+    bool EndMarkerWithoutRecords() const override { return false; }
+    void CompleteAlterLayout(std::vector<TAlterField>& layout) const override;
     int MaxFieldCount() const override { return 255; }
     int MaxRecordLength() const override { return 65500; }
 

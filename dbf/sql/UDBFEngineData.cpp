@@ -80,7 +80,6 @@ TDBFData::TDBFData(const std::string& database, const std::string& tableName, co
     file_ = TDBFDBase::GetFileClass(format)(database_, tableName_);
     file_->SetCodePage(options.CodePage);
     file_->SetConnectMode(options.ConnectMode);
-    file_->SetIndexOnReading(options.IndexOnReading);
     file_->SetIgnoreDataErrors(options.IgnoreDataErrors);
     file_->SetIgnoreMetadataErrors(options.IgnoreMetadataErrors);
     file_->SetIdentifierCase(options.IdentifierCase);

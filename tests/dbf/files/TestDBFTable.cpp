@@ -621,33 +621,41 @@ TEST(DBFTable, OpenTablesShareByConnectMode) {
 
 namespace {
 
-// The base class run with another variant's settings, as the variant classes do.
-class TVariantProbe : public TDBFDBase {
+// The base class with its field types narrowed (or widened) to `letters`.
+class TLettersProbe : public TDBFDBase {
 public:
-    TVariantProbe(const std::string& folder, const std::string& name, TDBFFormat format, std::string letters)
-        : TDBFDBase(folder, name), letters_(std::move(letters)) {
-        dbfFormat_ = format;
-    }
+    TLettersProbe(const std::string& folder, const std::string& name, std::string letters)
+        : TDBFDBase(folder, name), letters_(std::move(letters)) {}
     bool IsSupportedFieldType(char letter) const override { return letters_.find(letter) != std::string::npos; }
 
 private:
     std::string letters_;
 };
 
+// A one-column table of `format`'s own class; the column is NOT NULL, so that Visual FoxPro
+// adds no null-flags field.
+std::unique_ptr<TDBFDBase> CreateOfVariant(const TTestTempDir& dir, const std::string& name, TDBFFormat format,
+                                           const char* type, int length) {
+    auto t = TDBFDBase::GetFileClass(format)(dir.Path(), name);
+    TTableMembers m = Members({{"A", type, length, -1}});
+    m.Columns[0].NotNull = true;
+    t->CreateTable(dir.Path(), name, m);
+    return t;
+}
+
 }  // namespace
 
 TEST(DBFTable, CreateFollowsTheVariant) {
     TTestTempDir dir;
     const struct { TDBFFormat format; const char* type; size_t dataOffset; int recLen; uint8_t version; int memoWidth; } cases[] = {
-        {dfFoxPro2, "CHAR", 329, 11, 0x75, 10},  // 32 + 1 descriptor bytes enlarged to 297
-        {dfVisualFoxPro, "CHAR", 329, 11, 0x30, 4},
+        {dfFoxPro2, "CHAR", 65, 11, 0x75, 10},        // records follow the terminator
+        {dfVisualFoxPro, "CHAR", 329, 11, 0x30, 4},   // 32 + 33 descriptor bytes enlarged by the backlink area
         {dfClipper, "CHAR", 65, 11, 0x0B, 10},
         {dfHiPerSix, "CHAR", 65, 11, 0x65, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(DBFFormatName(c.format));
-        TVariantProbe t(dir.Path(), "v", c.format, "CDLMN");
-        t.CreateTable(dir.Path(), "v", Members({{"A", c.type, 10, -1}}));
+        CreateOfVariant(dir, "v", c.format, c.type, 10);
         const std::string file = ReadFile(dir.File("v.DBF"));
         const auto* h = reinterpret_cast<const uint8_t*>(file.data());
         EXPECT_EQ(h[0], c.version);
@@ -655,13 +663,11 @@ TEST(DBFTable, CreateFollowsTheVariant) {
         EXPECT_EQ(GetU16LE(h + 10), c.recLen);
         EXPECT_EQ(file.size(), c.dataOffset + 1);
         EXPECT_EQ(h[32 + 32], 0x0D);
-        TVariantProbe m(dir.Path(), "m", c.format, "CDLMN");
-        m.CreateTable(dir.Path(), "m", Members({{"M", "MEMO", 0, -1}}));
-        EXPECT_EQ(m.GetFieldLength(0), c.memoWidth);
+        EXPECT_EQ(CreateOfVariant(dir, "m", c.format, "MEMO", 0)->GetFieldLength(0), c.memoWidth);
+        for (const char* f : {"v.DBF", "m.DBF", "m.DBT", "m.FPT", "m.SMT"}) fs::remove(dir.File(f));
     }
     const TDateParts today = DecodeDateTime(Now());
-    TVariantProbe vfp(dir.Path(), "y", dfVisualFoxPro, "C");
-    vfp.CreateTable(dir.Path(), "y", Members({{"A", "CHAR", 1, -1}}));
+    CreateOfVariant(dir, "y", dfVisualFoxPro, "CHAR", 1);
     EXPECT_EQ(uint8_t(ReadFile(dir.File("y.DBF"))[1]), uint8_t(today.Year - 2000));
 }
 
@@ -669,7 +675,7 @@ TEST(DBFTable, BinaryAndGeneralFieldsHaveTheirMemoFile) {
     TTestTempDir dir;
     for (const char* type : {"BINARY", "GENERAL"}) {
         SCOPED_TRACE(type);
-        TVariantProbe t(dir.Path(), "bg", dfdBaseV, "CDLMNBG");
+        TLettersProbe t(dir.Path(), "bg", "CDLMNBG");
         t.CreateTable(dir.Path(), "bg", Members({{"B", type, 0, -1}}));
         EXPECT_TRUE(fs::exists(dir.File("bg.DBT")));
         EXPECT_EQ(uint8_t(ReadFile(dir.File("bg.DBF"))[0]) & 0x80, 0x80);
