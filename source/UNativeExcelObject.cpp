@@ -21,6 +21,16 @@ bool IsZipFile(const std::string& path) {
     return file.read(signature, 4) && std::memcmp(signature, "PK\x03\x04", 4) == 0;
 }
 
+// The text source of `sheet` in `sources`, made on first use.
+template <class TSource>
+const TCellTextSource* SourceOf(std::vector<std::pair<TXLSWorksheet*, std::unique_ptr<TSource>>>& sources,
+                                TXLSWorksheet* sheet) {
+    for (const auto& s : sources)
+        if (s.first == sheet) return s.second.get();
+    sources.emplace_back(sheet, std::make_unique<TSource>(*sheet));
+    return sources.back().second.get();
+}
+
 // Whether a cell of the store is not blank.
 bool HoldsValue(TXLSCellMMU& cells) {
     cells.SetIterateRow(-1);
@@ -263,10 +273,7 @@ private:
 };
 
 const TCellTextSource* TNativeExcelObject::TextSource(TXLSWorksheet* sheet) {
-    for (const auto& s : textSources_)
-        if (s.first == sheet) return s.second.get();
-    textSources_.emplace_back(sheet, std::make_unique<TSheetTexts>(*sheet));
-    return textSources_.back().second.get();
+    return SourceOf(textSources_, sheet);
 }
 
 // The texts of a streamed row's numbers, for those whose texts were left to be made later: the
@@ -291,10 +298,7 @@ private:
 };
 
 const TCellTextSource* TNativeExcelObject::StreamTextSource(TXLSWorksheet* sheet) {
-    for (const auto& s : streamTextSources_)
-        if (s.first == sheet) return s.second.get();
-    streamTextSources_.emplace_back(sheet, std::make_unique<TStreamTexts>(*sheet));
-    return streamTextSources_.back().second.get();
+    return SourceOf(streamTextSources_, sheet);
 }
 
 bool TNativeExcelObject::StreamTo(int row) {

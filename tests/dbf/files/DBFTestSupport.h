@@ -2,15 +2,21 @@
 // reader, and the one text form in which values are compared; scratch folders are those of
 // TestTempDir.h.
 #pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "../../platform/TestTempDir.h"
 #include "UDBFDBase.h"
+#include "UStrUtils.h"
 
 namespace dbftest {
 
@@ -24,6 +30,11 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+// A text quoted for the shell.
+inline std::string Quote(const std::string& s) {
+    return "'" + ReplaceAll(s, "'", "'\\''") + "'";
+}
+
 // Runs a shell command; the output (stdout) and the exit status.
 inline int RunCommand(const std::string& command, std::string& output) {
     output.clear();
@@ -34,6 +45,26 @@ inline int RunCommand(const std::string& command, std::string& output) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
     const int status = pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The values of each table as python3-dbf reads them, by (record, field): one run of
+// data/dbf_dump.py over "file|codepage|recode" arguments ("-" for no code page, no recoding).
+using TDumpedValues = std::map<std::pair<int, int>, std::string>;
+inline std::vector<TDumpedValues> DumpWithPythonDbf(const std::vector<std::string>& arguments) {
+    std::string command = "/usr/bin/python3 " + Quote(std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/data/dbf_dump.py");
+    for (const auto& a : arguments) command += " " + Quote(a);
+    std::string out;
+    EXPECT_EQ(RunCommand(command + " 2>&1", out), 0) << out;
+    std::vector<TDumpedValues> values(arguments.size());
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto parts = SplitByChar(line, '\t');
+        if (parts.size() != 4) continue;
+        const size_t table = size_t(std::stoi(parts[0]));
+        if (table < values.size()) values[table][{std::stoi(parts[1]), std::stoi(parts[2])}] = parts[3];
+    }
+    return values;
 }
 
 inline bool HavePythonDbf() {

@@ -15,10 +15,6 @@ namespace {
 
 using TValues = std::map<std::pair<int, int>, std::string>;
 
-std::string Quote(const std::string& s) {
-    return "'" + ReplaceAll(s, "'", "'\\''") + "'";
-}
-
 struct TPythonTable {
     std::string path;
     std::string codePage = "-";
@@ -27,22 +23,9 @@ struct TPythonTable {
 
 // Values of each table as python3-dbf reads them (one run of the reader for all).
 std::vector<TValues> PythonValues(const std::vector<TPythonTable>& tables) {
-    std::string out;
-    const std::string script = std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/data/dbf_dump.py";
-    std::string command = "/usr/bin/python3 " + Quote(script);
-    for (const auto& t : tables) command += " " + Quote(t.path + "|" + t.codePage + "|" + (t.recode ? "recode" : "-"));
-    const int rc = RunCommand(command + " 2>&1", out);
-    EXPECT_EQ(rc, 0) << out;
-    std::vector<TValues> values(tables.size());
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto parts = SplitByChar(line, '\t');
-        if (parts.size() != 4) continue;
-        const size_t table = size_t(std::stoi(parts[0]));
-        if (table < values.size()) values[table][{std::stoi(parts[1]), std::stoi(parts[2])}] = parts[3];
-    }
-    return values;
+    std::vector<std::string> arguments;
+    for (const auto& t : tables) arguments.push_back(t.path + "|" + t.codePage + "|" + (t.recode ? "recode" : "-"));
+    return DumpWithPythonDbf(arguments);
 }
 
 // Values as we read them, in the same form.

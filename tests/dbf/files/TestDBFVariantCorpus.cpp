@@ -24,10 +24,6 @@ std::unique_ptr<TDBFDBase> OpenCorpus(const std::string& name) {
     return OpenVariant(format, CorpusFolder(), name);
 }
 
-std::string Quote(const std::string& s) {
-    return "'" + ReplaceAll(s, "'", "'\\''") + "'";
-}
-
 }  // namespace
 
 TEST(DBFVariantCorpus, VariantsAndStructures) {
@@ -59,23 +55,11 @@ TEST(DBFVariantCorpus, VariantsAndStructures) {
 
 namespace {
 
-// Values of each table as python3-dbf reads them ("file|codepage" arguments).
+// Values of each table as python3-dbf reads them, each in its code page.
 std::vector<TValueMap> PythonValues(const std::vector<std::pair<std::string, std::string>>& tables) {
-    std::string out;
-    const std::string script = std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/data/dbf_dump.py";
-    std::string command = "/usr/bin/python3 " + Quote(script);
-    for (const auto& [file, cp] : tables) command += " " + Quote(file + "|" + cp + "|-");
-    EXPECT_EQ(RunCommand(command + " 2>&1", out), 0) << out;
-    std::vector<TValueMap> values(tables.size());
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto parts = SplitByChar(line, '\t');
-        if (parts.size() != 4) continue;
-        const size_t table = size_t(std::stoi(parts[0]));
-        if (table < values.size()) values[table][{std::stoi(parts[1]), std::stoi(parts[2])}] = parts[3];
-    }
-    return values;
+    std::vector<std::string> arguments;
+    for (const auto& [file, cp] : tables) arguments.push_back(file + "|" + cp + "|-");
+    return DumpWithPythonDbf(arguments);
 }
 
 // Numbers written differently ("1e+06", "1000000").

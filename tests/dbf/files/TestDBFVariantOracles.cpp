@@ -14,33 +14,16 @@ using namespace dbftest;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    return "'" + ReplaceAll(s, "'", "'\\''") + "'";
-}
-
 bool HaveCommand(const char* name) {
     std::string out;
     return RunCommand(std::string("command -v ") + name + " >/dev/null 2>&1", out) == 0;
 }
 
-// Values of each table as python3-dbf reads them ("file|codepage|-" arguments).
+// Values of each table as python3-dbf reads them.
 std::vector<TValueMap> PythonValues(const std::vector<std::string>& files) {
-    std::string out;
-    const std::string script = std::string(QUILLMOOR_TEST_SOURCE_DIR) + "/data/dbf_dump.py";
-    std::string command = "/usr/bin/python3 " + Quote(script);
-    for (const auto& f : files) command += " " + Quote(f + "|-|-");
-    const int rc = RunCommand(command + " 2>&1", out);
-    EXPECT_EQ(rc, 0) << out;
-    std::vector<TValueMap> values(files.size());
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto parts = SplitByChar(line, '\t');
-        if (parts.size() != 4) continue;
-        const size_t table = size_t(std::stoi(parts[0]));
-        if (table < values.size()) values[table][{std::stoi(parts[1]), std::stoi(parts[2])}] = parts[3];
-    }
-    return values;
+    std::vector<std::string> arguments;
+    for (const auto& f : files) arguments.push_back(f + "|-|-");
+    return DumpWithPythonDbf(arguments);
 }
 
 // Rows of pgdbf's COPY block, split at tabs.
