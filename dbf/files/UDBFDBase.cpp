@@ -650,12 +650,16 @@ bool TDBFDBase::SplitColumnType(const TColumnInfo& column, std::string& name, in
     return parts.size() < 2 || TryStrToInt(parts[1], scale);
 }
 
+void TDBFDBase::SplitColumnTypeOrFail(const TColumnInfo& column, std::string& name, int& length, int& scale) const {
+    if (!SplitColumnType(column, name, length, scale))
+        throw EFormatError(Format("Invalid field type \"%s\" of the field \"%s\". %s", column.TypeName.c_str(),
+                                  column.Name.c_str(), fileName_.c_str()));
+}
+
 void TDBFDBase::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength) {
     std::string typeName;
     int length = 0, scale = -1;
-    if (!SplitColumnType(column, typeName, length, scale))
-        throw EFormatError(Format("Invalid field type \"%s\" of the field \"%s\". %s", column.TypeName.c_str(),
-                                  column.Name.c_str(), fileName_.c_str()));
+    SplitColumnTypeOrFail(column, typeName, length, scale);
 
     // Name: upper case, in the table's code page, cut to the variant's length.
     const std::string upper = AnsiUpperCase(Trim(column.Name));

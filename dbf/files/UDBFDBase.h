@@ -292,6 +292,8 @@ protected:
     // Splits a column's type text such as "numeric(12,2)" into "NUMERIC", 12 and 2; without
     // parentheses the column's own length and scale stay. False for a malformed text.
     static bool SplitColumnType(const TColumnInfo& column, std::string& name, int& length, int& scale);
+    // SplitColumnType, or EFormatError naming the field and the table.
+    void SplitColumnTypeOrFail(const TColumnInfo& column, std::string& name, int& length, int& scale) const;
     virtual void SetFieldIndexFlag(uint8_t* descriptor, const TConstraintInfo* constraint);
     virtual void SetHeaderMemoFlag(bool hasMemo);
     // Opens the index the header announces, compiles its tags, and decides IndexRefusal.

@@ -90,9 +90,7 @@ std::string TDBFDBaseVII::GetFieldName(int fieldNo) const {
 void TDBFDBaseVII::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength) {
     std::string typeName;
     int length = 0, scale = -1;
-    if (!SplitColumnType(column, typeName, length, scale))
-        throw EFormatError(Format("Invalid field type \"%s\" of the field \"%s\". %s", column.TypeName.c_str(),
-                                  column.Name.c_str(), fileName_.c_str()));
+    SplitColumnTypeOrFail(column, typeName, length, scale);
     // The name keeps its case.
     const std::string name = Trim(column.Name);
     if (name.empty()) throw EFormatError(Format("A field without a name cannot be created. %s", fileName_.c_str()));

@@ -191,9 +191,7 @@ int TDBFVisualFoxPro::GetNullFlagsLength(int nullableFieldCount) const {
 void TDBFVisualFoxPro::FillFieldDescriptor(uint8_t* descriptor, const TColumnInfo& column, int& recordLength) {
     std::string typeName;
     int length = 0, scale = -1;
-    if (!SplitColumnType(column, typeName, length, scale))
-        throw EFormatError(Format("Invalid field type \"%s\" of the field \"%s\". %s", column.TypeName.c_str(),
-                                  column.Name.c_str(), fileName_.c_str()));
+    SplitColumnTypeOrFail(column, typeName, length, scale);
     char letter = DBFFieldTypeByName(typeName);
     if (letter == 0) throw EFormatError(Format("Unknown field type %s", typeName.c_str()));
     uint8_t flags = 0;
