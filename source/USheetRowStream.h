@@ -9,10 +9,10 @@
 // model and the queue.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
