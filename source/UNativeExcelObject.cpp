@@ -77,33 +77,9 @@ void TNativeExcelObject::OpenFile() {
     if (stamp && loaded_ == stamp) return;
     const bool streaming = streamLargeSheets_ && !readWhole_;
     readWhole_ = false;
-    loaded_.reset();
-    textSources_.clear();
-    streamTextSources_.clear();
-    stream_.reset();
-    streamSheet_ = -1;
-    streamReported_ = false;
-    checkedRow_ = -1;
-    cut_.clear();
+    ForgetRead();
     if (streaming) {
-        // Most runs convert the first worksheet: its rows after the head are read at once,
-        // beside the head, and the stream is dropped when the sheet proves small.
-        if (IsZipFile(fileName_)) {
-            stream_ = std::make_unique<TSheetRowStream>(fileName_, 0, headRows_, workbook_->Manager()->FormatSettings());
-            streamSheet_ = 0;
-        }
-        // Each worksheet is read up to the head rows; the rest comes when it is asked for. A
-        // sheet whose head holds no value is read whole: so it counts as empty when it is.
-        std::set<int> whole;
-        workbook_->SetOnRowRead([this, whole](int sheet, int row) mutable {
-            if (row + 1 < headRows_ || whole.count(sheet)) return;
-            if (!HoldsValue(workbook_->Manager()->Worksheets().GetItems(sheet)->Cells())) {
-                whole.insert(sheet);
-                return;
-            }
-            cut_[sheet] = row;
-            throw TXLSStopSheet();
-        });
+        PrepareHeadRead();
     } else {
         workbook_->SetOnRowRead(nullptr);
     }
@@ -123,6 +99,38 @@ void TNativeExcelObject::OpenFile() {
     std::vector<int> counts;
     for (int i = 0; i < workbook_->GetCount(); ++i) counts.push_back(workbook_->GetItems(i)->CountFormulasWithoutResult());
     ReportWholeLoad(workbook_->Errors().LoadWarnings(), counts);
+}
+
+void TNativeExcelObject::ForgetRead() {
+    loaded_.reset();
+    textSources_.clear();
+    streamTextSources_.clear();
+    stream_.reset();
+    streamSheet_ = -1;
+    streamReported_ = false;
+    checkedRow_ = -1;
+    cut_.clear();
+}
+
+void TNativeExcelObject::PrepareHeadRead() {
+    // Most runs convert the first worksheet: its rows after the head are read at once, beside
+    // the head, and the stream is dropped when the sheet proves small.
+    if (IsZipFile(fileName_)) {
+        stream_ = std::make_unique<TSheetRowStream>(fileName_, 0, headRows_, workbook_->Manager()->FormatSettings());
+        streamSheet_ = 0;
+    }
+    // Each worksheet is read up to the head rows; the rest comes when it is asked for. A sheet
+    // whose head holds no value is read whole: so it counts as empty when it is.
+    std::set<int> whole;
+    workbook_->SetOnRowRead([this, whole](int sheet, int row) mutable {
+        if (row + 1 < headRows_ || whole.count(sheet)) return;
+        if (!HoldsValue(workbook_->Manager()->Worksheets().GetItems(sheet)->Cells())) {
+            whole.insert(sheet);
+            return;
+        }
+        cut_[sheet] = row;
+        throw TXLSStopSheet();
+    });
 }
 
 void TNativeExcelObject::ReadWhole() {

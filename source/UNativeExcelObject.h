@@ -83,6 +83,11 @@ private:
     // (a cell of no type when it holds none).
     bool IsStreamedRow(int row) const;
     const TXLSStoredCell& StreamedCell(int row, int col);
+    // Drops what the last read left: the model's stamp, text sources, the stream, the cuts.
+    void ForgetRead();
+    // Makes the next read stop each sheet after the head rows, and starts the first
+    // worksheet's stream beside it.
+    void PrepareHeadRead();
     // The model index of SheetNames[index]; -1 when there is none.
     int ModelIndexOf(int index) const;
     // The stream of the current sheet at `row` (0-based), started or restarted as needed; false
