@@ -80,7 +80,13 @@ void TConvertItem::Prepare() {
 
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
     if (!rowsSelect_ || !rowsSelect_->IsPart()) return;
-    const int total = reader_->GetRecordCount();
+    int total = reader_->GetRecordCount();
+    // A source read as it converts learns its total at its end: the skip is checked against it
+    // (the rows are read again for the run).
+    if (total < 0 && rowsSelect_->SkipRows > 0) {
+        reader_->SettleTotal();
+        total = reader_->GetRecordCount();
+    }
     if (total > 0 && total <= rowsSelect_->SkipRows)
         throw Exception(Format("Error: Skip rows (%d) >= Total rows (%d)", rowsSelect_->SkipRows, total));
     rowWindow_ = std::make_unique<TPartRowDataReader>(reader_, rowsSelect_->SkipRows + 1, rowsSelect_->LoadRows);

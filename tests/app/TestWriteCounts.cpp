@@ -286,3 +286,36 @@ TEST(WriteCounts, ASheetCutShortFailsTheItemAndKeepsTheRowsBefore) {
         EXPECT_EQ(ids.Output, expected + "\n");
     }
 }
+
+// Skipping more rows than a sheet read as it converts holds fails the item as it does for a
+// sheet read whole; skipping fewer converts the rows after them.
+TEST(WriteCounts, ASkipIsCheckedAgainstTheWholeOfASheetReadAsItConverts) {
+    TTestUserHome home;
+    const std::string seeded = MakeSeededTable(home, "dfdBaseIII");
+    const std::string book = home.Dir().File("book.xlsx");
+    WriteSmallBook(book, SheetXml(SheetOf({"skip", 300, {}, {}, 0, "", false, 0}).Rows));
+    const struct {
+        int skip;
+        int exitCode;
+        const char* says;
+    } cases[] = {{300, 1, "Error: Skip rows (300) >= Total rows (300)"}, {290, 0, "10 records"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skip);
+        const std::string folder = home.Dir().File("skip" + std::to_string(c.skip));
+        ForceDirectories(folder + "/db");
+        for (const auto& e : fs::directory_iterator(seeded))
+            fs::copy_file(e.path(), folder + "/db/" + e.path().filename().string());
+        WriteFileBytes(folder + "/run.xlf",
+                       "[Load]\r\nConvertType=ExcelToTable\r\nSourceType=Excel\r\nDestType=Table\r\nColumns=1|2|3\r\n"
+                       "SelectedColumnNames=ID|NAME|QTY\r\nMapColumns=1\r\nSourceFile=" + book +
+                           "\r\nSheet=Data\r\nHeader=1\r\nDestTable=t\r\nLoadType=Append\r\nSaveTo=Database Table\r\n"
+                           "DestFields=ID**auto detect*|NAME**auto detect*|QTY**auto detect*\r\nLoadRowsType=Part\r\n"
+                           "SkipRows=" + std::to_string(c.skip) + "\r\nLoadRows=1000\r\nErrorsToAllow=0\r\n\r\n"
+                           "[TargetDB]\r\nDatabase=" + folder + "/db\r\nDBFFormat=dfdBaseIII\r\n");
+        const auto r = ::Run(home, "QUILLMOOR_HEAD_ROWS=7 ", QUILLMOOR_EXE,
+                           "session=" + ShellQuote(folder + "/run.xlf") + " logfile=" + ShellQuote(folder + "/run.log"));
+        const std::string log = ReadFileBytes(folder + "/run.log");
+        EXPECT_EQ(r.ExitCode, c.exitCode) << r.Output << log;
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    }
+}
