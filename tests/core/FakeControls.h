@@ -53,6 +53,24 @@ private:
     std::string text_;
 };
 
+// A file edit: as FakeText, keeping the default extension and filter it was given.
+class FakeFileEdit : public FakeControlBase<IFileEditControl> {
+public:
+    using FakeControlBase::FakeControlBase;
+    std::string Text() const override { return text_; }
+    void SetText(const std::string& text) override {
+        if (text == text_) return;
+        text_ = text;
+        Fire("OnChange");
+    }
+    void SetDefaultExt(const std::string& ext) override { defaultExt = ext; }
+    void SetFilter(const std::string& value) override { filter = value; }
+    std::string defaultExt, filter;
+
+private:
+    std::string text_;
+};
+
 class FakeComboBox : public FakeControlBase<IComboBoxControl> {
 public:
     using FakeControlBase::FakeControlBase;

@@ -114,36 +114,6 @@ struct TFactoryScope {
     ~TFactoryScope() { SetConvertSessionObjectFactory(nullptr); }
 };
 
-class FakeFileEdit : public FakeControlBase<IFileEditControl> {
-public:
-    using FakeControlBase::FakeControlBase;
-    std::string Text() const override { return text_; }
-    void SetText(const std::string& text) override {
-        if (text == text_) return;
-        text_ = text;
-        Fire("OnChange");
-    }
-    void SetDefaultExt(const std::string&) override {}
-    void SetFilter(const std::string&) override {}
-
-private:
-    std::string text_;
-};
-
-class FakeEdit : public FakeControlBase<ITextControl> {
-public:
-    using FakeControlBase::FakeControlBase;
-    std::string Text() const override { return text_; }
-    void SetText(const std::string& text) override {
-        if (text == text_) return;
-        text_ = text;
-        Fire("OnChange");
-    }
-
-private:
-    std::string text_;
-};
-
 class TBookSource : public TFileSourceOptions {
 public:
     std::unique_ptr<TDataReader> CreateDataReader() override { return nullptr; }
@@ -274,7 +244,7 @@ struct TFileDestPage {
     FakeForm form;
     FakeFileEdit* file = form.Add<FakeFileEdit>("edtDataFile");
     FakeComboBox* encoding = form.Add<FakeComboBox>("cbbEncoding");
-    FakeEdit* delimiter = form.Add<FakeEdit>("edtDelimiter");
+    FakeText* delimiter = form.Add<FakeText>("edtDelimiter");
     TFileDestOptions options{"Txt"};
     TFileDestUIPackage package{"Txt"};
     TFileDestController controller{"Txt"};
@@ -360,10 +330,10 @@ TEST(FileDestinationParts, LoadedQuietlyAndRefusingAWrongPackage) {
 
     // The folder container's page: folder, encoding and the export's part.
     FakeForm form;
-    auto* folder = form.Add<FakeEdit>("edtDataFolder");
+    auto* folder = form.Add<FakeText>("edtDataFolder");
     auto* encoding = form.Add<FakeComboBox>("cbbEncoding");
     encoding->SetItems({"ANSI", "UTF-8"});
-    auto* delimiter = form.Add<FakeEdit>("edtDelimiter");
+    auto* delimiter = form.Add<FakeText>("edtDelimiter");
     TFolderContainOptions options("Txt");
     TFolderContainUIPackage package("Txt");
     TFolderContainController controller("Txt");

@@ -18,23 +18,6 @@
 
 namespace {
 
-class FakeFileEdit : public FakeControlBase<IFileEditControl> {
-public:
-    using FakeControlBase::FakeControlBase;
-    std::string Text() const override { return text_; }
-    void SetText(const std::string& text) override {
-        if (text == text_) return;
-        text_ = text;
-        Fire("OnChange");
-    }
-    void SetDefaultExt(const std::string& ext) override { defaultExt = ext; }
-    void SetFilter(const std::string& value) override { filter = value; }
-    std::string defaultExt, filter;
-
-private:
-    std::string text_;
-};
-
 const std::vector<std::string> kEncodings = {"ANSI", "UTF-8", "UTF-8 + BOM", "Unicode", "Unicode Big Endian"};
 
 // A page with the encoding box and, unless told otherwise, the file edit.

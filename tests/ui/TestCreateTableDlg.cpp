@@ -38,6 +38,7 @@
 #include "UDestTableView.h"
 #include "UTextFile.h"
 #include "UWizardDlg.h"
+#include "TablePageWiring.h"
 #include "UiTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -80,39 +81,18 @@ std::string Reader(const std::string& command, const std::string& folder) {
     return result.Output;
 }
 
-// The destination logged on to a new folder of `format`.
-std::string LogonToNewFolder(const char* format) {
-    const std::string folder = MakeDbfFolder(TestRunFolder());
-    TDBLogon& logon = DestDBFactory()->GetDBLogon();
-    logon.Logoff();
-    EXPECT_TRUE(logon.LogonByCmd(TStringList{"dbf_database=" + folder, std::string("dbf_format=") + format}));
-    return folder;
-}
-
 // The table page of a wizard over the Orders sheet, as the session's view configuration wires it.
 struct TOrdersPage {
     std::string folder;
     std::unique_ptr<TWizardDlg> page = NewWizardPage("TSetTableDlg");
     TOrdersSheet sheet;
     TTableDestOptions options;
-    TTableDestUIPackage destPackage;
-    TFieldMapUIPackage fieldPackage;
-    TTableDestController dest;
-    TTableFieldMapController fields;
+    TTablePageWiring wiring;
+    TTableDestController& dest = wiring.dest;
+    TTableFieldMapController& fields = wiring.fields;
 
     explicit TOrdersPage(const char* format) : folder(LogonToNewFolder(format)) {
-        destPackage.Bind(page.get());
-        fieldPackage.Bind(page.get());
-        dest.SetModel(&options);
-        dest.SetSourceOptions(&sheet);
-        fields.SetSourceOptions(&sheet);
-        fields.SetDestOptions(&options);
-        dest.OnChange = [this](IControl*) { fields.DestChanged(); };
-        dest.Init(&destPackage);
-        fields.Init(&fieldPackage);
-        dest.LoadSessionOptions();
-        fields.LoadSessionOptions();
-        page->Show();
+        wiring.Wire(*page, sheet, options);
     }
     ~TOrdersPage() { DestDBFactory()->GetDBLogon().Logoff(); }
     QWidget* Window() const { return page->Window(); }

@@ -31,6 +31,7 @@
 #include "UTableFieldMapController.h"
 #include "UTextFile.h"
 #include "UWizardDlg.h"
+#include "TablePageWiring.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -42,18 +43,6 @@ public:
     std::string GetSourceItemName() override { return "Sheet1"; }
 };
 
-// A new folder of DBF tables of `format`, the destination logged on to it, and `createSql`
-// run there.
-std::string LogonToNewFolder(const char* format, const std::string& createSql) {
-    const std::string folder = MakeDbfFolder(TestRunFolder());
-    TDBLogon& logon = DestDBFactory()->GetDBLogon();
-    logon.Logoff();
-    TStringList args{"dbf_database=" + folder, std::string("dbf_format=") + format};
-    EXPECT_TRUE(logon.LogonByCmd(args));
-    EXPECT_TRUE(DestDBFactory()->GetSqlExecutor().Execute(createSql));
-    return folder;
-}
-
 // The page of one wizard run: its form, both control sets and both controllers, wired as
 // the session's view configuration wires them (a table change reaches the field map). The
 // options are the page's own, or a session's.
@@ -63,10 +52,9 @@ struct TTablePage {
     TSheetOptions sheet;
     TTableDestOptions ownOptions;
     TTableDestOptions& options;
-    TTableDestUIPackage destPackage;
-    TFieldMapUIPackage fieldPackage;
-    TTableDestController dest;
-    TTableFieldMapController fields;
+    TTablePageWiring wiring;
+    TTableDestController& dest = wiring.dest;
+    TTableFieldMapController& fields = wiring.fields;
 
     TTablePage() : TTablePage("dfVisualFoxPro", "CREATE TABLE people (ID NUMERIC(5, 0), NAME CHAR(20), BORN DATE)") {
         sheet.ColumnNames = {"Id", "Name", "Born"};
@@ -77,18 +65,7 @@ struct TTablePage {
         : folder(LogonToNewFolder(format, createSql)), options(sessionOptions ? *sessionOptions : ownOptions) {}
 
     void Open(TSourceOptions& source, TTableDestOptions& target) {
-        destPackage.Bind(page.get());
-        fieldPackage.Bind(page.get());
-        dest.SetModel(&target);
-        dest.SetSourceOptions(&source);
-        fields.SetSourceOptions(&source);
-        fields.SetDestOptions(&target);
-        dest.OnChange = [this](IControl*) { fields.DestChanged(); };
-        dest.Init(&destPackage);
-        fields.Init(&fieldPackage);
-        dest.LoadSessionOptions();
-        fields.LoadSessionOptions();
-        page->Show();
+        wiring.Wire(*page, source, target);
     }
     ~TTablePage() { DestDBFactory()->GetDBLogon().Logoff(); }
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "../../platform/CompoundFileBuilder.h"
-#include "../xls/XLSReaderTestUtil.h"
+#include "ChartBookSupport.h"
 #include "UBIFF5.h"
 #include "UCompoundFile.h"
 #include "UCorvasse5.h"
@@ -62,13 +62,6 @@ int ChangedRecords(TChartRecord& root, const TBaseRecordStorage& before) {
     return changed;
 }
 
-void Walk(TShape& shape, const std::function<void(TShape&)>& f) {
-    for (auto& c : shape.children) {
-        f(*c);
-        Walk(*c, f);
-    }
-}
-
 // A loaded workbook with its drawing group and the drawing of one sheet, charts hung.
 struct Book {
     xlsread::Book book;
@@ -77,16 +70,7 @@ struct Book {
 
     Book(const fs::path& path, int sheet) {
         book.LoadFile(path.string());
-        Bytes groupBytes;
-        TBaseRecordStorage& globals = book.biff->Globals();
-        bool inGroup = false;
-        for (int i = 0; i < globals.Count(); ++i) {
-            const TRecordData* r = globals.GetItems(i);
-            if (!r) continue;
-            inGroup = r->RecId == 0x00EB || (inGroup && r->RecId == 0x003C);
-            if (inGroup) groupBytes.insert(groupBytes.end(), r->Data.begin(), r->Data.end());
-        }
-        if (!groupBytes.empty()) group.Load(groupBytes.data(), groupBytes.size());
+        LoadDrawingGroup(book, group);
         drawing = std::make_unique<TEscherDrawing>(&group);
         drawing->Load(SheetDrawingRecords(book.biff->GetSheet(sheet)->Storage()));
         std::vector<std::string> warnings;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../xls/XLSReaderTestUtil.h"
+#include "ChartBookSupport.h"
 #include "UBIFF5.h"
 #include "UCorvasse5.h"
 #include "UStreams.h"
@@ -62,13 +62,6 @@ std::unique_ptr<TBaseRecordStorage> Raw(const std::vector<TRawRecord>& records) 
 
 const Bytes kBOF{0x00, 0x06, 0x20, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-void Walk(TShape& shape, const std::function<void(TShape&)>& f) {
-    for (auto& c : shape.children) {
-        f(*c);
-        Walk(*c, f);
-    }
-}
-
 // A loaded workbook with its drawing group, font list and chart sheets.
 struct ChartBook {
     xlsread::Book book;
@@ -77,16 +70,7 @@ struct ChartBook {
 
     explicit ChartBook(const fs::path& path) {
         book.LoadFile(path.string());
-        Bytes groupBytes;
-        TBaseRecordStorage& globals = book.biff->Globals();
-        bool inGroup = false;
-        for (int i = 0; i < globals.Count(); ++i) {
-            const TRecordData* r = globals.GetItems(i);
-            if (!r) continue;
-            inGroup = r->RecId == 0x00EB || (inGroup && r->RecId == 0x003C);
-            if (inGroup) groupBytes.insert(groupBytes.end(), r->Data.begin(), r->Data.end());
-        }
-        if (!groupBytes.empty()) group.Load(groupBytes.data(), groupBytes.size());
+        LoadDrawingGroup(book, group);
         charts = ReadXLSCharts(*book.biff, &group, &book.manager->StyleSheet().Fonts());
     }
     // The sheet's drawing with its charts hung under their shapes (none when it has no drawing).
