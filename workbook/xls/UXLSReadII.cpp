@@ -367,7 +367,7 @@ void TXLSReadII::RecBOF() {
     }
     sharedFormulas_.clear();
     arrays_.clear();
-    const uint16_t type = header_.length >= 4 ? W(2) : bstWorksheet;
+    const uint16_t type = header_.length >= 4 ? W(2) : uint16_t(bstWorksheet);
     switch (type) {
         case bstGlobals: {
             if (header_.length > 256) throw EFormatError("Invalid BOF size");
