@@ -6,12 +6,14 @@
 
 #include "UCorvasse5.h"
 #include "UException.h"
-#include "UFormat.h"
-#include "USheetRowStream.h"
-#include "UXLSCellMMU.h"
 #include "UFileUtils.h"
+#include "UFormat.h"
 #include "ULog.h"
+#include "USheetRowStream.h"
 #include "UStrUtils.h"
+#include "UXLSCellMMU.h"
+#include "UXc12DataSST.h"
+#include "UXc12Manager.h"
 
 namespace {
 // A zip package (an .xlsx workbook by any name) starts with a local file header.
@@ -82,6 +84,7 @@ void TNativeExcelObject::OpenFile() {
         PrepareHeadRead();
     } else {
         workbook_->SetOnRowRead(nullptr);
+        workbook_->Manager()->OnSharedStringsRead = nullptr;
     }
     try {
         workbook_->SetFilename(fileName_);
@@ -92,6 +95,9 @@ void TNativeExcelObject::OpenFile() {
         stream_.reset();
         throw Exception(prefix + e.what());
     }
+    // A stream waits no longer than the read: a workbook without shared strings never gives.
+    if (headStrings_) headStrings_->Give(nullptr);
+    headStrings_.reset();
     loaded_ = stamp;
     if (stream_ && !cut_.count(streamSheet_)) stream_.reset();
     // A load in part tells its warnings once the rest of the sheet has been read.
@@ -106,6 +112,8 @@ void TNativeExcelObject::ForgetRead() {
     textSources_.clear();
     streamTextSources_.clear();
     stream_.reset();
+    sharedStrings_.reset();
+    headStrings_.reset();
     streamSheet_ = -1;
     streamReported_ = false;
     checkedRow_ = -1;
@@ -116,9 +124,16 @@ void TNativeExcelObject::PrepareHeadRead() {
     // Most runs convert the first worksheet: its rows after the head are read at once, beside
     // the head, and the stream is dropped when the sheet proves small.
     if (IsZipFile(fileName_)) {
-        stream_ = std::make_unique<TSheetRowStream>(fileName_, 0, headRows_, workbook_->Manager()->FormatSettings());
+        headStrings_ = std::make_shared<TSharedStringsHandOver>();
+        stream_ = std::make_unique<TSheetRowStream>(fileName_, 0, headRows_, workbook_->Manager()->FormatSettings(),
+                                                    headStrings_);
         streamSheet_ = 0;
     }
+    // The shared strings the head read loads serve the streams too.
+    workbook_->Manager()->OnSharedStringsRead = [this](std::shared_ptr<const TXc12LoadedStrings> strings) {
+        sharedStrings_ = strings;
+        if (headStrings_) headStrings_->Give(std::move(strings));
+    };
     // Each worksheet is read up to the head rows; the rest comes when it is asked for. A sheet
     // whose head holds no value is read whole: so it counts as empty when it is.
     std::set<int> whole;
@@ -315,8 +330,10 @@ bool TNativeExcelObject::StreamTo(int row) {
             TLog::GlobalLogger().Info("Reading the rest of sheet \"" + current_->GetName() + "\" from row " +
                                       std::to_string(currentCut_ + 2) + " again");
         stream_.reset();
+        auto strings = std::make_shared<TSharedStringsHandOver>();
+        strings->Give(sharedStrings_);
         stream_ = std::make_unique<TSheetRowStream>(fileName_, currentModel_, currentCut_ + 1,
-                                                    workbook_->Manager()->FormatSettings());
+                                                    workbook_->Manager()->FormatSettings(), std::move(strings));
         streamSheet_ = currentModel_;
         checkedRow_ = -1;
     }

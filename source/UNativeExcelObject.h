@@ -18,7 +18,9 @@
 #include "UFormatSettings.h"
 
 class TCorvasse5;
+class TSharedStringsHandOver;
 class TSheetRowStream;
+class TXc12LoadedStrings;
 struct TXLSLoadWarnings;
 
 class TNativeExcelObject : public TExcelObject {
@@ -123,6 +125,10 @@ private:
     // Per model sheet index, the last row read on open of a sheet read in part.
     std::map<int, int> cut_;
     std::unique_ptr<TSheetRowStream> stream_;
+    // The shared strings of the read on open when streams may share them, and while that read
+    // goes on, the hand-over to the stream started beside it.
+    std::shared_ptr<const TXc12LoadedStrings> sharedStrings_;
+    std::shared_ptr<TSharedStringsHandOver> headStrings_;
     int streamSheet_ = -1;
     bool streamReported_ = false;
     // The next read takes every row (ReadWhole).

@@ -6,6 +6,7 @@
 #include "UException.h"
 #include "UFormat.h"
 #include "UXLSCellMMU.h"
+#include "UXc12DataSST.h"
 
 namespace {
 // Rows per block, and blocks the queue holds before the reader waits for the caller.
@@ -13,8 +14,26 @@ constexpr int kBlockRows = 512;
 constexpr size_t kQueueDepth = 8;
 }  // namespace
 
-TSheetRowStream::TSheetRowStream(std::string fileName, int sheetIndex, int firstRow, const TFormatSettings& fs)
-    : fileName_(std::move(fileName)), sheetIndex_(sheetIndex), firstRow_(firstRow), fs_(fs) {
+void TSharedStringsHandOver::Give(std::shared_ptr<const TXc12LoadedStrings> strings) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (done_) return;
+        done_ = true;
+        strings_ = std::move(strings);
+    }
+    given_.notify_all();
+}
+
+std::shared_ptr<const TXc12LoadedStrings> TSharedStringsHandOver::Take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    given_.wait(lock, [this] { return done_; });
+    return strings_;
+}
+
+TSheetRowStream::TSheetRowStream(std::string fileName, int sheetIndex, int firstRow, const TFormatSettings& fs,
+                                 std::shared_ptr<TSharedStringsHandOver> strings)
+    : fileName_(std::move(fileName)), sheetIndex_(sheetIndex), firstRow_(firstRow), fs_(fs),
+      strings_(std::move(strings)) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -24,6 +43,8 @@ TSheetRowStream::~TSheetRowStream() {
         stopping_ = true;
     }
     changed_.notify_all();
+    // A reader waiting for the shared strings stops waiting.
+    strings_->Give(nullptr);
     thread_.join();
 }
 
@@ -35,6 +56,11 @@ void TSheetRowStream::Run() {
             if (stopping_.load(std::memory_order_relaxed)) throw TStopping();
             if (sheet == sheetIndex_) RowStored(model.Worksheets().GetItems(sheet)->Cells(), row);
         });
+        model.SharedStringsFrom = [this] {
+            std::shared_ptr<const TXc12LoadedStrings> strings = strings_->Take();
+            if (stopping_) throw TStopping();
+            return strings;
+        };
         book.LoadFromFile(fileName_);
         if (sheetIndex_ >= book.GetCount()) throw EFormatError("The workbook has no worksheet " + std::to_string(sheetIndex_ + 1));
         // Every row up to the last one holding a value has been handed over, or none was due;

@@ -6,7 +6,7 @@
 // The reader's model frees the rows it has handed over, so that memory holds a few blocks of
 // the sheet, not the sheet.
 // Thread contract: one caller thread uses the object; the reader thread touches only its own
-// model and the queue.
+// model, the queue and the shared strings handed over, which nobody changes.
 #pragma once
 #include <algorithm>
 #include <atomic>
@@ -24,11 +24,31 @@
 #include "UXLSErrorManager.h"
 #include "UXLSSheetData.h"
 
+class TXc12LoadedStrings;
+
+// The shared strings of a workbook, handed from the load that reads them to a stream of the
+// same file on another thread, so that the stream need not read and hold them again.
+class TSharedStringsHandOver {
+public:
+    // Hands `strings` over; null tells the stream to read them itself. Only the first call counts.
+    void Give(std::shared_ptr<const TXc12LoadedStrings> strings);
+    // Waits for Give.
+    std::shared_ptr<const TXc12LoadedStrings> Take();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable given_;
+    bool done_ = false;
+    std::shared_ptr<const TXc12LoadedStrings> strings_;
+};
+
 class TSheetRowStream {
 public:
     // Starts reading `fileName`: the rows from `firstRow` (0-based) of the worksheet at
-    // `sheetIndex` among the workbook's worksheets.
-    TSheetRowStream(std::string fileName, int sheetIndex, int firstRow, const TFormatSettings& fs);
+    // `sheetIndex` among the workbook's worksheets. The workbook's shared strings come from
+    // `strings` when it gives them.
+    TSheetRowStream(std::string fileName, int sheetIndex, int firstRow, const TFormatSettings& fs,
+                    std::shared_ptr<TSharedStringsHandOver> strings);
     // Stops the reader thread and waits for it.
     ~TSheetRowStream();
     TSheetRowStream(const TSheetRowStream&) = delete;
@@ -92,6 +112,7 @@ private:
     const std::string fileName_;
     const int sheetIndex_, firstRow_;
     const TFormatSettings fs_;
+    const std::shared_ptr<TSharedStringsHandOver> strings_;
 
     // The reader thread's own state.
     int lastStored_ = -1;             // the last row stored, any row of the sheet

@@ -20,6 +20,7 @@
 class TXc12FileData;
 class TXc12DataStyleSheet;
 class TXc12DataSST;
+class TXc12LoadedStrings;
 class TXc12DataWorkbook;
 class TXc12DataWorksheets;
 class TXc12DataXLinks;
@@ -166,6 +167,12 @@ public:
     // Called as an .xlsx worksheet's row is stored, with the sheet's index among the worksheets
     // and the row (0-based); it may throw TXLSStopSheet to leave the rest of that sheet unread.
     std::function<void(int sheetIndex, int row)> OnRowRead;
+    // Asked before an .xlsx shared-string part is read: the strings another model of the same
+    // file loaded, to share instead of reading the part; null to read it.
+    std::function<std::shared_ptr<const TXc12LoadedStrings>()> SharedStringsFrom;
+    // Called once an .xlsx shared-string part is read: its strings when another model may share
+    // them (no formatted text, no warning while reading), else null.
+    std::function<void(std::shared_ptr<const TXc12LoadedStrings>)> OnSharedStringsRead;
     TCellReadWriteEvent OnWriteCell;
     TXLSProgressEvent OnProgress;
     std::function<void(TXc12Manager&)> OnAfterLoad;

@@ -183,13 +183,33 @@ void TXLSReadXLSX::ReadStyles() {
 void TXLSReadXLSX::ReadSharedStrings() {
     std::unique_ptr<TStream> s = opc_->OpenSharedStrings();
     if (!s) return;
-    TXLSReadStrings strings(manager_.SST(), manager_.StyleSheet());
+    TXc12DataSST& sst = manager_.SST();
+    if (manager_.SharedStringsFrom) {
+        if (std::shared_ptr<const TXc12LoadedStrings> loaded = manager_.SharedStringsFrom()) {
+            sst.Share(std::move(loaded));
+            return;
+        }
+    }
+    TXLSReadStrings strings(sst, manager_.StyleSheet());
     TXPGDocXLSX doc;
-    doc.OnWarning = [this](const std::string& t) { XMLWarning(t); };
+    int warnings = 0;
+    doc.OnWarning = [this, &warnings](const std::string& t) {
+        ++warnings;
+        XMLWarning(t);
+    };
     doc.GetSst()->OnStringItem = [&strings](TCT_Rst& item) { strings.ReadSharedString(item); };
     // As a worksheet's, the part is inflated while its strings are parsed.
     TXLSReadAheadStream ahead(*s, kReadAheadChunk, kReadAheadDepth);
     doc.LoadFromStream(ahead);
+    // Strings missing from a part cut short would read as empty texts.
+    RequireComplete(doc);
+    sst.Freeze();
+    // A model that shares the strings would miss the warnings, and its style sheet has not the
+    // fonts of formatted strings.
+    if (manager_.OnSharedStringsRead) {
+        std::shared_ptr<const TXc12LoadedStrings> loaded = sst.Loaded();
+        manager_.OnSharedStringsRead(warnings == 0 && loaded && !loaded->HasFormatted() ? loaded : nullptr);
+    }
 }
 
 void TXLSReadXLSX::ReadWorkbook() {

@@ -1,6 +1,8 @@
 // The shared-string table.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "UXLSErrorManager.h"
 #include "UXc12DataSST.h"
 #include "UXc12DataStyleSheet.h"
@@ -114,4 +116,76 @@ TEST(SharedStrings, ManyStringsStayFindable) {
     EXPECT_EQ(sst.Count(), 70000);
     sst.Clear();
     EXPECT_EQ(sst.AddString("k5"), 0);
+}
+
+// Freezing keeps every index and text; a second table shares the frozen strings and appends
+// its own after them; lookups find the highest equal index across both.
+TEST(SharedStrings, FrozenStringsAreSharedByASecondTable) {
+    TXc12DataSST first(nullptr);
+    for (int i = 0; i < 3000; ++i) first.AppendString(i == 5 || i == 2000 ? "same" : Key("s", i));
+    first.AddRef(7);
+    first.Freeze();
+    ASSERT_NE(first.Loaded(), nullptr);
+    EXPECT_EQ(first.Count(), 3000);
+    EXPECT_EQ(first.GetItemText(2999), "s2999");
+    EXPECT_EQ(first.RefCount(7), 1);
+    EXPECT_EQ(first.AddString("same"), 2000);
+    EXPECT_EQ(first.AddString("new"), 3000);  // appended after the frozen strings
+    EXPECT_EQ(first.AppendString("same"), 3001);
+    EXPECT_EQ(first.AddString("same"), 3001);  // an own item above the frozen ones wins
+
+    TXc12DataSST second(nullptr);
+    second.Share(first.Loaded());
+    EXPECT_EQ(second.Count(), 3000);
+    EXPECT_EQ(second.GetItemText(5), "same");
+    EXPECT_EQ(second.RefCount(7), 0);  // uses are each table's own
+    EXPECT_EQ(second.AddString("s17"), 17);
+    EXPECT_EQ(second.AddString("other"), 3000);
+    EXPECT_EQ(first.GetItemText(3000), "new");
+    EXPECT_EQ(second.GetItemText(3000), "other");
+    EXPECT_THROW(second.GetItemText(3001), EXLSError);
+    EXPECT_THROW(second.Share(first.Loaded()), EXLSError);  // only an empty table shares
+
+    // The frozen strings outlive the table that froze them.
+    first.Clear();
+    EXPECT_EQ(first.Count(), 0);
+    EXPECT_EQ(second.GetItemText(2999), "s2999");
+}
+
+// Formatted strings belong to their style sheet's fonts: the table that froze them releases
+// the fonts on Clear, and no other table may share them.
+TEST(SharedStrings, FrozenFormattedStringsStayWithTheirStyleSheet) {
+    TXc12DataStyleSheet ss;
+    TXc12DataSST sst(&ss);
+    TXc12Font probe(nullptr);
+    probe.SetName("Arial");
+    TXc12Font* arial = ss.XFEditor().AddRefFont(probe);
+    sst.AppendFormatted("bold", {{0, arial}});
+    sst.Freeze();
+    ASSERT_NE(sst.FontRuns(0), nullptr);
+    EXPECT_EQ(sst.FontRuns(0)->at(0).Font, arial);
+    TXc12DataSST other(nullptr);
+    EXPECT_THROW(other.Share(sst.Loaded()), EXLSError);
+    sst.Clear();
+    EXPECT_EQ(ss.Fonts().Count(), 1);
+}
+
+// Two tables over one frozen part look texts up at once, each on its own thread; the first
+// lookup of either makes the part's hash.
+TEST(SharedStrings, TablesSharingStringsLookUpOnTwoThreads) {
+    TXc12DataSST first(nullptr);
+    for (int i = 0; i < 50000; ++i) first.AppendString(Key("k", i));
+    first.Freeze();
+    TXc12DataSST second(nullptr);
+    second.Share(first.Loaded());
+    const auto lookUps = [](TXc12DataSST* sst, int* wrong) {
+        for (int i = 0; i < 50000; i += 7) *wrong += sst->AddString(Key("k", i)) != i;
+    };
+    int wrong[2] = {0, 0};
+    std::thread other(lookUps, &second, &wrong[1]);
+    lookUps(&first, &wrong[0]);
+    other.join();
+    EXPECT_EQ(wrong[0] + wrong[1], 0);
+    EXPECT_EQ(first.Count(), 50000);
+    EXPECT_EQ(second.Count(), 50000);
 }

@@ -20,7 +20,9 @@
 #include "UXpgSimpleDOM.h"
 #include "UXc12DataWorkbook.h"
 #include "UXc12DefinedNames.h"
+#include "UXc12DataSST.h"
 #include "UXc12DataWorksheet.h"
+#include "UXc12Manager.h"
 #include "UXLSXBookDump.h"
 #include "../../platform/TestTempDir.h"
 
@@ -374,4 +376,77 @@ TEST(ReadXLSX, PivotCachesAreKept) {
     ASSERT_GT(caches.Count(), 0);
     EXPECT_GT(caches.GetItems(0)->XML().Root().GetCount(), 0);
     EXPECT_NE(caches.GetItems(0)->Records.find("pivotCacheRecords"), std::string::npos);
+}
+
+namespace {
+// A one-sheet package with the shared-string items `items` and a sheet of their first two
+// (A1, A2) and an inline text (A3).
+std::string SharedStringsPackage(const std::string& items, const char* sstTail = "</sst>") {
+    return Package("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>",
+                   Rel("rId1", "worksheet", "worksheets/sheet1.xml") + Rel("rId2", "sharedStrings", "sharedStrings.xml"),
+                   std::string("'xl/sharedStrings.xml': '<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                               "2006/main\">") + items + sstTail + "',"
+                   "'xl/worksheets/sheet1.xml': '<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                   "2006/main\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c r=\"A2\" "
+                   "t=\"s\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>own</t></is></c></row>"
+                   "</sheetData></worksheet>'");
+}
+}  // namespace
+
+// A second model of the same file takes the first one's shared strings instead of reading the
+// part; texts the file holds inline are its own. Strings with formatted text, or whose part
+// warned, are not given: the second model reads the part itself.
+TEST(ReadXLSX, SharedStringsAreHandedToASecondModel) {
+    if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
+    const TTestTempDir s;
+    const struct { const char* name; const char* items; bool given; } cases[] = {
+        {"plain.xlsx", "<si><t>alpha</t></si><si><t>beta</t></si><si><t>own</t></si>", true},
+        {"rich.xlsx", "<si><t>alpha</t></si><si><r><rPr><b/></rPr><t>beta</t></r></si>", false},
+        {"warned.xlsx", "<si><t>alpha</t></si><si><t>beta</t><bogus/></si>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = fs::path(s.Path()) / c.name;
+        ASSERT_TRUE(MakeZip(file, SharedStringsPackage(c.items)));
+        TCorvasse5 first(TFormatSettings::UsEnglish());
+        bool called = false;
+        std::shared_ptr<const TXc12LoadedStrings> given;
+        first.Manager()->OnSharedStringsRead = [&](std::shared_ptr<const TXc12LoadedStrings> strings) {
+            called = true;
+            given = std::move(strings);
+        };
+        ASSERT_NO_THROW(first.LoadFromFile(file.string()));
+        EXPECT_TRUE(called);
+        EXPECT_EQ(given != nullptr, c.given);
+        if (!given) continue;
+        EXPECT_EQ(given, first.Manager()->SST().Loaded());
+
+        TCorvasse5 second(TFormatSettings::UsEnglish());
+        second.Manager()->SharedStringsFrom = [&] { return given; };
+        ASSERT_NO_THROW(second.LoadFromFile(file.string()));
+        EXPECT_EQ(second.Manager()->SST().Loaded(), given);
+        for (TCorvasse5* book : {&first, &second}) {
+            EXPECT_EQ(book->GetItems(0)->GetAsString(0, 0), "alpha");
+            EXPECT_EQ(book->GetItems(0)->GetAsString(0, 1), "beta");
+            EXPECT_EQ(book->GetItems(0)->GetAsString(0, 2), "own");
+            // The inline text equals a loaded string, which it reuses.
+            EXPECT_EQ(book->Manager()->SST().Count(), 3);
+        }
+    }
+}
+
+// A shared-string part cut short fails the load: its missing strings would read as empty texts.
+TEST(ReadXLSX, ASharedStringPartCutShortFailsTheLoad) {
+    if (!HavePython()) GTEST_SKIP() << kPython << " is missing";
+    const TTestTempDir s;
+    const fs::path file = fs::path(s.Path()) / "cut.xlsx";
+    ASSERT_TRUE(MakeZip(file, SharedStringsPackage("<si><t>alpha</t></si><si><t>beta</t></si>", "")));
+    TCorvasse5 book(TFormatSettings::UsEnglish());
+    try {
+        book.LoadFromFile(file.string());
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("The part ends before its elements are closed"), std::string::npos)
+            << e.what();
+    }
 }

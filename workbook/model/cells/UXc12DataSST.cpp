@@ -56,6 +56,21 @@ int32_t TStringHash::ValueOf(std::string_view key, const F& textOf) const {
     return -1;
 }
 
+const TXc12DynFontRunArray* TXc12LoadedStrings::FontRuns(int index) const {
+    const int32_t r = items_[size_t(index)].Runs;
+    return r < 0 ? nullptr : &runs_[size_t(r)];
+}
+
+int TXc12LoadedStrings::Find(std::string_view text) const {
+    const auto textOf = [this](int32_t i) { return items_[size_t(i)].View(); };
+    std::call_once(hashOnce_, [&] {
+        // In index order, so the highest index of equal texts wins.
+        for (int32_t i = 0; i < Count(); ++i)
+            if (items_[size_t(i)].Runs < 0) hash_.Add(textOf(i), i, textOf);
+    });
+    return hash_.ValueOf(text, textOf);
+}
+
 TXc12DataSST::TXc12DataSST(TXc12DataStyleSheet* styleSheet) : styleSheet_(styleSheet) {}
 
 // Fonts belong to the style sheet, which may already be gone: nothing is released here.
@@ -83,10 +98,10 @@ const char* TXc12DataSST::Store(std::string_view text) {
 }
 
 int TXc12DataSST::Append(std::string_view text, int32_t runs) {
-    if (items_.size() >= size_t(INT32_MAX)) throw EXLSError("Too many shared strings");
+    if (size_t(Count()) >= size_t(INT32_MAX)) throw EXLSError("Too many shared strings");
     if (text.size() > UINT32_MAX) throw EXLSError("Shared string is too long");
-    items_.push_back({Store(text), uint32_t(text.size()), 0, runs});
-    return int(items_.size()) - 1;
+    items_.push_back({Store(text), uint32_t(text.size()), runs});
+    return Count() - 1;
 }
 
 int TXc12DataSST::AppendString(std::string_view text) { return Append(text, -1); }
@@ -106,21 +121,26 @@ int TXc12DataSST::AppendCompressed(std::string_view bytes) {
 int TXc12DataSST::AppendUncompressed(std::u16string_view units) { return AppendString(Utf16ToUtf8(units)); }
 
 void TXc12DataSST::HashPending() {
-    const auto textOf = [this](int32_t i) { return std::string_view(items_[size_t(i)].Text, items_[size_t(i)].Length); };
+    const auto textOf = [this](int32_t i) { return OwnText(i); };
     // In index order, so the highest index of equal texts wins.
-    for (; hashed_ < Count(); ++hashed_)
+    for (; hashed_ < int(items_.size()); ++hashed_)
         if (items_[size_t(hashed_)].Runs < 0) hash_.Add(textOf(hashed_), hashed_, textOf);
 }
 
 int TXc12DataSST::AddString(std::string_view text) {
-    const auto textOf = [this](int32_t i) { return std::string_view(items_[size_t(i)].Text, items_[size_t(i)].Length); };
-    // Items appended since the last lookup join the hash first.
+    const auto textOf = [this](int32_t i) { return OwnText(i); };
+    // Own items appended since the last lookup join the hash first; they stand above the
+    // loaded strings, so an equal one of them wins.
     HashPending();
-    const int32_t found = hash_.ValueOf(text, textOf);
-    if (found >= 0) return found;
+    const int32_t own = hash_.ValueOf(text, textOf);
+    if (own >= 0) return loadedCount_ + own;
+    if (loaded_) {
+        const int found = loaded_->Find(text);
+        if (found >= 0) return found;
+    }
     const int index = AppendString(text);
-    hash_.Add(textOf(index), index, textOf);
-    hashed_ = index + 1;
+    hash_.Add(textOf(index - loadedCount_), index - loadedCount_, textOf);
+    hashed_ = int(items_.size());
     return index;
 }
 
@@ -131,24 +151,49 @@ void TXc12DataSST::CheckIndex(int index) const {
 
 void TXc12DataSST::AddRef(int index) {
     CheckIndex(index);
-    ++items_[size_t(index)].RefCount;
+    if (size_t(index) >= refs_.size()) refs_.resize(size_t(index) + 1, 0);
+    ++refs_[size_t(index)];
 }
 
 int TXc12DataSST::RefCount(int index) const {
     CheckIndex(index);
-    return items_[size_t(index)].RefCount;
+    return size_t(index) < refs_.size() ? refs_[size_t(index)] : 0;
 }
 
 std::string_view TXc12DataSST::ItemText(int index) const {
     if (index < 0 || index >= Count()) throw EXLSError("Index out of range");
-    const TItem& it = items_[size_t(index)];
-    return std::string_view(it.Text, it.Length);
+    return index < loadedCount_ ? loaded_->ItemText(index) : OwnText(index - loadedCount_);
 }
 
 const TXc12DynFontRunArray* TXc12DataSST::FontRuns(int index) const {
     CheckIndex(index);
-    const int32_t r = items_[size_t(index)].Runs;
+    if (index < loadedCount_) return loaded_->FontRuns(index);
+    const int32_t r = items_[size_t(index - loadedCount_)].Runs;
     return r < 0 ? nullptr : &runs_[size_t(r)];
+}
+
+void TXc12DataSST::Freeze() {
+    if (loaded_ || items_.empty()) return;
+    auto loaded = std::make_shared<TXc12LoadedStrings>();
+    // A copy sized to the items, not to the vector's growth.
+    loaded->items_.assign(items_.begin(), items_.end());
+    loaded->runs_ = std::move(runs_);
+    loaded->chunks_ = std::move(chunks_);
+    loadedCount_ = loaded->Count();
+    loaded_ = std::move(loaded);
+    std::vector<TItem>().swap(items_);
+    runs_.clear();
+    chunks_.clear();
+    chunkUsed_ = chunkSize_ = 0;
+    hash_.Clear();
+    hashed_ = 0;
+}
+
+void TXc12DataSST::Share(std::shared_ptr<const TXc12LoadedStrings> loaded) {
+    if (Count() != 0) throw EXLSError("Shared strings can be shared only by an empty table");
+    if (loaded && loaded->HasFormatted()) throw EXLSError("Formatted shared strings can not be shared");
+    loadedCount_ = loaded ? loaded->Count() : 0;
+    loaded_ = std::move(loaded);
 }
 
 void TXc12DataSST::RebuildHash() {
@@ -158,12 +203,19 @@ void TXc12DataSST::RebuildHash() {
 }
 
 void TXc12DataSST::Clear() {
-    if (styleSheet_)
+    if (styleSheet_) {
         for (const auto& runs : runs_) styleSheet_->XFEditor().ReleaseFontRuns(runs);
+        // Only the table that loaded them has formatted loaded strings (Share refuses them).
+        if (loaded_)
+            for (const auto& runs : loaded_->runs_) styleSheet_->XFEditor().ReleaseFontRuns(runs);
+    }
+    loaded_.reset();
+    loadedCount_ = 0;
     items_.clear();
     runs_.clear();
     chunks_.clear();
     chunkUsed_ = chunkSize_ = 0;
+    refs_.clear();
     hash_.Clear();
     hashed_ = 0;
 }
