@@ -1,6 +1,8 @@
 #include "UAppWiring.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "UApp.h"
 #include "UAppHooks.h"
@@ -11,7 +13,6 @@
 #include "UNativeExcelObject.h"
 #include "USessionManager.h"
 #include "UProcess.h"
-#include "UQtServices.h"
 #include "UQuillmoor.h"
 #include "URavelsandSessionObjectFactory.h"
 #include "UStartup.h"
@@ -53,11 +54,9 @@ void StartProgram(int argc, const char* const* argv) {
     SetProgramArguments(argc, argv);
     InitializeCoreUnits();
     InstallProductHooks();
-    InstallQtAppUI();
 }
 
 void StopProgram() {
-    UninstallQtAppUI();
     TConvertApp::FreeInstance();
     FinalizeCoreUnits();
 }
@@ -68,4 +67,20 @@ int RunProgram() {
     } catch (const EAbort&) {
         return 1;
     }
+}
+
+int RunMain(int argc, const char* const* argv, void (*install)(), void (*uninstall)()) {
+    try {
+        StartProgram(argc, argv);
+        if (install) install();
+        const int exitCode = RunProgram();
+        if (uninstall) uninstall();
+        StopProgram();
+        return exitCode;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillmoor: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "quillmoor: unknown error\n");
+    }
+    return 1;
 }

@@ -1,9 +1,11 @@
 #include "URavelsand.h"
 
+#include <stdexcept>
+
 #include "UAppHooks.h"
 #include "UDBObjectFactory.h"
 #include "ULog.h"
-#include "UQtProgram.h"
+#include "UWindowRoad.h"
 
 std::unique_ptr<TObject> TRavelsand::CreateSessionObjectFactory() {
     const auto& make = AppHooks().NewSessionObjectFactory;
@@ -12,7 +14,11 @@ std::unique_ptr<TObject> TRavelsand::CreateSessionObjectFactory() {
 
 void TRavelsand::RunGUI() {
     TLog::GlobalLogger().Debug("TRavelsand.RunGUI");
-    RunMainWindow(DestDBFactory(), [this] { CreateOptionsDialog(); });
+    const auto& run = WindowRoad().RunMainWindow;
+    if (!run) throw std::runtime_error("This program has no window; run a saved session: quillmoor session=FILE");
+    run(DestDBFactory(), [this] { CreateOptionsDialog(); });
 }
 
-void TRavelsand::CreateOptionsDialog() { ShowOptionsDialog(); }
+void TRavelsand::CreateOptionsDialog() {
+    if (const auto& show = WindowRoad().ShowOptionsDialog) show();
+}

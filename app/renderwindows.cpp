@@ -24,6 +24,7 @@
 
 #include "UAboutBox.h"
 #include "UAppWiring.h"
+#include "UWindowWiring.h"
 #include "UBatchFileWindow.h"
 #include "UConvertWizard.h"
 #include "UCreateTableDlg.h"
@@ -506,6 +507,7 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const char* program[] = {argv[0]};
     StartProgram(1, program);
+    InstallWindow();
     TQuillmoor::GetInstance();
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
@@ -522,6 +524,7 @@ int main(int argc, char** argv) {
     RenderWizard("ExcelSetToTable", "", "wizard_nto1");
     SetUserDialogs(nullptr);
     UninstallQtForms();
+    UninstallWindow();
     StopProgram();
     return 0;
 }

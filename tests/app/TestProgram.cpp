@@ -44,6 +44,22 @@ TEST(Program, NoArgumentsWithoutADisplayExplainAndFail) {
     EXPECT_NE(r.Output.find("no display"), std::string::npos) << r.Output;
 }
 
+// The window is an executable of its own beside the program, so that unattended runs load no
+// GUI library; a program copied without it says why the window cannot start.
+TEST(Program, TheWindowIsItsOwnExecutable) {
+    const auto needed = RunShellCapture("readelf -d '" QUILLMOOR_EXE "'", "");
+    ASSERT_EQ(needed.ExitCode, 0) << needed.Output;
+    EXPECT_NE(needed.Output.find("(NEEDED)"), std::string::npos) << needed.Output;
+    EXPECT_EQ(needed.Output.find("libQt"), std::string::npos) << needed.Output;
+
+    TTestUserHome home;
+    const std::string alone = home.Dir().File("alone");
+    ASSERT_EQ(RunShellCapture("mkdir '" + alone + "' && cp '" QUILLMOOR_EXE "' '" + alone + "/'", "").ExitCode, 0);
+    const auto r = RunShellCapture("QT_QPA_PLATFORM=offscreen '" + alone + "/quillmoor'", "");
+    EXPECT_EQ(r.ExitCode, 1) << r.Output;
+    EXPECT_EQ(r.Output, "quillmoor: the window cannot start (" + alone + "/quillmoor-window: No such file or directory)\n");
+}
+
 TEST(Program, TheDebugLogSaysWhatStarted) {
     TTestUserHome home;
     SetProgramFilePath("/usr/bin/quillmoor");

@@ -2,9 +2,7 @@
 // variable QUILLMOOR_FAULT says (a plan of tests/dbf/files/FaultFileSystem.h, such as
 // "error:.dbf:data:2:ENOSPC"): how the tests show a full disk, an I/O error, a short write and
 // a failing close end to end without a special file system.
-#include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 #include "../dbf/files/FaultFileSystem.h"
 #include "UAppWiring.h"
@@ -13,14 +11,5 @@ int main(int argc, char** argv) {
     const char* plan = std::getenv("QUILLMOOR_FAULT");
     TFaultFileSystem faulty(plan ? TFaultPlan::Parse(plan) : TFaultPlan());
     TDBFFileSystemScope scope(faulty);
-    // As the program's own main: every failure ends with its reason and exit code 1.
-    try {
-        StartProgram(argc, argv);
-        const int exitCode = RunProgram();
-        StopProgram();
-        return exitCode;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quillmoor: %s\n", e.what());
-    }
-    return 1;
+    return RunMain(argc, argv);
 }

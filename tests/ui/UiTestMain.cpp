@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "UAppWiring.h"
+#include "UWindowWiring.h"
 #include "UFileUtils.h"
 #include "UTextFile.h"
 #include "UQtProgram.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
     const char* program[] = {argv[0]};
     StartProgram(1, program);
+    InstallWindow();
     TQuillmoor::GetInstance();
     int result;
     {
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
         result = RUN_ALL_TESTS();
         UninstallQtForms();
     }
+    UninstallWindow();
     StopProgram();
     return result;
 }

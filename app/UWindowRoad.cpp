@@ -1,0 +1,6 @@
+#include "UWindowRoad.h"
+
+TWindowRoad& WindowRoad() {
+    static TWindowRoad road;
+    return road;
+}
