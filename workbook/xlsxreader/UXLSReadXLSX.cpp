@@ -34,9 +34,10 @@
 
 namespace {
 
-// The shared strings and worksheet parts are read ahead in chunks of 256 KB, at most eight.
+// The shared strings and worksheet parts are read ahead in chunks of 256 KB, at most four
+// (one megabyte ahead of the parser keeps it fed; more only holds memory).
 constexpr size_t kReadAheadChunk = size_t(256) << 10;
-constexpr size_t kReadAheadDepth = 8;
+constexpr size_t kReadAheadDepth = 4;
 
 // An optional part that stops inside an element was cut short: none of it is taken.
 template <class TDoc>
