@@ -38,37 +38,31 @@ private:
     std::map<std::string, TControlEvent> events_;
 };
 
-class FakeText : public FakeControlBase<ITextControl> {
+// A text control of interface `Base`: like an edit, a different text fires "OnChange".
+template <class Base>
+class FakeTextControl : public FakeControlBase<Base> {
 public:
-    using FakeControlBase::FakeControlBase;
+    using FakeControlBase<Base>::FakeControlBase;
     std::string Text() const override { return text_; }
-    // Like an edit: a different text fires "OnChange".
     void SetText(const std::string& text) override {
         if (text == text_) return;
         text_ = text;
-        Fire("OnChange");
+        this->Fire("OnChange");
     }
 
 private:
     std::string text_;
 };
 
+using FakeText = FakeTextControl<ITextControl>;
+
 // A file edit: as FakeText, keeping the default extension and filter it was given.
-class FakeFileEdit : public FakeControlBase<IFileEditControl> {
+class FakeFileEdit : public FakeTextControl<IFileEditControl> {
 public:
-    using FakeControlBase::FakeControlBase;
-    std::string Text() const override { return text_; }
-    void SetText(const std::string& text) override {
-        if (text == text_) return;
-        text_ = text;
-        Fire("OnChange");
-    }
+    using FakeTextControl::FakeTextControl;
     void SetDefaultExt(const std::string& ext) override { defaultExt = ext; }
     void SetFilter(const std::string& value) override { filter = value; }
     std::string defaultExt, filter;
-
-private:
-    std::string text_;
 };
 
 class FakeComboBox : public FakeControlBase<IComboBoxControl> {
