@@ -56,6 +56,11 @@ void TSheetRowStream::Run() {
             if (stopping_.load(std::memory_order_relaxed)) throw TStopping();
             if (sheet == sheetIndex_) RowStored(model.Worksheets().GetItems(sheet)->Cells(), row);
         });
+        // Rows of plain values skip the store: their cells go straight into the blocks.
+        book.SetOnRowPassed([this, &model](int sheet, int row, std::span<const TXLSPassedCell> cells) {
+            if (stopping_.load(std::memory_order_relaxed)) throw TStopping();
+            if (sheet == sheetIndex_) RowPassed(model.Worksheets().GetItems(sheet)->Cells(), row, cells);
+        });
         model.SharedStringsFrom = [this] {
             std::shared_ptr<const TXc12LoadedStrings> strings = strings_->Take();
             if (stopping_) throw TStopping();
@@ -64,11 +69,11 @@ void TSheetRowStream::Run() {
         book.LoadFromFile(fileName_);
         if (sheetIndex_ >= book.GetCount()) throw EFormatError("The workbook has no worksheet " + std::to_string(sheetIndex_ + 1));
         // Every row up to the last one holding a value has been handed over, or none was due;
-        // the rows not freed yet tell.
+        // the stored rows not freed yet tell.
         TXLSWorksheet& sheet = *book.GetItems(sheetIndex_);
         sheet.CalcDimensions();
         const int last = sheet.GetLastRow();
-        if (last >= firstRow_ && last != lastHanded_)
+        if (last >= firstRow_ && last > lastHanded_)
             throw EFormatError(Format("Rows up to %d were read, but the sheet's last row is %d", lastHanded_ + 1, last + 1));
         if (filling_) Push(std::move(filling_));
         std::vector<int> counts;
@@ -93,7 +98,7 @@ void TSheetRowStream::Run() {
     End(nullptr);
 }
 
-void TSheetRowStream::RowStored(TXLSCellMMU& cells, int row) {
+void TSheetRowStream::Advance(TXLSCellMMU& cells, int row) {
     if (row <= lastStored_)
         throw EFormatError(Format("Row %d of the sheet stands after row %d; a sheet this large is read while it is "
                                   "converted, and its rows must stand in order",
@@ -101,10 +106,40 @@ void TSheetRowStream::RowStored(TXLSCellMMU& cells, int row) {
     // The blocks of rows before this one's are complete: what they hold is handed over.
     if ((row >> 8) != (std::max(lastStored_, 0) >> 8)) cells.ReleaseRowsBelow(row);
     lastStored_ = row;
+}
+
+void TSheetRowStream::RowStored(TXLSCellMMU& cells, int row) {
+    Advance(cells, row);
     // A row without values belongs to the sheet only when a later row holds one.
     if (!ReadRow(cells, row) || row < firstRow_) return;
-    for (int r = std::max(lastHanded_ + 1, firstRow_); r < row; ++r) AddRow(false, r);
+    AddEmptyRowsBefore(row);
     AddRow(true, row);
+}
+
+void TSheetRowStream::RowPassed(TXLSCellMMU& cells, int row, std::span<const TXLSPassedCell> passed) {
+    Advance(cells, row);
+    const bool holdsValue =
+        std::any_of(passed.begin(), passed.end(), [](const TXLSPassedCell& c) { return c.Type != xctBlank; });
+    if (!holdsValue || row < firstRow_) return;
+    AddEmptyRowsBefore(row);
+    TBlock& block = Filling(row);
+    for (const TXLSPassedCell& c : passed) {
+        TEntry& e = block.Entries.emplace_back();
+        e.Col = c.Col;
+        e.Type = c.Type;
+        e.Boolean = c.Boolean;
+        e.Error = c.Error;
+        e.Style = c.Style;
+        e.Number = c.Number;
+        e.TextAt = uint32_t(block.Texts.size());
+        e.TextSize = uint32_t(c.Text.size());
+        block.Texts.append(c.Text);
+    }
+    EndRow(row);
+}
+
+void TSheetRowStream::AddEmptyRowsBefore(int row) {
+    for (int r = std::max(lastHanded_ + 1, firstRow_); r < row; ++r) AddRow(false, r);
 }
 
 bool TSheetRowStream::ReadRow(TXLSCellMMU& cells, int row) {
@@ -150,9 +185,13 @@ std::unique_ptr<TSheetRowStream::TBlock> TSheetRowStream::NewBlock(int firstRow)
     return block;
 }
 
-void TSheetRowStream::AddRow(bool withScratch, int row) {
+TSheetRowStream::TBlock& TSheetRowStream::Filling(int row) {
     if (!filling_) filling_ = NewBlock(row);
-    TBlock& block = *filling_;
+    return *filling_;
+}
+
+void TSheetRowStream::AddRow(bool withScratch, int row) {
+    TBlock& block = Filling(row);
     if (withScratch) {
         const uint32_t textBase = uint32_t(block.Texts.size());
         for (TEntry e : rowEntries_) {
@@ -161,6 +200,11 @@ void TSheetRowStream::AddRow(bool withScratch, int row) {
         }
         block.Texts.append(rowTexts_);
     }
+    EndRow(row);
+}
+
+void TSheetRowStream::EndRow(int row) {
+    TBlock& block = *filling_;
     block.RowStart.push_back(uint32_t(block.Entries.size()));
     lastHanded_ = row;
     if (block.RowCount() == kBlockRows) Push(std::move(filling_));

@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,10 +101,20 @@ private:
     void Run();
     // The reader thread's part: row `row` of the sheet and its cells are stored.
     void RowStored(TXLSCellMMU& cells, int row);
+    // Row `row` was read and its cells handed on instead of stored.
+    void RowPassed(TXLSCellMMU& cells, int row, std::span<const TXLSPassedCell> passed);
+    // Checks that `row` comes after the rows before it and frees the stored rows handed over.
+    void Advance(TXLSCellMMU& cells, int row);
     // Reads row `row`'s cells into the scratch row; true when one holds a value.
     bool ReadRow(TXLSCellMMU& cells, int row);
+    // The rows without values between the last row handed over and `row`.
+    void AddEmptyRowsBefore(int row);
+    // The block being filled, made to start at `row` when there is none.
+    TBlock& Filling(int row);
     // Appends the scratch row (or an empty row) to the block being filled as row `row`.
     void AddRow(bool withScratch, int row);
+    // Ends row `row` of the block being filled; a full block goes into the queue.
+    void EndRow(int row);
     std::unique_ptr<TBlock> NewBlock(int firstRow);
     void Push(std::unique_ptr<TBlock> block);
     void End(std::exception_ptr error);

@@ -144,6 +144,34 @@ std::string MixedSheet() {
     return xml;
 }
 
+// Rows a hand-made file may hold: cells out of order, a column given twice, cells without a
+// reference, row elements whose cells name later rows (values and formulas), a row without a
+// number, an array formula and its member, texts of every kind, a shared string and a date
+// that do not exist, a style out of range and styled blanks.
+std::string OddRowsSheet() {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"E1\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"B2\"><v>2</v></c><c r=\"A2\"><v>1</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\"><v>2</v></c><c r=\"A3\" t=\"b\"><v>1</v></c></row>"
+        "<row r=\"4\"><c><v>4.5</v></c><c t=\"str\"><v>a &amp; b</v></c><c t=\"inlineStr\"><is><t>in</t></is></c></row>"
+        "<row r=\"5\"><c r=\"A5\"><v>5</v></c><c r=\"B6\"><v>6</v></c></row>"
+        "<row r=\"7\"><c r=\"A7\"><v>7</v></c><c r=\"C7\"><f t=\"array\" ref=\"C7:C8\">A7*2</f><v>14</v></c></row>"
+        "<row r=\"8\"><c r=\"A8\"><v>8</v></c><c r=\"C8\"><v>14</v></c></row>"
+        "<row r=\"9\"><c r=\"A9\" t=\"e\"><v>#NEW!</v></c><c r=\"B9\" t=\"e\"><v>#DIV/0!</v></c>"
+        "<c r=\"C9\" t=\"s\"><v>99</v></c><c r=\"D9\" t=\"d\"><v>not a date</v></c>"
+        "<c r=\"E9\" t=\"d\"><v>2021-03-04T12:00:00</v></c></row>"
+        "<row r=\"10\"><c r=\"A10\" s=\"999\"><v>-0</v></c><c r=\"B10\" s=\"1\"/><c r=\"C10\" t=\"str\"><v></v></c></row>"
+        "<row r=\"11\"><c r=\"A11\" s=\"1\"/></row>"
+        "<row r=\"12\"/>"
+        "<row r=\"13\"><c r=\"A13\"><v>0.1</v></c><c r=\"B13\"><v>12345678.9012</v></c></row>"
+        "<row r=\"15\"><c r=\"A15\"><f>1+1</f><v>2</v></c><c r=\"B16\"><v>3</v></c><c r=\"C17\"><f>2</f></c></row>"
+        "<row><c r=\"A20\"><v>20</v></c></row>"
+        "</sheetData></worksheet>";
+    return xml;
+}
+
 void WriteMixedBook(const std::string& path, const std::string& sheetXml) {
     WriteSmallBook(path, sheetXml,
                    {{"xl/sharedStrings.xml",
@@ -184,6 +212,13 @@ TEST(SheetStream, GapsBlankRowsAndEveryKindOfCellArriveAsStored) {
     part.SetCurrentSheet(0);
     part.SettleRowCount();
     EXPECT_EQ(part.RowCounts["Data"], 40);
+}
+
+TEST(SheetStream, RowsOfOddShapesArriveAsStored) {
+    TTestTempDir dir;
+    const std::string book = dir.File("odd.xlsx");
+    WriteMixedBook(book, OddRowsSheet());
+    for (int headRows : {1, 2, 4, 6, 9}) ExpectSameAsWhole(book, headRows);
 }
 
 TEST(SheetStream, ASmallSheetIsReadWholeOnOpen) {

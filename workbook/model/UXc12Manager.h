@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -167,6 +168,10 @@ public:
     // Called as an .xlsx worksheet's row is stored, with the sheet's index among the worksheets
     // and the row (0-based); it may throw TXLSStopSheet to leave the rest of that sheet unread.
     std::function<void(int sheetIndex, int row)> OnRowRead;
+    // When set, an .xlsx worksheet's rows whose cells all hold plain values (no formula) are
+    // not stored: each comes here instead, with its cells by column, once the row is read.
+    // Other rows are stored and reported through OnRowRead.
+    std::function<void(int sheetIndex, int row, std::span<const TXLSPassedCell> cells)> OnRowPassed;
     // Asked before an .xlsx shared-string part is read: the strings another model of the same
     // file loaded, to share instead of reading the part; null to read it.
     std::function<std::shared_ptr<const TXc12LoadedStrings>()> SharedStringsFrom;

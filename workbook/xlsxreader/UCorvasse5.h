@@ -73,6 +73,10 @@ public:
     void SetDirectRead(bool v) { model_->DirectRead = v; }
     // Called as each row of an .xlsx worksheet is stored (see TXc12Manager::OnRowRead).
     void SetOnRowRead(std::function<void(int sheetIndex, int row)> hook) { model_->OnRowRead = std::move(hook); }
+    // Rows of plain values handed on instead of stored (see TXc12Manager::OnRowPassed).
+    void SetOnRowPassed(std::function<void(int sheetIndex, int row, std::span<const TXLSPassedCell> cells)> hook) {
+        model_->OnRowPassed = std::move(hook);
+    }
 
 private:
     class TNames;

@@ -1,5 +1,6 @@
 #include "UXLSReadCells.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -153,6 +154,7 @@ void TXLSReadCells::BeginSheet(TXLSCellMMU& cells, int sheetIndex) {
     areas_.clear();
     rowElement_ = nullptr;
     inRow_ = false;
+    ForgetPending();
     curRow_ = -1;
     lastRow_ = -1;
     lastCol_ = -1;
@@ -221,6 +223,24 @@ void TXLSReadCells::ReadCell(TCT_Cell& cell) {
     lastCol_ = col;
     if (row != curRow_) curRow_ = row;
     const int xf = CheckXF(cell.s, col, row);
+    if (OnRowPassed) {
+        if (!rowStarted_) {
+            rowStarted_ = true;
+            rowStart_ = row;
+        } else if (row != rowStart_) {
+            // The row element goes on with cells of another row: the row before ends here.
+            EndRowGoingOn();
+            rowStart_ = row;
+        }
+        if (!rowStored_) {
+            if (Passable(cell, col, row, xf)) {
+                ReadValue(cell, col, row, value_);
+                Pend(value_, col, xf);
+                return;
+            }
+            StorePending();
+        }
+    }
     if (cell.f->Available()) {
         StoreFormula(cell, col, row, xf);
         return;
@@ -231,61 +251,159 @@ void TXLSReadCells::ReadCell(TCT_Cell& cell) {
             return;
         }
     }
-    StoreValue(cell, col, row, xf);
+    ReadValue(cell, col, row, value_);
+    StoreValue(value_, col, row, xf);
 }
 
-void TXLSReadCells::StoreValue(const TCT_Cell& cell, int col, int row, int xf) {
-    TXLSCellMMU& c = *cells_;
+void TXLSReadCells::ReadValue(const TCT_Cell& cell, int col, int row, TPlainValue& value) {
+    value = TPlainValue();
+    const auto text = [&](std::string decoded) {
+        textScratch_ = std::move(decoded);
+        value.Type = xctString;
+        value.Text = textScratch_;
+    };
     const std::string& v = cell.v;
     if (cell.t == ctInline) {
         // The inline text counts, whether or not the cell also has a value.
-        c.StoreString(col, row, cell.is->Available() ? TXLSReadStrings::PlainText(*cell.is) : XLSXDecoded(v), xf);
+        text(cell.is->Available() ? TXLSReadStrings::PlainText(*cell.is) : XLSXDecoded(v));
         return;
     }
-    if (v.empty()) {
-        c.StoreBlank(col, row, xf);
-        return;
-    }
+    if (v.empty()) return;
     switch (cell.t) {
-    case ctBool: c.StoreBoolean(col, row, ParseBool(v), xf); break;
-    case ctDate: {
-        double serial = 0;
-        if (DateSerial(v, serial)) {
-            c.StoreFloat(col, row, serial, xf);
-        } else {
+    case ctBool:
+        value.Type = xctBoolean;
+        value.Boolean = ParseBool(v);
+        break;
+    case ctDate:
+        value.Type = xctFloat;
+        if (!DateSerial(v, value.Number)) {
             Warn(Format("Cell %s holds the date \"%s\", which does not read", ColRowToRefStr(col, row).c_str(), v.c_str()));
-            c.StoreError(col, row, errValue, xf);
+            value.Type = xctError;
+            value.Error = errValue;
         }
         break;
-    }
-    case ctError: {
+    case ctError:
         // An error text this model has no value for keeps its own text, stored as text.
-        const TXc12CellError e = ErrorTextToCellError(v);
-        if (e == errUnknown)
-            c.StoreString(col, row, XLSXDecoded(v), xf);
-        else
-            c.StoreError(col, row, e, xf);
+        value.Type = xctError;
+        value.Error = ErrorTextToCellError(v);
+        if (value.Error == errUnknown) text(XLSXDecoded(v));
         break;
-    }
     case ctShared: {
         int index = -1;
         const auto r = std::from_chars(v.data(), v.data() + v.size(), index);
         if (r.ec == std::errc() && r.ptr == v.data() + v.size() && index >= 0 && index < sst_.Count()) {
-            c.StoreSSTIndex(col, row, index, xf);
+            value.Type = xctString;
+            value.SSTIndex = index;
         } else {
             Warn(Format("Cell %s names shared string %s, which does not exist", ColRowToRefStr(col, row).c_str(), v.c_str()));
-            c.StoreError(col, row, errRef, xf);
+            value.Type = xctError;
+            value.Error = errRef;
         }
         break;
     }
     case ctStr:
-        if (!XLSXNeedsDecoding(v))
-            c.StoreString(col, row, v, xf);
-        else
-            c.StoreString(col, row, XLSXDecoded(v), xf);
+        if (!XLSXNeedsDecoding(v)) {
+            value.Type = xctString;
+            value.Text = v;
+        } else {
+            text(XLSXDecoded(v));
+        }
         break;
-    default: c.StoreFloat(col, row, ParseFloat(v), xf); break;
+    default:
+        value.Type = xctFloat;
+        value.Number = ParseFloat(v);
+        break;
     }
+}
+
+void TXLSReadCells::StoreValue(const TPlainValue& value, int col, int row, int xf) {
+    TXLSCellMMU& c = *cells_;
+    switch (value.Type) {
+    case xctBoolean: c.StoreBoolean(col, row, value.Boolean, xf); break;
+    case xctError: c.StoreError(col, row, value.Error, xf); break;
+    case xctFloat: c.StoreFloat(col, row, value.Number, xf); break;
+    case xctString:
+        if (value.SSTIndex >= 0)
+            c.StoreSSTIndex(col, row, value.SSTIndex, xf);
+        else
+            c.StoreString(col, row, value.Text, xf);
+        break;
+    default: c.StoreBlank(col, row, xf); break;
+    }
+}
+
+// ---- rows handed on unstored ----
+
+bool TXLSReadCells::Passable(const TCT_Cell& cell, int col, int row, int xf) const {
+    // A style the store would refuse fails the load there, as it does for a stored row.
+    return xf <= 0xFFFF && !cell.f->Available() && (areas_.empty() || !FindArea(col, row));
+}
+
+void TXLSReadCells::Pend(const TPlainValue& value, int col, int xf) {
+    TPendingCell& p = pending_.emplace_back();
+    p.Col = col;
+    p.XF = xf;
+    p.Value = value;
+    p.Value.Text = std::string_view();
+    if (value.Type == xctString && value.SSTIndex < 0) {
+        p.TextAt = uint32_t(rowTexts_.size());
+        p.TextSize = uint32_t(value.Text.size());
+        rowTexts_.append(value.Text);
+    }
+}
+
+void TXLSReadCells::StorePending() {
+    rowStored_ = true;
+    for (TPendingCell& p : pending_) {
+        p.Value.Text = std::string_view(rowTexts_).substr(p.TextAt, p.TextSize);
+        StoreValue(p.Value, p.Col, rowStart_, p.XF);
+    }
+    pending_.clear();
+    rowTexts_.clear();
+}
+
+void TXLSReadCells::PassRow(int row) {
+    // Cells stand by column in every file a program writes; a file that repeats a column or
+    // goes back keeps, as the store does, the last cell at each column.
+    const auto notAfter = [](const TPendingCell& a, const TPendingCell& b) { return a.Col >= b.Col; };
+    if (std::adjacent_find(pending_.begin(), pending_.end(), notAfter) != pending_.end())
+        std::stable_sort(pending_.begin(), pending_.end(),
+                         [](const TPendingCell& a, const TPendingCell& b) { return a.Col < b.Col; });
+    passed_.clear();
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const TPendingCell& p = pending_[i];
+        if (i + 1 < pending_.size() && pending_[i + 1].Col == p.Col) continue;
+        TXLSPassedCell& c = passed_.emplace_back();
+        c.Col = uint16_t(p.Col);
+        c.Type = p.Value.Type;
+        c.Boolean = p.Value.Boolean;
+        c.Error = p.Value.Error;
+        c.Style = uint16_t(p.XF);
+        c.Number = p.Value.Number;
+        if (p.Value.Type == xctString)
+            c.Text = p.Value.SSTIndex >= 0 ? sst_.ItemText(p.Value.SSTIndex)
+                                           : std::string_view(rowTexts_).substr(p.TextAt, p.TextSize);
+    }
+    OnRowPassed(row, passed_);
+    pending_.clear();
+    rowTexts_.clear();
+}
+
+void TXLSReadCells::EndRowGoingOn() {
+    if (rowStored_) {
+        cells_->AddRow(rowStart_, 0);
+        if (OnRowDone) OnRowDone(rowStart_);
+    } else {
+        PassRow(rowStart_);
+    }
+    rowStored_ = false;
+}
+
+void TXLSReadCells::ForgetPending() {
+    rowStarted_ = false;
+    rowStored_ = false;
+    pending_.clear();
+    rowTexts_.clear();
 }
 
 void TXLSReadCells::SetResult(const TCT_Cell& cell, TXLSFormulaHelper& f, int col, int row) {
@@ -440,6 +558,7 @@ void TXLSReadCells::ReadRow(TCT_Row& row) {
     inRow_ = false;
     if (r < 0 || r > XLS_MAXROW) {
         Warn(Format("Row %d lies outside the sheet and is left out", row.r));
+        ForgetPending();
         return;
     }
     lastRow_ = r;
@@ -448,6 +567,12 @@ void TXLSReadCells::ReadRow(TCT_Row& row) {
         Warn(Format("Row %d names style %d, which does not exist; the default style is used", r + 1, xf));
         xf = 0;
     }
+    if (OnRowPassed && !rowStored_) {
+        PassRow(r);
+        ForgetPending();
+        return;
+    }
+    ForgetPending();
     TXLSRowRecord rec = cells_->AddRow(r, xf);
     if (row.ht != 0 && std::isfinite(row.ht)) {
         const double twips = std::nearbyint(row.ht * 20);

@@ -1,13 +1,15 @@
 // UXLSReadCells.h — the road of a worksheet's cells, rows and columns into the sheet's cell
 // store while the worksheet part is parsed: one call of the store per cell element, formulas
 // staged with their cached results, shared formulas compiled once per group and relocated
-// for its members. One reader serves one worksheet at a time (BeginSheet).
+// for its members. With OnRowPassed set, a row whose cells all hold plain values is handed on
+// instead of stored. One reader serves one worksheet at a time (BeginSheet).
 // Positions are 0-based. Bad indexes (style, shared string, shared formula) never fail a
 // load: they give the default style or an error value and a warning.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +80,11 @@ public:
     std::function<void(const TCT_Hyperlink& link, const TXLSCellArea& area)> OnHyperlink;
     // Called once a row and its cells are stored, with the row (0-based).
     std::function<void(int row)> OnRowDone;
+    // When set, a row whose cells all hold plain values (no formula, no cell of an array range)
+    // comes here by column, the last of two cells at one column kept, instead of being stored;
+    // OnRowDone is not called for it. A row element whose cells name another row ends its row
+    // there: each row its cells name is handed on, or stored and reported, in turn.
+    std::function<void(int row, std::span<const TXLSPassedCell> cells)> OnRowPassed;
     // Where column formats go: first and last column (0-based), the XF and the element.
     std::function<void(int col1, int col2, int xf, const TCT_Col& col)> OnCol;
 
@@ -98,13 +105,43 @@ private:
         int MasterCol, MasterRow;
         bool IsArray;
     };
+    // A plain cell's value as the file gives it, before it is stored or handed on. A text is
+    // the shared string SSTIndex, or Text when SSTIndex is -1.
+    struct TPlainValue {
+        TXLSCellType Type = xctBlank;
+        double Number = 0;
+        bool Boolean = false;
+        TXc12CellError Error = errUnknown;
+        int SSTIndex = -1;
+        std::string_view Text;
+    };
+    // A cell of the row being handed on; its own text is rowTexts_[TextAt, TextAt + TextSize).
+    struct TPendingCell {
+        int Col = 0;
+        int XF = 0;
+        TPlainValue Value;
+        uint32_t TextAt = 0, TextSize = 0;
+    };
 
     // The cell's position: its reference, or the next one when it has none or a reference that
     // is no cell reference at all. False (with a warning naming it) for a reference beyond the
     // last column or row: such a cell is left out, never moved onto another.
     bool Position(const TCT_Cell& cell, int& col, int& row);
     int CheckXF(int xf, int col, int row);
-    void StoreValue(const TCT_Cell& cell, int col, int row, int xf);
+    // The value of a cell that is no formula; a text may view `cell` or textScratch_.
+    void ReadValue(const TCT_Cell& cell, int col, int row, TPlainValue& value);
+    void StoreValue(const TPlainValue& value, int col, int row, int xf);
+    // Whether the cell may join the row being handed on.
+    bool Passable(const TCT_Cell& cell, int col, int row, int xf) const;
+    void Pend(const TPlainValue& value, int col, int xf);
+    // The row turns out not to be plain: its cells so far go into the store.
+    void StorePending();
+    // Hands the pending row on as `row`, by column, and forgets its cells.
+    void PassRow(int row);
+    // Ends row rowStart_ where its row element goes on with cells of another row.
+    void EndRowGoingOn();
+    // The next row element starts afresh.
+    void ForgetPending();
     void StoreFormula(TCT_Cell& cell, int col, int row, int xf);
     void StoreMember(const TCT_Cell& cell, const TFormulaArea& area, int col, int row, int xf);
     // The cached result of a formula cell into the staging record.
@@ -126,6 +163,16 @@ private:
     std::vector<uint8_t> ptgs_;
     TCT_Row* rowElement_ = nullptr;  // the row being read, for its number
     bool inRow_ = false;             // a cell of the current row was met
+    // Handing rows on: the row of the current row element's cells (once one is met), and
+    // whether that row goes into the store after all.
+    bool rowStarted_ = false;
+    int rowStart_ = -1;
+    bool rowStored_ = false;
+    std::vector<TPendingCell> pending_;
+    std::string rowTexts_;
+    std::vector<TXLSPassedCell> passed_;
+    TPlainValue value_;
+    std::string textScratch_;
     int curRow_ = -1;
     int lastRow_ = -1;
     int lastCol_ = -1;

@@ -529,6 +529,11 @@ void TXLSReadXLSX::ReadWorksheet(TXc12DataWorksheet& ws, int index) {
     };
     cells_.OnRowDone = nullptr;
     if (manager_.OnRowRead) cells_.OnRowDone = [this, index](int row) { manager_.OnRowRead(index, row); };
+    cells_.OnRowPassed = nullptr;
+    if (manager_.OnRowPassed)
+        cells_.OnRowPassed = [this, index](int row, std::span<const TXLSPassedCell> cells) {
+            manager_.OnRowPassed(index, row, cells);
+        };
     // The part is inflated on a thread of its own while its cells are parsed.
     TXLSReadAheadStream ahead(*s, kReadAheadChunk, kReadAheadDepth);
     try {
