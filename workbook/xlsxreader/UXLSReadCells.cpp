@@ -345,6 +345,7 @@ void TXLSReadCells::Pend(const TPlainValue& value, int col, int xf) {
     p.XF = xf;
     p.Value = value;
     p.Value.Text = std::string_view();
+    if (value.SSTIndex >= 0) sst_.Prefetch(value.SSTIndex);
     if (value.Type == xctString && value.SSTIndex < 0) {
         p.TextAt = uint32_t(rowTexts_.size());
         p.TextSize = uint32_t(value.Text.size());
@@ -383,6 +384,7 @@ void TXLSReadCells::PassRow(int row) {
         if (p.Value.Type == xctString)
             c.Text = p.Value.SSTIndex >= 0 ? sst_.ItemText(p.Value.SSTIndex)
                                            : std::string_view(rowTexts_).substr(p.TextAt, p.TextSize);
+        if (!c.Text.empty()) __builtin_prefetch(c.Text.data());
     }
     OnRowPassed(row, passed_);
     pending_.clear();

@@ -42,6 +42,8 @@ class TXc12LoadedStrings {
 public:
     int Count() const { return int(items_.size()); }
     std::string_view ItemText(int index) const { return items_[size_t(index)].View(); }
+    // Starts fetching the item into the cache, for a reader that asks for its text soon.
+    void Prefetch(int index) const { __builtin_prefetch(&items_[size_t(index)]); }
     // The font runs of an item, or null for a plain one.
     const TXc12DynFontRunArray* FontRuns(int index) const;
     bool HasFormatted() const { return !runs_.empty(); }
@@ -92,6 +94,12 @@ public:
     // The text of an item; throws EXLSError("Index out of range") outside the table.
     std::string GetItemText(int index) const { return std::string(ItemText(index)); }
     std::string_view ItemText(int index) const;
+    // Starts fetching item `index` (within the table) into the cache: a reader that has the
+    // indexes of a row's texts before it needs the texts overlaps their memory reads.
+    void Prefetch(int index) const {
+        if (index < loadedCount_) loaded_->Prefetch(index);
+        else __builtin_prefetch(&items_[size_t(index - loadedCount_)]);
+    }
     // The font runs of an item, or null for a plain one.
     const TXc12DynFontRunArray* FontRuns(int index) const;
     int Count() const { return loadedCount_ + int(items_.size()); }
