@@ -37,12 +37,6 @@ bool IsAsciiCompatible(int codePage) {
     return codePage != kCodePageUtf16LE && codePage != kCodePageUtf16BE;
 }
 
-bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 // One open iconv descriptor per direction and code page, reused across calls of one thread.
 class TIconvCache {
 public:

@@ -1,5 +1,7 @@
 #include "UUnicode.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -88,6 +90,19 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         }
     }
     return out;
+}
+
+bool IsAscii(std::string_view s) {
+    // Eight bytes at a time: one of them has its top bit set when the word does.
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < s.size(); ++i)
+        if ((unsigned char)s[i] >= 0x80) return false;
+    return true;
 }
 
 bool IsValidUtf8(std::string_view text) {

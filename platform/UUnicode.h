@@ -17,6 +17,8 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian = false);
 // Encodes UTF-8 to UTF-16 code units; invalid UTF-8 bytes become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 
+// True when no byte of `text` has its top bit set.
+bool IsAscii(std::string_view text);
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view text);
 // Number of code points in UTF-8 text (each invalid byte counts as one).

@@ -51,15 +51,8 @@ const char* Search(const char* from, const char* end, const char* needle, size_t
 
 [[noreturn]] void RaiseUnexpectedEnd() { throw EFormatError("Unexcpected end of file in XML"); }
 
-bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
-std::string MendUtf8(std::string s) {
-    if (IsAscii(s) || IsValidUtf8(s)) return s;
-    return Utf16ToUtf8(Utf8ToUtf16(s));
+void MendUtf8(std::string& s) {
+    if (!IsAscii(s) && !IsValidUtf8(s)) s = Utf16ToUtf8(Utf8ToUtf16(s));
 }
 
 bool IsRefChar(char c) {
@@ -142,8 +135,15 @@ std::string_view TXpgXMLAttributeList::Attributes(int index) const {
 }
 
 std::string TXpgXMLAttributeList::Values(int index) const {
+    std::string value;
+    ValueInto(index, value);
+    return value;
+}
+
+void TXpgXMLAttributeList::ValueInto(int index, std::string& value) const {
     const TXpgXmlAttribute& a = At(index);
-    return a.owned ? a.value : TXpgReadXML::DecodeText(a.rawValue, false);
+    if (a.owned) value = a.value;
+    else TXpgReadXML::DecodeTextInto(a.rawValue, false, value);
 }
 
 std::string_view TXpgXMLAttributeList::RawValues(int index) const {
@@ -180,9 +180,19 @@ int64_t TXpgReadXML::LoadFromBytes(std::string_view bytes) {
 }
 
 std::string TXpgReadXML::DecodeText(std::string_view raw, bool cdata) {
-    const bool hasAmp = std::memchr(raw.data(), '&', raw.size()) != nullptr;
-    if (!hasAmp && !cdata) return MendUtf8(std::string(raw));
     std::string out;
+    DecodeTextInto(raw, cdata, out);
+    return out;
+}
+
+void TXpgReadXML::DecodeTextInto(std::string_view raw, bool cdata, std::string& out) {
+    const bool hasAmp = std::memchr(raw.data(), '&', raw.size()) != nullptr;
+    if (!hasAmp && !cdata) {
+        out.assign(raw);
+        MendUtf8(out);
+        return;
+    }
+    out.clear();
     out.reserve(raw.size());
     size_t i = 0;
     while (i < raw.size()) {
@@ -201,7 +211,7 @@ std::string TXpgReadXML::DecodeText(std::string_view raw, bool cdata) {
             ++i;
         }
     }
-    return MendUtf8(std::move(out));
+    MendUtf8(out);
 }
 
 std::string_view TXpgReadXML::QName() const {
@@ -212,8 +222,14 @@ std::string_view TXpgReadXML::QName() const {
 std::string TXpgReadXML::GetQName() const { return std::string(QName()); }
 
 std::string TXpgReadXML::GetContent() const {
-    if (!hasContent_) return std::string();
-    return DecodeText(std::string_view(content_, contentLen_), contentCData_);
+    std::string content;
+    ContentInto(content);
+    return content;
+}
+
+void TXpgReadXML::ContentInto(std::string& content) const {
+    if (hasContent_) DecodeTextInto(std::string_view(content_, contentLen_), contentCData_, content);
+    else content.clear();
 }
 
 uint32_t TXpgReadXML::GetHashA() const { return XmlHashA(QName()); }

@@ -41,6 +41,8 @@ public:
 
     std::string_view Attributes(int index) const;
     std::string Values(int index) const;
+    // The same value into `value`, reusing its storage.
+    void ValueInto(int index, std::string& value) const;
     // The value as written between its quotes, before decoding.
     std::string_view RawValues(int index) const;
     uint32_t HashA(int index) const;
@@ -92,6 +94,8 @@ public:
     std::string_view LocalName() const { return {local_, localLen_}; }
     // The text after the start tag up to the next tag, decoded; empty when there is none.
     std::string GetContent() const;
+    // The same text into `content`, reusing its storage.
+    void ContentInto(std::string& content) const;
     bool HasContent() const { return hasContent_; }
     // The content as written (entities and CDATA markers not processed).
     std::string_view RawContent() const { return hasContent_ ? std::string_view(content_, contentLen_) : std::string_view(); }
@@ -111,6 +115,8 @@ public:
     // Entity and character-reference decoding of a text; CDATA sections kept verbatim when
     // `cdata` is set. Malformed UTF-8 becomes U+FFFD.
     static std::string DecodeText(std::string_view raw, bool cdata);
+    // The same decoding into `out`, reusing its storage.
+    static void DecodeTextInto(std::string_view raw, bool cdata, std::string& out);
 
 protected:
     // The hooks. ProcessingInstruction checks the XML declaration's encoding.

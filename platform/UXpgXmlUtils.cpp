@@ -12,12 +12,6 @@ namespace {
 constexpr uint32_t kRsA = 63689;
 constexpr uint32_t kRsB = 378551;
 
-bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

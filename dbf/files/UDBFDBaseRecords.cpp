@@ -20,12 +20,6 @@ const TFormatSettings& Us() {
     return us;
 }
 
-bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 bool AllDigits(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)

@@ -8,16 +8,11 @@
 #include "UDBFDBase.h"
 #include "UException.h"
 #include "UFormat.h"
+#include "UUnicode.h"
 
 namespace {
 // Blob objects are copied into the file in pieces of this size.
 constexpr size_t kCopyPiece = 65536;
-
-bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------

@@ -931,7 +931,9 @@ def child_action(unit, ch, w, indent):
         value = "rd_.Content()"
         if ch.value_kind != "text":
             value = ATTR_KINDS[ch.value_kind][2].format(v=value)
-        if ch.kind == "text":
+        if ch.kind == "text" and ch.value_kind == "text":
+            w(pad + "rd_.ContentInto(%s);" % ch.field)
+        elif ch.kind == "text":
             w(pad + "%s = %s;" % (ch.field, value))
         else:
             w(pad + "%s.Add(%s);" % (ch.field, value))

@@ -217,7 +217,7 @@ void TXPGReader::BeginTag() {
             attrs_.emplace_back();
         TXPGAttr& a = attrs_[size_t(attrCount_++)];
         a.Name.assign(name);
-        a.Value = list.Values(i);
+        list.ValueInto(i, a.Value);
         const size_t colon = name.find(':');
         if (colon == std::string_view::npos) {
             // Unprefixed attributes belong to no namespace: the table writes them bare.
