@@ -39,6 +39,16 @@ struct TAttrEndTable {
 };
 constexpr TAttrEndTable kAttrEnd;
 
+// The first `c` in [p, e), or null. Most spans the reader scans (attribute values, a cell's
+// text, an end tag's name) are a few bytes long: those are scanned in line, where a call of
+// memchr would cost more than the scan.
+inline const char* FindChar(const char* p, const char* e, char c) {
+    const char* const inLine = e - p > 16 ? p + 16 : e;
+    for (; p < inLine; ++p)
+        if (*p == c) return p;
+    return p < e ? static_cast<const char*>(std::memchr(p, c, size_t(e - p))) : nullptr;
+}
+
 const char* Search(const char* from, const char* end, const char* needle, size_t len) {
     while (from < end) {
         const char* q = static_cast<const char*>(std::memchr(from, needle[0], size_t(end - from)));
@@ -186,7 +196,7 @@ std::string TXpgReadXML::DecodeText(std::string_view raw, bool cdata) {
 }
 
 void TXpgReadXML::DecodeTextInto(std::string_view raw, bool cdata, std::string& out) {
-    const bool hasAmp = std::memchr(raw.data(), '&', raw.size()) != nullptr;
+    const bool hasAmp = FindChar(raw.data(), raw.data() + raw.size(), '&') != nullptr;
     if (!hasAmp && !cdata) {
         out.assign(raw);
         MendUtf8(out);
@@ -338,7 +348,7 @@ bool TXpgReadXML::Step() {
     const char* const e = base + end_;
     if (*p != '<') {
         // Text that follows an end tag or a child element is not reported.
-        const char* q = static_cast<const char*>(std::memchr(p, '<', size_t(e - p)));
+        const char* q = FindChar(p, e, '<');
         if (!q) {
             if (eof_ && !sawTag_) {
                 for (const char* t = p; t < e; ++t)
@@ -353,7 +363,7 @@ bool TXpgReadXML::Step() {
     if (e - p < 2) return false;
     const char c = p[1];
     if (c == '/') {
-        const char* gt = static_cast<const char*>(std::memchr(p + 2, '>', size_t(e - p - 2)));
+        const char* gt = FindChar(p + 2, e, '>');
         if (!gt) return false;
         const char* n = p + 2;
         while (n < gt && IsBlank(*n)) ++n;
@@ -470,7 +480,7 @@ bool TXpgReadXML::ScanAttributes(const char*& q, const char* e, bool pi) {
         const char* valueStart;
         const char* valueEnd;
         if (*q == '"' || *q == '\'') {
-            const char* close = static_cast<const char*>(std::memchr(q + 1, *q, size_t(e - q - 1)));
+            const char* close = FindChar(q + 1, e, *q);
             if (!close) return pi;
             valueStart = q + 1;
             valueEnd = close;
@@ -507,7 +517,7 @@ bool TXpgReadXML::StartTag(const char* p, const char* e) {
     if (!emptyElement_) {
         const char* c = gt + 1;
         for (;;) {
-            const char* lt = static_cast<const char*>(std::memchr(c, '<', size_t(e - c)));
+            const char* lt = FindChar(c, e, '<');
             if (!lt) {
                 if (!eof_) return false;
                 contentEnd = e;
