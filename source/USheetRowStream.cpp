@@ -275,10 +275,17 @@ int TSheetRowStream::LastValueCol() const {
 const TXLSStoredCell* TSheetRowStream::Cell(int col) {
     if (!current_ || currentRow_ < current_->FirstRow) return nullptr;
     const size_t i = size_t(currentRow_ - current_->FirstRow);
-    const auto first = current_->Entries.begin() + current_->RowStart[i];
-    const auto last = current_->Entries.begin() + current_->RowStart[i + 1];
-    const auto at = std::lower_bound(first, last, col, [](const TEntry& e, int c) { return e.Col < c; });
-    if (at == last || at->Col != col) return nullptr;
+    const std::vector<TEntry>& entries = current_->Entries;
+    const uint32_t first = current_->RowStart[i], last = current_->RowStart[i + 1];
+    // Columns are mostly asked for left to right: the entry after the one found last comes first.
+    uint32_t k = next_;
+    if (k < first || k >= last || entries[k].Col != col)
+        k = uint32_t(std::lower_bound(entries.begin() + first, entries.begin() + last, col,
+                                      [](const TEntry& e, int c) { return e.Col < c; }) -
+                     entries.begin());
+    if (k == last || entries[k].Col != col) return nullptr;
+    next_ = k + 1;
+    const TEntry* at = &entries[k];
     cell_.Type = at->Type;
     cell_.HasResult = at->HasResult;
     cell_.Boolean = at->Boolean;

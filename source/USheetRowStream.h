@@ -148,6 +148,7 @@ private:
     // The caller's state.
     std::unique_ptr<TBlock> current_;
     int currentRow_ = -1;
+    uint32_t next_ = 0;  // the entry after the one Cell found last, in current_
     TXLSStoredCell cell_;
 
     std::thread thread_;
