@@ -439,6 +439,11 @@ bool TXpgReadXML::Step() {
         rawCount_ = 0;
         return true;
     }
+    if (const char* end = ReadWholeElement(p, e)) {
+        sawTag_ = true;
+        pos_ = size_t(end - base);
+        return true;
+    }
     return StartTag(p, e);
 }
 

@@ -124,6 +124,12 @@ protected:
     virtual void BeginTag() {}
     virtual void EndTag() {}
     virtual void Comment() {}
+    // Offered each start tag at p (the "<") before it is tokenised, with the bytes read so far
+    // up to e: a descendant that reads the element whole itself returns where the element
+    // ends; null leaves it to the tokeniser, as it must when the element does not end before e.
+    virtual const char* ReadWholeElement(const char* /*p*/, const char* /*e*/) { return nullptr; }
+    // Unquoted attribute values and dropped line breaks (LoadFromStreamLenient).
+    bool Lenient() const { return lenient_; }
 
 private:
     int64_t Parse(TStream& stream, bool lenient);

@@ -271,6 +271,12 @@ void TXPGReader::EndTag() {
         current_->AfterTag();
 }
 
+const char* TXPGReader::ReadWholeElement(const char* p, const char* e) {
+    if (current_ != wholeParent_ || !readWhole_ || skipFrom_ != 0 || !alternates_.empty() || Lenient())
+        return nullptr;
+    return readWhole_(p, e);
+}
+
 void TXPGReader::AppendAttributesAsText(TStringXpgList& out) const {
     const TXpgXMLAttributeList& list = Attributes();
     for (int i = 0; i < list.Count(); ++i)

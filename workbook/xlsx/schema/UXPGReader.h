@@ -8,6 +8,7 @@
 // as if it stood in the wrapper's place.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +67,15 @@ public:
     void UnknownAttribute(const TXPGAttr& attr);
     void InvalidValue(const TXPGAttr& attr);
 
+    // Lets `read` take the child elements of `parent` whole, straight from the text (see
+    // TXpgReadXML::ReadWholeElement), where no markup compatibility or skipped content is in
+    // effect; it returns null for an element it leaves to the classes.
+    using TWholeElementReader = std::function<const char*(const char* p, const char* e)>;
+    void SetWholeElementReader(TXPGBase* parent, TWholeElementReader read) {
+        wholeParent_ = parent;
+        readWhole_ = std::move(read);
+    }
+
     TXPGBase* Current() const { return current_; }
     // Open elements; 0 between parts of a well-formed document.
     size_t Depth() const { return stack_.size(); }
@@ -73,6 +83,7 @@ public:
 protected:
     void BeginTag() override;
     void EndTag() override;
+    const char* ReadWholeElement(const char* p, const char* e) override;
 
 private:
     struct TBinding {
@@ -118,6 +129,9 @@ private:
     size_t depth_ = 0;
     size_t skipFrom_ = 0;
     int compatibilityBindings_ = 0;  // bindings of the compatibility namespace in scope  // depth of an element skipped with its content; 0 when none
+
+    TXPGBase* wholeParent_ = nullptr;
+    TWholeElementReader readWhole_;
 
     uint32_t hashA_ = 0;
     std::string_view elementPrefix_;

@@ -1,0 +1,127 @@
+// Plain cells of a worksheet are read straight from the text, past the element classes: every
+// form of cell element, plain or not, must leave the cell object, the row events and the
+// reports exactly as the classes do, also where the reader's buffer ends inside a cell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UStreams.h"
+#include "UXPGDocXLSX.h"
+
+namespace {
+
+// Cell elements of every form a file may hold, one per entry (its column letter is filled in).
+const std::vector<std::string> kCellForms = {
+    "<c r=\"A@\" s=\"1\" t=\"s\"><v>0</v></c>",
+    "<c r=\"A@\"><v>1.5</v></c>",
+    "<c r=\"A@\" t=\"b\"><v>1</v></c>",
+    "<c r=\"A@\" s=\"2\"/>",
+    "<c r='A@' t='str'><v>x y</v></c>",
+    "<c  r = \"A@\"   s=\"3\" ><v> 7 </v>  </c>",
+    "<c r=\"A@\" t=\"e\"><v>#N/A</v></c>",
+    "<c r=\"A@\" t=\"X\"><v>1</v></c>",
+    "<c r=\"A@\" t=\"inlineStr\"><is><t>in</t></is></c>",
+    "<c r=\"A@\"><f>1+1</f><v>2</v></c>",
+    "<c r=\"A@\"><f t=\"shared\" ref=\"A1:A9\" si=\"0\">B1</f><v>2</v></c>",
+    "<c r=\"A@\" cm=\"1\"><v>3</v></c>",
+    "<c r=\"A@\" x14ac:dyDescent=\"1\"><v>3</v></c>",
+    "<c r=\"A@\" foo=\"1\"><v>3</v></c>",
+    "<c r=\"A@\"><v>a &amp; b</v></c>",
+    "<c r=\"A@\" t=\"str\"><v>\xC3\xA9t\xC3\xA9</v></c>",
+    "<c r=\"A@\"><v/></c>",
+    "<c r=\"A@\"><v></v></c>",
+    "<c r=\"A@\"><v>1</v><v>2</v></c>",
+    "<c r=\"A@\" s=\"1\" s=\"2\"><v>1</v></c>",
+    "<c r=\"A@\">junk<v>1</v></c>",
+    "<c r=\"A@\"><v a=\"1\">1</v></c>",
+    "<cx r=\"A@\"><v>1</v></cx>",
+    "<c r=\"A@\"><vm>1</vm></c>",
+    "<c r=\"A@\"><!-- note --><v>1</v></c>",
+    "<c r=\"A@\"><v><![CDATA[5]]></v></c>",
+    "<c r=\"A@\" s=\" 12\"><v>1</v></c>",
+    "<c r=\"A@\" t=\"S\"><v>0</v></c>",
+    "<c r=\"A@\"></c>",
+    "<c r=\"A@\" >\r\n<v>4</v>\n</c >",
+    "<c\nr=\"A@\"\tt=\"n\"><v>1e3</v></c>",
+    "<c r=\"\"><v>8</v></c>",
+    "<c><v>9</v></c>",
+    "<c r=\"A@\" s=\"1\"/ >",
+    "<c r=\"A@\" s=\"1\" / >",
+    "<c r=\"A@\" s><v>1</v></c>",
+    "<c r=A@><v>1</v></c>",
+    "<c r=\"A@\"><v>1</v></d>",
+};
+
+// Every cell and row event and every report of a worksheet read with the shortcut on or off.
+std::vector<std::string> Read(const std::string& xml, bool shortcut) {
+    TXPGDocXLSX doc;
+    doc.SetPlainCellShortcut(shortcut);
+    std::vector<std::string> seen;
+    doc.OnWarning = [&](const std::string& m) { seen.push_back("warning " + m); };
+    TCT_SheetData& data = *doc.GetWorksheet()->sheetData;
+    data.row->OnCell = [&](TCT_Cell& c) {
+        const TCT_CellFormula& f = *c.f;
+        seen.push_back("cell r=" + c.r + " s=" + std::to_string(c.s) + " t=" + std::to_string(c.t) +
+                       " cm=" + std::to_string(c.cm) + " v=" + c.v + " f=" + std::to_string(f.FAssigned) + ":" +
+                       f.Text + ":" + std::to_string(f.t) + ":" + f.ref + ":" + std::to_string(f.si) +
+                       " is=" + std::to_string(c.is->FAssigned) + ":" + c.is->t + " set=" + std::to_string(c.FAssigned));
+    };
+    data.OnRow = [&](TCT_Row& r) { seen.push_back("row " + std::to_string(r.r)); };
+    TMemoryStream stream{xml};
+    try {
+        doc.LoadFromStream(stream);
+    } catch (const std::exception& e) {
+        seen.push_back(std::string("failed ") + e.what());
+    }
+    seen.push_back(doc.Complete() ? "complete" : "cut short");
+    return seen;
+}
+
+std::string Sheet(const std::string& rows) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+           "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+           "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\" mc:Ignorable=\"x14ac\">"
+           "<sheetData>" + rows + "</sheetData></worksheet>";
+}
+
+std::string Form(size_t i, int row) {
+    std::string c = kCellForms[i % kCellForms.size()];
+    const size_t at = c.find('@');
+    if (at != std::string::npos) c.replace(at, 1, std::to_string(row));
+    return c;
+}
+
+}  // namespace
+
+TEST(XPGPlainCells, EveryFormOfCellReadsAsTheElementClassesReadIt) {
+    for (size_t i = 0; i < kCellForms.size(); ++i) {
+        const std::string xml = Sheet("<row r=\"1\">" + Form(i, 1) + "<c r=\"B1\"><v>2</v></c></row>");
+        SCOPED_TRACE(kCellForms[i]);
+        EXPECT_EQ(Read(xml, true), Read(xml, false));
+    }
+}
+
+TEST(XPGPlainCells, CellsAcrossTheReadersBufferEndsReadAsTheElementClassesReadThem) {
+    // Rows of every form, and of lengths that move the buffer's 64 KB ends through every
+    // part of a cell element.
+    std::string rows;
+    for (int r = 1; r <= 6000; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\">";
+        for (int k = 0; k < 1 + r % 3; ++k) rows += Form(size_t(r * 7 + k), r);
+        rows += std::string(size_t(r % 5), ' ') + "</row>";
+    }
+    const std::string xml = Sheet(rows);
+    ASSERT_GT(xml.size(), size_t(4) << 16);
+    EXPECT_EQ(Read(xml, true), Read(xml, false));
+}
+
+TEST(XPGPlainCells, ACellCutShortEndsThePartAsTheElementClassesEndIt) {
+    const std::string xml = Sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>12</v></c><c r=\"B1\"><v>3");
+    for (size_t n = xml.size() - 40; n <= xml.size(); ++n) {
+        const std::string cut = xml.substr(0, n);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Read(cut, true), Read(cut, false));
+    }
+}
