@@ -375,20 +375,21 @@ void TSQLiteCommand::RefreshFormats() {
         timeSeparator_ = pick(tf, ':');
         timeFormat_ = ReplaceAll(tf, std::string(1, timeSeparator_), ":");
     }
+    datePattern_ = ReplaceAll(dateFormat_, "-", std::string(1, dateSeparator_));
+    timePattern_ = ReplaceAll(timeFormat_, ":", std::string(1, timeSeparator_));
+    dateTimePattern_ = datePattern_ + " " + timePattern_;
 }
 
 std::string TSQLiteCommand::DateText(TDacDataType type, const TDacValue& value) const {
     const TFormatSettings& fs = connection_lite_->FormatSettings();
-    const std::string date = ReplaceAll(dateFormat_, "-", std::string(1, dateSeparator_));
-    const std::string time = ReplaceAll(timeFormat_, ":", std::string(1, timeSeparator_));
     const TDateTime v = value.AsDateTime();
     switch (type) {
-    case TDacDataType::Date: return FormatDateTime(date, v, fs);
-    case TDacDataType::Time: return FormatDateTime(time, v, fs);
-    case TDacDataType::DateTime: return FormatDateTime(date + " " + time, v, fs);
+    case TDacDataType::Date: return FormatDateTime(datePattern_, v, fs);
+    case TDacDataType::Time: return FormatDateTime(timePattern_, v, fs);
+    case TDacDataType::DateTime: return FormatDateTime(dateTimePattern_, v, fs);
     default: {
         const TDateParts p = DecodeDateTime(v);
-        return FormatDateTime(date + " " + time, v, fs) + TSQLiteTypes::FractionText(p.MSec, 3);
+        return FormatDateTime(dateTimePattern_, v, fs) + TSQLiteTypes::FractionText(p.MSec, 3);
     }
     }
 }

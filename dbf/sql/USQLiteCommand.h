@@ -82,4 +82,9 @@ private:
     std::string dateFormat_ = "yyyy-mm-dd";
     char timeSeparator_ = ':';
     std::string timeFormat_ = "hh:nn:ss";
+    // What DateText formats with: the formats above with their own separators, made when
+    // the formats are.
+    std::string datePattern_ = "yyyy-mm-dd";
+    std::string timePattern_ = "hh:nn:ss";
+    std::string dateTimePattern_ = "yyyy-mm-dd hh:nn:ss";
 };

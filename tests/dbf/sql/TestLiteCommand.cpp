@@ -242,6 +242,27 @@ TEST(LiteCommand, DateFormatOfTheConnection) {
     EXPECT_EQ(cmd.DateFormatText(), "dd-mm-yyyy");
 }
 
+TEST(LiteCommand, DateAndTimeFormatsOfTheConnectionTogether) {
+    auto c = OpenMemory();
+    c->SetProp(prDateFormat, TDacValue::FromString("yyyy.mm.dd"));
+    c->SetProp(prTimeFormat, TDacValue::FromString("hh-nn-ss"));
+    TSQLiteRecordSet rs;
+    rs.SetConnection(c.get());
+    rs.SetSQL("SELECT :d, :t, :dt, :ts");
+    const TDateTime at = EncodeDateTime(2021, 3, 4, 5, 6, 7, 250);
+    const TDacDataType types[] = {TDacDataType::Date, TDacDataType::Time, TDacDataType::DateTime,
+                                  TDacDataType::SQLTimeStamp};
+    for (size_t i = 0; i < std::size(types); ++i) {
+        rs.Params()[i].SetDataType(types[i]);
+        rs.Params()[i].SetValue(TDacValue::FromDateTime(at));
+    }
+    rs.Open();
+    EXPECT_EQ(rs.Value(0).AsString(), "2021.03.04");
+    EXPECT_EQ(rs.Value(1).AsString(), "05-06-07");
+    EXPECT_EQ(rs.Value(2).AsString(), "2021.03.04 05-06-07");
+    EXPECT_EQ(rs.Value(3).AsString(), "2021.03.04 05-06-07.25");
+}
+
 TEST(LiteCommand, RefusalsAndErrors) {
     TSQLiteCommand none;
     none.SetSQL("SELECT 1");
