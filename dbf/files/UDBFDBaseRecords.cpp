@@ -153,6 +153,23 @@ size_t FixedText(const TDecimal& d, int decimals, char* out) {
     return len;
 }
 
+// The text of an integer with `decimals` zeros after the point, into `out` (kFixedTextMax
+// bytes); returns its length. It is FixedText's text of the integer's digits, with nothing to
+// round and no zero to lose its sign.
+size_t IntegerText(int64_t value, int decimals, char* out) {
+    size_t len = 0;
+    if (value < 0) out[len++] = '-';
+    const uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    len = size_t(std::to_chars(out + len, out + kFixedTextMax, magnitude).ptr - out);
+    const size_t places = size_t(std::clamp(decimals, 0, 255));
+    if (places > 0) {
+        out[len++] = '.';
+        std::memset(out + len, '0', places);
+        len += places;
+    }
+    return len;
+}
+
 bool ParseTimePart(std::string_view t, TDateTime& time) {
     // hh:mm[:ss[.zzz]]
     int h = 0, n = 0, s = 0, ms = 0;
@@ -541,23 +558,17 @@ void TDBFDBase::SetNumericField(int fieldNo, const TVirtualValue& value) {
     const TFieldVariant& v = value.Value;
     TDecimal d;
     TDoubleDigits digits;
-    char integer[24];
     std::string t;
+    char text[kFixedTextMax];
+    size_t size = 0;
     switch (v.Kind()) {
     case TFieldVariant::vkInteger:
-    case TFieldVariant::vkBoolean: {
-        const int64_t i = v.AsInteger();
-        d.negative = i < 0;
-        const uint64_t magnitude = d.negative ? uint64_t(0) - uint64_t(i) : uint64_t(i);
-        const auto r = std::to_chars(integer, integer + sizeof integer, magnitude);
-        d.intDigits = std::string_view(integer, size_t(r.ptr - integer));
-        break;
-    }
+    case TFieldVariant::vkBoolean: size = IntegerText(v.AsInteger(), decimals, text); break;
     case TFieldVariant::vkFloat:
     case TFieldVariant::vkDate:
         if (!std::isfinite(v.AsFloat())) RaiseDataError(fieldNo, "The value is not a finite number");
         DecimalOfDouble(v.AsFloat(), decimals, digits);
-        d = digits.Decimal;
+        size = FixedText(digits.Decimal, decimals, text);
         break;
     case TFieldVariant::vkText: {
         t = Trim(v.AsText());
@@ -572,12 +583,11 @@ void TDBFDBase::SetNumericField(int fieldNo, const TVirtualValue& value) {
             DecimalOfDouble(x, decimals, digits);
             d = digits.Decimal;
         }
+        size = FixedText(d, decimals, text);
         break;
     }
     default: RaiseDataError(fieldNo, "The value is not a number");
     }
-    char text[kFixedTextMax];
-    const size_t size = FixedText(d, decimals, text);
     if (size > length)
         RaiseDataError(fieldNo, Format("%s does not fit the field's width %d with %d decimals",
                                        std::string(text, size).c_str(), int(length), decimals));

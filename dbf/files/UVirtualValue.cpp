@@ -47,6 +47,14 @@ const char* VirtualSqlTypeName(uint16_t dataType, uint16_t scale) {
     }
 }
 
+void TFieldVariant::SetText(std::string_view v) {
+    kind_ = vkText;
+    int_ = 0;
+    float_ = 0;
+    blob_.reset();
+    text_.assign(v);
+}
+
 std::string TFieldVariant::ToString() const {
     switch (kind_) {
     case vkEmpty:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "UDacBlob.h"
 #include "UDateTime.h"
@@ -41,6 +42,10 @@ public:
     static TFieldVariant Text(std::string v) { TFieldVariant r(vkText); r.text_ = std::move(v); return r; }
     static TFieldVariant Bytes(std::string v) { TFieldVariant r(vkBytes); r.text_ = std::move(v); return r; }
     static TFieldVariant Blob(TBlobPtr v) { TFieldVariant r(vkBlob); r.blob_ = std::move(v); return r; }
+
+    // Makes this a text variant of `v`, its text's buffer reused: a variant that takes a new
+    // text for every record costs no allocation once its buffer fits.
+    void SetText(std::string_view v);
 
     TKind Kind() const { return kind_; }
     bool IsEmpty() const { return kind_ == vkEmpty; }

@@ -1,6 +1,7 @@
 #include "USQLiteCommand.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include "UException.h"
 #include "ULiteParserVirtual.h"
@@ -234,6 +235,7 @@ void TSQLiteCommand::ExecuteBatch(int iterations, int offset) {
     batchOffset_ = offset;
     const bool prepared = !IsPrepared();
     if (prepared) Prepare();
+    bindInPlace_ = prepared;
     // The rows of a batch share one transaction, so that the virtual tables they change are
     // synced (their files written) once at its end, not after every row. A single run is left
     // as it is: it may be a transaction statement itself.
@@ -254,11 +256,13 @@ void TSQLiteCommand::ExecuteBatch(int iterations, int offset) {
             }
         }
         if (prepared) Unprepare();
+        bindInPlace_ = false;
         batchIters_ = 1;
         batchOffset_ = 0;
         std::rethrow_exception(failure);
     }
     if (prepared) Unprepare();
+    bindInPlace_ = false;
     batchIters_ = 1;
     batchOffset_ = 0;
 }
@@ -371,20 +375,21 @@ void TSQLiteCommand::RefreshFormats() {
         timeSeparator_ = pick(tf, ':');
         timeFormat_ = ReplaceAll(tf, std::string(1, timeSeparator_), ":");
     }
+    datePattern_ = ReplaceAll(dateFormat_, "-", std::string(1, dateSeparator_));
+    timePattern_ = ReplaceAll(timeFormat_, ":", std::string(1, timeSeparator_));
+    dateTimePattern_ = datePattern_ + " " + timePattern_;
 }
 
 std::string TSQLiteCommand::DateText(TDacDataType type, const TDacValue& value) const {
     const TFormatSettings& fs = connection_lite_->FormatSettings();
-    const std::string date = ReplaceAll(dateFormat_, "-", std::string(1, dateSeparator_));
-    const std::string time = ReplaceAll(timeFormat_, ":", std::string(1, timeSeparator_));
     const TDateTime v = value.AsDateTime();
     switch (type) {
-    case TDacDataType::Date: return FormatDateTime(date, v, fs);
-    case TDacDataType::Time: return FormatDateTime(time, v, fs);
-    case TDacDataType::DateTime: return FormatDateTime(date + " " + time, v, fs);
+    case TDacDataType::Date: return FormatDateTime(datePattern_, v, fs);
+    case TDacDataType::Time: return FormatDateTime(timePattern_, v, fs);
+    case TDacDataType::DateTime: return FormatDateTime(dateTimePattern_, v, fs);
     default: {
         const TDateParts p = DecodeDateTime(v);
-        return FormatDateTime(date + " " + time, v, fs) + TSQLiteTypes::FractionText(p.MSec, 3);
+        return FormatDateTime(dateTimePattern_, v, fs) + TSQLiteTypes::FractionText(p.MSec, 3);
     }
     }
 }
@@ -434,8 +439,7 @@ void TSQLiteCommand::BindParams(int row) {
             case TDacDataType::Time:
             case TDacDataType::DateTime:
             case TDacDataType::SQLTimeStamp: {
-                const std::string text = connection_lite_->EncodeText(DateText(type, value));
-                rc = api.sqlite3_bind_text(stmt_, k, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                rc = BindText(k, connection_lite_->EncodeText(DateText(type, value)), false);
                 break;
             }
             case TDacDataType::Bytes:
@@ -453,18 +457,22 @@ void TSQLiteCommand::BindParams(int row) {
                 break;
             }
             default: {
-                // UTF-8 text goes as it is (SQLite copies it); other values and ANSI mode
-                // convert first.
+                // UTF-8 text goes as it is; other values and ANSI mode convert first, into a
+                // text of their own that SQLite copies.
                 if (value.Kind() == TDacValueKind::String && (!connection_lite_->AnsiEncoding() || connection_lite_->UseUnicode())) {
-                    const std::string& text = value.Text();
-                    rc = api.sqlite3_bind_text(stmt_, k, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                    rc = BindText(k, value.Text(), true);
                 } else {
-                    const std::string text = connection_lite_->EncodeText(value.AsString());
-                    rc = api.sqlite3_bind_text(stmt_, k, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                    rc = BindText(k, connection_lite_->EncodeText(value.AsString()), false);
                 }
             }
             }
         }
         if (rc != SQLITE_OK) connection_lite_->CheckResult(rc);
     }
+}
+
+int TSQLiteCommand::BindText(int k, const std::string& text, bool parameterValue) {
+    const bool terminated = std::memchr(text.data(), 0, text.size()) == nullptr;
+    return connection_lite_->API().sqlite3_bind_text(stmt_, k, text.c_str(), terminated ? -1 : int(text.size()),
+                                                     parameterValue && bindInPlace_ ? SQLITE_STATIC : SQLITE_TRANSIENT);
 }

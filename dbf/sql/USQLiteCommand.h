@@ -60,6 +60,11 @@ private:
     void PrepareCurrent();
     int StepWithRetry();
     std::string DateText(TDacDataType type, const TDacValue& value) const;
+    // Binds UTF-8 text to parameter `k`: a parameter's own value in place while bindInPlace_
+    // is on, any other text as SQLite's copy. A text without a zero byte is bound with its
+    // terminator, so that SQLite hands it on (to the tables it writes) without copying it to
+    // terminate it.
+    int BindText(int k, const std::string& text, bool parameterValue);
 
     TSQLiteConnection* connection_lite_ = nullptr;
     std::string encoded_;           // the whole text encoded for SQLite
@@ -70,8 +75,16 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     int lastStep_ = 0;
     bool recordSetExecuting_ = false;
+    // On during a batch that prepared its own statement: the statement is finalized before
+    // the parameter values can change, so their texts need no copy.
+    bool bindInPlace_ = false;
     char dateSeparator_ = '-';
     std::string dateFormat_ = "yyyy-mm-dd";
     char timeSeparator_ = ':';
     std::string timeFormat_ = "hh:nn:ss";
+    // What DateText formats with: the formats above with their own separators, made when
+    // the formats are.
+    std::string datePattern_ = "yyyy-mm-dd";
+    std::string timePattern_ = "hh:nn:ss";
+    std::string dateTimePattern_ = "yyyy-mm-dd hh:nn:ss";
 };

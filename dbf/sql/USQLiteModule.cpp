@@ -337,7 +337,7 @@ void TSQLiteVirtualTable::ReadValueInto(TVirtualValue& v, sqlite3_value* value, 
         text.assign(p ? p : "", p ? size_t(n) : 0);
         if (conn.AnsiEncoding() && !wide) text = conn.DecodeText(text);
         v.ValueType = wide ? vvWideText : vvAnsiText;
-        v.Value = TFieldVariant::Text(text);
+        v.Value.SetText(text);
         return;
     }
     case SQLITE_BLOB: {

@@ -70,7 +70,7 @@ void TBatchOperateExecutor::WriteRow(int row) {
             static const TCellValue kNoCell;
             static const std::string kWho = "TBatchOperateExecutor.SetValue";
             const TCellValue& cell = size_t(c) < values_.size() ? values_[size_t(c)] : kNoCell;
-            params_[size_t(c)]->SetValue(slot, ParamValue(kWho, c, cell));
+            SetParamValue(kWho, c, cell, params_[size_t(c)]->ValueAt(slot));
         }
     } catch (const Exception& e) {
         RejectCurrentRow(row, e);

@@ -153,23 +153,28 @@ TDacValue StoredNumber(double d) {
 
 }  // namespace
 
-TDacValue TDBWriteExecutor::ParamValue(const std::string& who, int column, const TCellValue& cell) {
+void TDBWriteExecutor::SetParamValue(const std::string& who, int column, const TCellValue& cell, TDacValue& value) {
     static const TFormatSettings kUsEnglish = TFormatSettings::UsEnglish();
+    static const std::string kSql = "SQL";
     try {
-        const TSqlValue v = creator_->ClassifyCell(column, cell, "SQL");
+        const TSqlValue v = creator_->ClassifyCell(column, cell, kSql);
         switch (v.Kind) {
-        case TSqlValue::Null: return TDacValue::Null();
+        case TSqlValue::Null: value = TDacValue::Null(); return;
         case TSqlValue::Number: {
-            if (v.Stored) return StoredNumber(v.StoredNumber);
+            if (v.Stored) {
+                value = StoredNumber(v.StoredNumber);
+                return;
+            }
             int64_t n;
             double d;
-            if (v.Value.size() <= 9 && TryStrToInt64(v.Value, n)) return TDacValue::FromInt(n);
-            if (TSqlCreator::NeedsExactText(v.Value)) return TDacValue::FromString(v.Value);
-            if (TryStrToFloat(v.Value, d, kUsEnglish)) return TDacValue::FromFloat(d);
-            return TDacValue::FromString(v.Value);
+            if (v.Value.size() <= 9 && TryStrToInt64(v.Value, n)) value = TDacValue::FromInt(n);
+            else if (TSqlCreator::NeedsExactText(v.Value)) value.SetString(v.Value);
+            else if (TryStrToFloat(v.Value, d, kUsEnglish)) value = TDacValue::FromFloat(d);
+            else value.SetString(v.Value);
+            return;
         }
-        case TSqlValue::Boolean: return TDacValue::FromBool(v.Value != "0" && v.Value != "False");
-        default: return TDacValue::FromString(v.Value);
+        case TSqlValue::Boolean: value = TDacValue::FromBool(v.Value != "0" && v.Value != "False"); return;
+        default: value.SetString(v.Value);
         }
     } catch (const Exception& e) {
         throw Exception(who + " " + creator_->TableStruct()->FieldNames[column] + "\r\n" + e.what());

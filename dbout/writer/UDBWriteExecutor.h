@@ -121,9 +121,10 @@ protected:
     std::vector<TQueuedRow> queue_;
     // Empties the queue; its rows' cell buffers are kept for the rows to come.
     void ClearQueue();
-    // The parameter value of a cell, classified by the SQL creator's one rule; raises
-    // `who` + " " + field name, CR LF and the message for a value that cannot be converted.
-    TDacValue ParamValue(const std::string& who, int column, const TCellValue& cell);
+    // Sets `value` to the parameter value of a cell, classified by the SQL creator's one rule
+    // (a text into the buffer `value` has); raises `who` + " " + field name, CR LF and the
+    // message for a value that cannot be converted, leaving `value` as it was.
+    void SetParamValue(const std::string& who, int column, const TCellValue& cell, TDacValue& value);
     // Runs one statement on the connection; the rows it affected.
     long long ExecuteSql(const std::string& sql);
 

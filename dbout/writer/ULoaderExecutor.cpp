@@ -30,12 +30,12 @@ void TLoaderExecutor::Prepare() {
 
 void TLoaderExecutor::WriteRow(int row) {
     SetCurrentRow(row);
-    std::vector<TDacValue> values;
+    std::vector<TDacValue> values(size_t(SqlCreator()->ColumnCount()));
     try {
         static const TCellValue kNoCell;
         for (int c = 0; c < SqlCreator()->ColumnCount(); ++c)
-            values.push_back(
-                ParamValue("TLoaderExecutor.SetValue", c, size_t(c) < values_.size() ? values_[size_t(c)] : kNoCell));
+            SetParamValue("TLoaderExecutor.SetValue", c, size_t(c) < values_.size() ? values_[size_t(c)] : kNoCell,
+                          values[size_t(c)]);
     } catch (const Exception& e) {
         RejectCurrentRow(row, e);
     }

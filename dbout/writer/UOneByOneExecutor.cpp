@@ -63,7 +63,7 @@ void TOneByOneExecutor::SetParam(int column, const TCellValue& cell) {
         dateLog_ += SqlCreator()->TableStruct()->FieldNames[column] + "=>\"" + cell.Shown() + "\"    ";
     TParamDesc* param = params_[size_t(column)];
     if (!param) return;  // the column's parameter is not in the statement
-    param->SetValue(ParamValue("TOneByOneExecutor.SetValue", column, cell));
+    SetParamValue("TOneByOneExecutor.SetValue", column, cell, param->ValueAt(0));
 }
 
 void TOneByOneExecutor::WriteRow(int row) {

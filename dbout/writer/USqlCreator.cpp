@@ -530,7 +530,21 @@ TSqlValue TSqlCreator::ClassifyKey(int column, const TCellValue& cell, const std
     return v;
 }
 
+bool TSqlCreator::IsPlainBooleanCell(int column, const TCellValue& cell) {
+    if (cell.Kind != ckBoolean || ColumnClass(column) != ccBoolean) return false;
+    if (numberFormats_.at(size_t(column)) == nfUndefined) return false;
+    if (tableStruct_->NullIfs.IndexOfName(tableStruct_->FieldNames[column]) >= 0) return false;
+    const std::string& shown = cell.Shown();
+    return shown == "TRUE" || shown == "FALSE";
+}
+
+TSqlValue TSqlCreator::BooleanValue(bool value) const {
+    if (Contains(LowerCase(tableStruct_->DBType()), "postgres")) return {TSqlValue::Boolean, value ? "True" : "False"};
+    return {TSqlValue::Boolean, value ? "1" : "0"};
+}
+
 TSqlValue TSqlCreator::ClassifyCellValue(int column, const TCellValue& cell, const std::string& target) {
+    if (IsPlainBooleanCell(column, cell)) return BooleanValue(cell.Shown() == "TRUE");
     if (!cell.HasNumber()) return ClassifyValue(column, cell.Shown(), target);
     const TColumnClass columnClass = ColumnClass(column);
     if (columnClass == ccText || (columnClass == ccDate && cell.Kind != ckDate))
@@ -541,11 +555,7 @@ TSqlValue TSqlCreator::ClassifyCellValue(int column, const TCellValue& cell, con
         return {TSqlValue::Null, {}};
     if (columnClass == ccDate) return DateCellValue(columnTypes_[size_t(column)], cell);
     if (!std::isfinite(cell.Number)) throw EConvertError("'" + cell.Shown() + "' is not a valid number");
-    if (columnClass == ccBoolean) {
-        if (Contains(LowerCase(tableStruct_->DBType()), "postgres"))
-            return {TSqlValue::Boolean, cell.Number != 0 ? "True" : "False"};
-        return {TSqlValue::Boolean, cell.Number != 0 ? "1" : "0"};
-    }
+    if (columnClass == ccBoolean) return BooleanValue(cell.Number != 0);
     // Every digit the double holds, rounded only by the field: an integer field has no
     // decimals, so half away from zero.
     TSqlValue v{TSqlValue::Number, {}};
@@ -570,7 +580,9 @@ TSqlValue TSqlCreator::DateCellValue(TFieldType type, const TCellValue& cell) {
     AppendDigits(v.Value, p.Month, 2);
     v.Value += '-';
     AppendDigits(v.Value, p.Day, 2);
-    if (IsNullDateText(v.Value)) return {TSqlValue::Null, {}};
+    // The days among the null date texts of IsNullDateText.
+    if ((p.Year == 1899 && p.Month == 12 && p.Day == 31) || (p.Year == 1900 && p.Month == 1 && p.Day == 1))
+        return {TSqlValue::Null, {}};
     if (type == ftDate) return v;
     v.Value += ' ';
     AppendDigits(v.Value, p.Hour, 2);

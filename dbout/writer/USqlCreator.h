@@ -153,6 +153,12 @@ private:
     TColumnClass ColumnClass(int column);
     // ClassifyCell without the key's rules.
     TSqlValue ClassifyCellValue(int column, const TCellValue& cell, const std::string& target);
+    // Whether a logical cell is the TRUE or FALSE of a logical column that has no null-if text
+    // and whose number format its first value fixed: ClassifyValue reads either word as its
+    // digit under every format, so the cell's flag says what it would make of it.
+    bool IsPlainBooleanCell(int column, const TCellValue& cell);
+    // The value of a logical column: "1" or "0", for PostgreSQL "True" or "False".
+    TSqlValue BooleanValue(bool value) const;
     // A date cell into a date column of the given type.
     static TSqlValue DateCellValue(TFieldType type, const TCellValue& cell);
     std::string Literal(const TSqlValue& v) const;

@@ -53,6 +53,14 @@ TDacValue TDacValue::FromString(std::string_view text) {
     return v;
 }
 
+void TDacValue::SetString(std::string_view text) {
+    kind_ = TDacValueKind::String;
+    int_ = 0;
+    float_ = 0;
+    blob_.reset();
+    text_.assign(text);
+}
+
 TDacValue TDacValue::FromBlob(TBlobPtr blob) {
     if (!blob) return Null();
     TDacValue v;

@@ -24,6 +24,10 @@ public:
     // A blob object by reference (shared, not copied); a null pointer gives Null.
     static TDacValue FromBlob(TBlobPtr blob);
 
+    // Makes this a String value of `text`, its text's buffer reused: a value set again for
+    // every row costs no allocation once its buffer fits.
+    void SetString(std::string_view text);
+
     TDacValueKind Kind() const { return kind_; }
     // True for Empty and Null.
     bool IsNull() const { return kind_ == TDacValueKind::Empty || kind_ == TDacValueKind::Null; }

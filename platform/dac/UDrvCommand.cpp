@@ -8,9 +8,11 @@ const TDacValue& TParamDesc::Value(size_t row) const {
     return row < values_.size() ? values_[row] : empty;
 }
 
-void TParamDesc::SetValue(size_t row, const TDacValue& value) {
+void TParamDesc::SetValue(size_t row, const TDacValue& value) { ValueAt(row) = value; }
+
+TDacValue& TParamDesc::ValueAt(size_t row) {
     if (row >= values_.size()) values_.resize(row + 1);
-    values_[row] = value;
+    return values_[row];
 }
 
 TParamDesc& TParamDescs::Add(std::string name) {

@@ -35,6 +35,8 @@ public:
     const TDacValue& Value(size_t row = 0) const;
     void SetValue(const TDacValue& value) { SetValue(0, value); }
     void SetValue(size_t row, const TDacValue& value);
+    // The value of batch row `row`, to be set in place (the rows grow to hold it).
+    TDacValue& ValueAt(size_t row);
     size_t ArraySize() const { return values_.size(); }
     void SetArraySize(size_t n) { values_.resize(n); }
 

@@ -114,6 +114,11 @@ TEST_F(SqlCreatorTest, CellLiteralsTakeTheStoredValue) {
         c.Text = text;
         return c;
     };
+    auto cell1904 = [&cell](double number, const char* text) {
+        TCellValue c = cell(ckDate, number, text);
+        c.Date1904 = true;
+        return c;
+    };
     const struct { int column; TCellValue cell; const char* literal; } cases[] = {
         {0, cell(ckNumber, 2.6, "3"), "'3'"},
         {1, cell(ckNumber, 2.6, "3"), "2.6"},
@@ -127,6 +132,8 @@ TEST_F(SqlCreatorTest, CellLiteralsTakeTheStoredValue) {
         {2, cell(ckNumber, -2.5, "-3"), "-3"},
         {3, cell(ckDate, 43831.75, "01.01.2020"), "'2020-01-01'"},
         {3, cell(ckDate, 1, "1.1.1900"), "null"},             // the null date 1900-01-01
+        {3, cell1904(-1461, "31.12.1899"), "null"},           // and 1899-12-31
+        {4, cell(ckDate, 1.75, "1.1.1900 18:00"), "null"},    // by its day alone
         {3, cell(ckDate, 2, "2.1.1900"), "'1900-01-02'"},
         {3, cell(ckNumber, 20210305, "20210305"), "'2021-03-05'"},  // no date cell: its text
         {4, cell(ckDate, 43831.75, "01.01.2020"), "'2020-01-01 18:00:00'"},
@@ -145,6 +152,40 @@ TEST_F(SqlCreatorTest, CellLiteralsTakeTheStoredValue) {
     EXPECT_THROW(creator.LiteralCell(4, cell(ckDate, 1e300, "1E300")), EConvertError);
     EXPECT_THROW(creator.LiteralCell(5, cell(ckError, 0, "#N/A")), EConvertError);  // by its text, as before
     EXPECT_THROW(creator.LiteralCell(1, cell(ckNumber, std::nan(""), "NAN")), EConvertError);
+}
+
+// A logical cell shows TRUE or FALSE: its value is what its text makes, whichever value of the
+// column came first and fixed its number format, and a null-if text still sees the word.
+TEST_F(SqlCreatorTest, LogicalCellsGoAsTheWordsTheyShow) {
+    ts.NullIfs.Add("M=false");
+    Fields({{"L", ftBoolean}, {"K", ftBoolean}, {"M", ftBoolean}});
+    auto logical = [](bool flag) {
+        TCellValue c;
+        c.Kind = ckBoolean;
+        c.Boolean = flag;
+        c.Text = flag ? "TRUE" : "FALSE";
+        return c;
+    };
+    auto text = [](const char* shown) {
+        TCellValue c;
+        c.SetShown(shown);
+        return c;
+    };
+    const struct { int column; TCellValue cell; const char* literal; } cases[] = {
+        {0, logical(true), "1"},  // the first value of L fixes its format as a boolean word
+        {0, logical(false), "0"},
+        {0, logical(true), "1"},
+        {1, text("7"), "7"},  // the first value of K fixes its format as a number
+        {1, logical(false), "0"},
+        {1, logical(true), "1"},
+        {2, logical(true), "1"},
+        {2, logical(false), "null"},  // the null-if text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell.Text);
+        EXPECT_EQ(creator.LiteralCell(c.column, c.cell), c.literal);
+        EXPECT_EQ(creator.LiteralValue(c.column, c.cell.Text), c.literal);
+    }
 }
 
 TEST_F(SqlCreatorTest, DateTimeColumnsGetDateAndTime) {

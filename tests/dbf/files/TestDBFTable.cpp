@@ -147,6 +147,12 @@ TEST(DBFTable, NumbersAreFixedPointWithTheFieldsDecimals) {
         {19, 0, TVirtualValue::MakeInteger(INT64_MAX), "9223372036854775807"},
         {19, 0, TVirtualValue::MakeInteger(INT64_MIN + 1), "-922337203685477580"},  // does not fit: see below
         {12, 3, TVirtualValue::MakeInteger(42), "      42.000"},
+        {10, 2, TVirtualValue::MakeInteger(0), "      0.00"},
+        {10, 2, TVirtualValue::MakeInteger(-7), "     -7.00"},
+        {20, 0, TVirtualValue::MakeInteger(INT64_MIN), "-9223372036854775808"},
+        {3, 0, TVirtualValue::MakeBoolean(true), "  1"},
+        {5, 0, TVirtualValue::MakeInteger(-1234), "-1234"},
+        {4, 0, TVirtualValue::MakeInteger(-1234), nullptr},            // the sign needs its place
         {4, 0, TVirtualValue::MakeFloat(999.5), "1000"},
         {3, 0, TVirtualValue::MakeFloat(999.5), nullptr},              // 1000 is wider than the field
         {5, 2, TVirtualValue::MakeFloat(123.456), nullptr},           // 123.46 is six characters

@@ -23,6 +23,27 @@ TEST(VirtualValue, WhatCarriesData) {
     EXPECT_TRUE(TVirtualValue::MakeBlob(std::make_shared<TBlob>()).ContainsValue());
 }
 
+TEST(VirtualValue, SetTextLeavesNothingOfTheValueBefore) {
+    const struct { const char* what; TFieldVariant before; } cases[] = {
+        {"a blob", TFieldVariant::Blob(std::make_shared<TBlob>())},
+        {"a number", TFieldVariant::Float(2.5)},
+        {"a longer text", TFieldVariant::Text("a text longer than the short-string buffer")},
+        {"null", TFieldVariant::Null()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFieldVariant v = c.before;
+        v.SetText("abc");
+        const TFieldVariant made = TFieldVariant::Text("abc");
+        EXPECT_EQ(v.Kind(), made.Kind());
+        EXPECT_EQ(v.AsText(), made.AsText());
+        EXPECT_EQ(v.AsInteger(), made.AsInteger());
+        EXPECT_EQ(v.AsFloat(), made.AsFloat());
+        EXPECT_EQ(v.AsBlob(), made.AsBlob());
+        EXPECT_EQ(v.ToString(), made.ToString());
+    }
+}
+
 TEST(DacBlob, AppendWriteReadAndRollback) {
     TBlob blob;
     blob.Append("abc");

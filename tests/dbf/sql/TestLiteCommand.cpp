@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "LiteTestUtil.h"
+#include "UFormat.h"
 
 namespace {
 
@@ -82,6 +85,34 @@ TEST(LiteCommand, ParameterArraysRunInBatches) {
     const TMemData d = Select(*c, "SELECT min(k), max(k), count(*) FROM b");
     EXPECT_EQ(d.Rows[0][0].AsInt64(), 4);
     EXPECT_EQ(d.Rows[0][1].AsInt64(), 9);
+}
+
+TEST(LiteCommand, BatchTextsArriveWhole) {
+    const std::string texts[] = {
+        "", "short", "a text well past the short-string buffer of the library",
+        std::string("zero\0byte", 9),  // bound by its length, not cut at the zero
+    };
+    auto c = OpenMemory();
+    c->ExecuteSQL("CREATE TABLE w (k INTEGER, v TEXT)");
+    auto ins = MakeCommand(*c, "INSERT INTO w VALUES (:k, :v)");
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        ins->Params()[0].SetValue(i, TDacValue::FromInt(int64_t(i)));
+        ins->Params()[1].SetValue(i, TDacValue::FromString(texts[i]));
+    }
+    ins->ExecuteBatch(int(std::size(texts)), 0);
+    // A statement the caller prepared keeps what it was given after the batch.
+    ins->Prepare();
+    ins->ExecuteBatch(int(std::size(texts)), 0);
+    ins->Unprepare();
+    const TMemData d = Select(*c, "SELECT k, hex(v) FROM w ORDER BY rowid");
+    ASSERT_EQ(d.Rows.size(), 2 * std::size(texts));
+    for (size_t r = 0; r < d.Rows.size(); ++r) {
+        const std::string& text = texts[r % std::size(texts)];
+        SCOPED_TRACE(text);
+        std::string hex;
+        for (unsigned char ch : text) hex += Format("%02X", ch);
+        EXPECT_EQ(d.Rows[r][1].AsString(), hex);
+    }
 }
 
 TEST(LiteCommand, ParsesParametersAndKinds) {
@@ -209,6 +240,27 @@ TEST(LiteCommand, DateFormatOfTheConnection) {
     auto& cmd = static_cast<TSQLiteCommand&>(rs.Command());
     EXPECT_EQ(cmd.DateSeparator(), '/');
     EXPECT_EQ(cmd.DateFormatText(), "dd-mm-yyyy");
+}
+
+TEST(LiteCommand, DateAndTimeFormatsOfTheConnectionTogether) {
+    auto c = OpenMemory();
+    c->SetProp(prDateFormat, TDacValue::FromString("yyyy.mm.dd"));
+    c->SetProp(prTimeFormat, TDacValue::FromString("hh-nn-ss"));
+    TSQLiteRecordSet rs;
+    rs.SetConnection(c.get());
+    rs.SetSQL("SELECT :d, :t, :dt, :ts");
+    const TDateTime at = EncodeDateTime(2021, 3, 4, 5, 6, 7, 250);
+    const TDacDataType types[] = {TDacDataType::Date, TDacDataType::Time, TDacDataType::DateTime,
+                                  TDacDataType::SQLTimeStamp};
+    for (size_t i = 0; i < std::size(types); ++i) {
+        rs.Params()[i].SetDataType(types[i]);
+        rs.Params()[i].SetValue(TDacValue::FromDateTime(at));
+    }
+    rs.Open();
+    EXPECT_EQ(rs.Value(0).AsString(), "2021.03.04");
+    EXPECT_EQ(rs.Value(1).AsString(), "05-06-07");
+    EXPECT_EQ(rs.Value(2).AsString(), "2021.03.04 05-06-07");
+    EXPECT_EQ(rs.Value(3).AsString(), "2021.03.04 05-06-07.25");
 }
 
 TEST(LiteCommand, RefusalsAndErrors) {

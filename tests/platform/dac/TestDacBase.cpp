@@ -32,6 +32,22 @@ TEST(DacValue, ConvertsBetweenKinds) {
     EXPECT_THROW(TDacValue::Null().AsFloat(), EConvertError);
 }
 
+TEST(DacValue, SetStringLeavesNothingOfTheValueBefore) {
+    const struct { const char* what; TDacValue before; } cases[] = {
+        {"a blob", TDacValue::FromBlob(std::make_shared<TBlob>("bytes"))},
+        {"a number", TDacValue::FromFloat(2.5)},
+        {"a longer text", TDacValue::FromString("a text longer than the short-string buffer")},
+        {"null", TDacValue::Null()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDacValue v = c.before;
+        v.SetString("abc");
+        EXPECT_EQ(v, TDacValue::FromString("abc"));
+        EXPECT_EQ(v.Blob(), nullptr);
+    }
+}
+
 TEST(ParamDescs, HoldRowsOfValuesAndFindByName) {
     TParamDescs params;
     params.Add("Id");
@@ -41,6 +57,9 @@ TEST(ParamDescs, HoldRowsOfValuesAndFindByName) {
     EXPECT_TRUE(name.Value(0).IsNull());
     EXPECT_EQ(name.Value(2).AsString(), "c");
     EXPECT_TRUE(name.Value(7).IsNull());
+    name.ValueAt(4).SetString("set in place");
+    EXPECT_EQ(name.ArraySize(), 5u);
+    EXPECT_EQ(name.Value(4), TDacValue::FromString("set in place"));
     EXPECT_EQ(params.Find("ID"), &params[0]);
     EXPECT_EQ(params.Find("other"), nullptr);
     EXPECT_THROW(params.ParamByName("other"), Exception);
