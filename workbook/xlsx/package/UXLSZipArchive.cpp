@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <immintrin.h>
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
@@ -46,6 +47,18 @@ uint32_t DosNow() {
     const uint32_t date = uint32_t(std::max(0, tm.tm_year - 80)) << 9 | uint32_t(tm.tm_mon + 1) << 5 | uint32_t(tm.tm_mday);
     const uint32_t time = uint32_t(tm.tm_hour) << 11 | uint32_t(tm.tm_min) << 5 | uint32_t(tm.tm_sec / 2);
     return date << 16 | time;
+}
+
+// ISA-L's AVX-512 decoder returns with the upper halves of the vector registers in use. Left
+// so, they slow down the plain SSE code that runs next on the thread (the parse of every cell).
+__attribute__((target("avx"))) void ClearUpperVectorHalves() { _mm256_zeroupper(); }
+
+// One call of the decoder, the vector registers left clean after it.
+int InflateSome(inflate_state& s) {
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    const int rc = isal_inflate(&s);
+    if (hasAvx) ClearUpperVectorHalves();
+    return rc;
 }
 
 }  // namespace
@@ -186,7 +199,7 @@ bool TXLSZipInflater::Inflate(void* buffer, size_t count) {
     while (s.avail_out > 0) {
         if (s.avail_in == 0) FillInput();
         const uint32_t inBefore = s.avail_in, outBefore = s.avail_out;
-        const int rc = isal_inflate(&s);
+        const int rc = InflateSome(s);
         if (rc == ISAL_DECOMP_OK && s.block_state == ISAL_BLOCK_FINISH) return true;
         // A decoder that takes nothing more and gives nothing more wants input the entry lacks.
         const bool stalled = rc == ISAL_DECOMP_OK && s.avail_in == inBefore && s.avail_out == outBefore &&
