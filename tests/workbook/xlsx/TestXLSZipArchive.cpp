@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <zlib.h>
 
 #include "UException.h"
 #include "UXLSZipArchive.h"
@@ -34,6 +35,41 @@ std::string ErrorOpening(const std::string& bytes) {
         return e.Message();
     }
     return "(no error)";
+}
+
+// A text of 160,291 bytes that deflates about six times, several deflate blocks long.
+std::string SampleText() {
+    std::string s;
+    for (int i = 0; i < 6000; ++i) s += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i * 7919 % 1009) + "</v></c>";
+    return s;
+}
+
+std::string RawDeflate(const std::string& text) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, uLong(text.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = uInt(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// Kept compressed bytes of the entry "e.xml", stated to inflate to `text`.
+TXLSZipEntryData Deflated(std::string compressed, const std::string& text) {
+    return TXLSZipEntryData{"e.xml", std::move(compressed), 8,
+                            uint32_t(crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()))),
+                            uint32_t(text.size())};
+}
+
+// Reads the stream to its end in reads of `chunk` bytes.
+std::string ReadInChunks(TStream& in, size_t chunk) {
+    std::string all, part(chunk, '\0');
+    while (const size_t got = in.Read(part.data(), chunk)) all.append(part, 0, got);
+    return all;
 }
 
 const char* kMakeArchives = R"PY(
@@ -332,4 +368,93 @@ TEST(ZipArchive, NormalisesNamesForWriting) {
     EXPECT_EQ(TXLSZipArchive::NormalizeName("a\\b\\c.xml"), "a/b/c.xml");
     EXPECT_EQ(TXLSZipArchive::NormalizeName("C:\\dir\\c.xml"), "dir/c.xml");
     EXPECT_EQ(TXLSZipArchive::NormalizeName("\\\\server\\share\\dir\\c.xml"), "dir/c.xml");
+}
+
+// Deflate data as damage or a cut leaves it: each gives its message, naming the fault as zlib
+// names it, and every later read gives the same message again.
+TEST(ZipInflater, DamagedOrShortDeflateDataIsNamed) {
+    const std::string text = SampleText();
+    const std::string good = RawDeflate(text);
+    // The few bytes of made-up streams are stated to inflate to the sample's first 4 KB (an entry
+    // that small may inflate whatever its ratio); the cut ones to the whole sample.
+    const size_t small = 4096, whole = text.size();
+    const struct { const char* what; std::string data; size_t stated; const char* message; } cases[] = {
+        {"reserved block type", std::string("\x07\x00", 2), small,
+         "ZIP entry \"e.xml\" is damaged: invalid block type"},
+        {"stored block whose length check fails", std::string("\x01\x05\x00\x00\x00hello", 10), small,
+         "ZIP entry \"e.xml\" is damaged: invalid stored block lengths"},
+        // A fixed block: the literal "a", then a copy from two bytes back.
+        {"distance before the start", std::string("\x4b\x04\x42\x00", 4), small,
+         "ZIP entry \"e.xml\" is damaged: invalid distance too far back"},
+        // A dynamic block whose code length code gives four symbols a code of one bit each.
+        {"code lengths code over-subscribed", std::string("\x05\x00\x92\x04", 4), small,
+         "ZIP entry \"e.xml\" is damaged: invalid code lengths set"},
+        {"no data at all", std::string(), small, "ZIP entry \"e.xml\" is truncated"},
+        {"cut in the middle", good.substr(0, good.size() / 2), whole, "ZIP entry \"e.xml\" is truncated"},
+        {"last byte missing", good.substr(0, good.size() - 1), whole, "ZIP entry \"e.xml\" is truncated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TXLSZipInflater in(Deflated(c.data, text.substr(0, c.stated)));
+        char buffer[65536];
+        for (int read = 0; read < 2; ++read) {
+            try {
+                while (in.Read(buffer, sizeof buffer) != 0) {}
+                FAIL() << "read to the end";
+            } catch (const EFormatError& e) {
+                EXPECT_EQ(e.Message(), c.message);
+            }
+        }
+    }
+}
+
+// What an intact stream does at its end: data after it is ignored; one that ends before or
+// after its stated size, or whose CRC-32 differs, fails in the read that reaches its end, even
+// a read of exactly its stated size.
+TEST(ZipInflater, TheStreamsEndIsChecked) {
+    const std::string text = SampleText();
+    const std::string good = RawDeflate(text);
+    const auto withSize = [&](uint32_t size) {
+        TXLSZipEntryData d = Deflated(good, text);
+        d.UncompressedSize = size;
+        return d;
+    };
+    TXLSZipEntryData wrongCrc = Deflated(good, text);
+    wrongCrc.Crc32 ^= 1;
+    const struct { const char* what; TXLSZipEntryData data; const char* message; } cases[] = {
+        {"data after the stream", Deflated(good + "PK\x07\x08 trailing", text), ""},
+        {"stream ends before its size", withSize(uint32_t(text.size() + 1)),
+         "ZIP entry \"e.xml\" is damaged: 160291 bytes instead of 160292"},
+        {"stream goes on past its size", withSize(uint32_t(text.size() - 1)),
+         "ZIP entry \"e.xml\" is damaged: it inflates to more than its stated 160290 bytes"},
+        {"CRC-32 differs", wrongCrc, "ZIP entry \"e.xml\" is damaged: CRC-32 mismatch"},
+    };
+    ASSERT_EQ(text.size(), 160291u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TXLSZipInflater in{TXLSZipEntryData(c.data)};
+        std::string out(text.size(), '\0');
+        try {
+            EXPECT_EQ(in.Read(out.data(), out.size()), text.size());
+            EXPECT_EQ(out, text);
+            EXPECT_EQ(in.Read(out.data(), out.size()), 0u);
+            EXPECT_STREQ("", c.message);
+        } catch (const EFormatError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+// Reads of any size give the same bytes; a rewind starts again and a forward seek skips.
+TEST(ZipInflater, ReadsInSmallChunksAndSeeks) {
+    const std::string text = SampleText();
+    TXLSZipInflater in(Deflated(RawDeflate(text), text));
+    for (const size_t chunk : {size_t(1), size_t(7), size_t(4095), size_t(1) << 20}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(in.Seek(0, TSeekOrigin::Beginning), 0);
+        EXPECT_EQ(ReadInChunks(in, chunk), text);
+    }
+    EXPECT_EQ(in.Seek(100000, TSeekOrigin::Beginning), 100000);
+    EXPECT_EQ(in.Seek(-1000, TSeekOrigin::Current), 99000);
+    EXPECT_EQ(ReadInChunks(in, 333), text.substr(99000));
 }

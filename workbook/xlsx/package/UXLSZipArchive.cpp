@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <immintrin.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include "UByteOrder.h"
@@ -47,13 +49,26 @@ uint32_t DosNow() {
     return date << 16 | time;
 }
 
+// ISA-L's AVX-512 decoder returns with the upper halves of the vector registers in use. Left
+// so, they slow down the plain SSE code that runs next on the thread (the parse of every cell).
+__attribute__((target("avx"))) void ClearUpperVectorHalves() { _mm256_zeroupper(); }
+
+// One call of the decoder, the vector registers left clean after it.
+int InflateSome(inflate_state& s) {
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    const int rc = isal_inflate(&s);
+    if (hasAvx) ClearUpperVectorHalves();
+    return rc;
+}
+
 }  // namespace
 
 // ---- TXLSZipInflater ----
 
+// ISA-L's decoder state is large (about 85 KB, most of it buffers): each inflater makes one and
+// resets it for every start.
 struct TXLSZipInflater::TState {
-    z_stream zs{};
-    bool initialised = false;
+    inflate_state isal;
 };
 
 TXLSZipInflater::TXLSZipInflater(TStream& source, int64_t dataPos, uint64_t compressedSize, const TXLSZipEntryData& info)
@@ -71,9 +86,7 @@ TXLSZipInflater::TXLSZipInflater(TXLSZipEntryData data)
     Start();
 }
 
-TXLSZipInflater::~TXLSZipInflater() {
-    if (z_ && z_->initialised) inflateEnd(&z_->zs);
-}
+TXLSZipInflater::~TXLSZipInflater() = default;
 
 std::string TXLSZipInflater::MethodName(uint16_t method) {
     const char* name = nullptr;
@@ -104,32 +117,35 @@ void TXLSZipInflater::Start() {
                                   "compressed size: the file is damaged or built to exhaust memory",
                                   info_.Name.c_str(), (unsigned long long)compressedSize_, info_.UncompressedSize,
                                   (unsigned long long)kMaxInflationRatio));
-    if (z_ && z_->initialised) inflateEnd(&z_->zs);
-    z_ = std::make_unique<TState>();
     inUsed_ = 0;
     produced_ = 0;
     crc_ = 0;
     finished_ = false;
+    fault_.clear();
     if (info_.Method == 8) {
         if (!in_) in_.reset(new char[kInputBlock]);
-        if (inflateInit2(&z_->zs, -MAX_WBITS) != Z_OK)
-            throw EFormatError(Format("ZIP entry \"%s\": cannot start the inflater", info_.Name.c_str()));
-        z_->initialised = true;
+        if (!state_) state_.reset(new TState);  // its buffers need no zeroing: the init sets what is read
+        isal_inflate_init(&state_->isal);
+        // Zip entries carry the CRC-32 that gzip uses: the decoder computes it as it inflates.
+        state_->isal.crc_flag = ISAL_GZIP_NO_HDR;
     }
     if (info_.UncompressedSize == 0 && info_.Method == 0) Finish();
 }
 
-size_t TXLSZipInflater::FillInput() {
-    const uint64_t left = compressedSize_ - inUsed_;
-    const size_t want = size_t(std::min<uint64_t>(left, kInputBlock));
+size_t TXLSZipInflater::ReadInput(uint64_t at) {
+    const size_t want = size_t(std::min<uint64_t>(compressedSize_ - at, kInputBlock));
     if (want == 0) return 0;
-    source_->Seek(dataPos_ + int64_t(inUsed_), TSeekOrigin::Beginning);
+    source_->Seek(dataPos_ + int64_t(at), TSeekOrigin::Beginning);
     const size_t got = source_->Read(in_.get(), want);
     if (got < want) throw EFormatError(Format("ZIP entry \"%s\" is truncated", info_.Name.c_str()));
-    inUsed_ += got;
-    z_->zs.next_in = reinterpret_cast<Bytef*>(in_.get());
-    z_->zs.avail_in = uInt(got);
     return got;
+}
+
+void TXLSZipInflater::FillInput() {
+    const size_t got = ReadInput(inUsed_);
+    inUsed_ += got;
+    state_->isal.next_in = reinterpret_cast<uint8_t*>(in_.get());
+    state_->isal.avail_in = uint32_t(got);
 }
 
 void TXLSZipInflater::Finish() {
@@ -144,45 +160,87 @@ void TXLSZipInflater::Finish() {
 size_t TXLSZipInflater::Read(void* buffer, size_t count) {
     if (finished_ || count == 0) return 0;
     count = std::min<size_t>(count, 1u << 30);
+    return info_.Method == 0 ? ReadStored(buffer, count) : ReadDeflated(buffer, count);
+}
+
+size_t TXLSZipInflater::ReadStored(void* buffer, size_t count) {
+    const uint64_t left = std::min<uint64_t>(compressedSize_, info_.UncompressedSize) - inUsed_;
+    const size_t want = size_t(std::min<uint64_t>(left, count));
     size_t produced = 0;
-    if (info_.Method == 0) {
-        const uint64_t left = std::min<uint64_t>(compressedSize_, info_.UncompressedSize) - inUsed_;
-        const size_t want = size_t(std::min<uint64_t>(left, count));
-        if (want > 0) {
-            source_->Seek(dataPos_ + int64_t(inUsed_), TSeekOrigin::Beginning);
-            produced = source_->Read(buffer, want);
-            if (produced < want) throw EFormatError(Format("ZIP entry \"%s\" is truncated", info_.Name.c_str()));
-            inUsed_ += produced;
-        }
-        crc_ = uint32_t(crc32(crc_, static_cast<const Bytef*>(buffer), uInt(produced)));
-        produced_ += produced;
-        if (inUsed_ >= std::min<uint64_t>(compressedSize_, info_.UncompressedSize)) Finish();
-        return produced;
+    if (want > 0) {
+        source_->Seek(dataPos_ + int64_t(inUsed_), TSeekOrigin::Beginning);
+        produced = source_->Read(buffer, want);
+        if (produced < want) throw EFormatError(Format("ZIP entry \"%s\" is truncated", info_.Name.c_str()));
+        inUsed_ += produced;
     }
-    z_stream& zs = z_->zs;
-    zs.next_out = static_cast<Bytef*>(buffer);
-    zs.avail_out = uInt(count);
-    bool ended = false;
-    while (zs.avail_out > 0) {
-        if (zs.avail_in == 0) FillInput();
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) {
-            ended = true;
-            break;
-        }
-        if (rc == Z_OK) continue;
-        if (rc == Z_BUF_ERROR && !(zs.avail_in == 0 && inUsed_ == compressedSize_)) continue;
-        if (rc == Z_BUF_ERROR) throw EFormatError(Format("ZIP entry \"%s\" is truncated", info_.Name.c_str()));
-        throw EFormatError(Format("ZIP entry \"%s\" is damaged: %s", info_.Name.c_str(), zs.msg ? zs.msg : "invalid deflate data"));
-    }
-    produced = count - zs.avail_out;
     crc_ = uint32_t(crc32(crc_, static_cast<const Bytef*>(buffer), uInt(produced)));
+    produced_ += produced;
+    if (inUsed_ >= std::min<uint64_t>(compressedSize_, info_.UncompressedSize)) Finish();
+    return produced;
+}
+
+size_t TXLSZipInflater::ReadDeflated(void* buffer, size_t count) {
+    if (!fault_.empty()) throw EFormatError(fault_);
+    const bool ended = Inflate(buffer, count);
+    const size_t produced = count - state_->isal.avail_out;
+    crc_ = state_->isal.crc;
     produced_ += produced;
     if (produced_ > info_.UncompressedSize)
         throw EFormatError(Format("ZIP entry \"%s\" is damaged: it inflates to more than its stated %u bytes",
                                   info_.Name.c_str(), info_.UncompressedSize));
     if (ended) Finish();
     return produced;
+}
+
+bool TXLSZipInflater::Inflate(void* buffer, size_t count) {
+    inflate_state& s = state_->isal;
+    s.next_out = static_cast<uint8_t*>(buffer);
+    s.avail_out = uint32_t(count);
+    while (s.avail_out > 0) {
+        if (s.avail_in == 0) FillInput();
+        const uint32_t inBefore = s.avail_in, outBefore = s.avail_out;
+        const int rc = InflateSome(s);
+        if (rc == ISAL_DECOMP_OK && s.block_state == ISAL_BLOCK_FINISH) return true;
+        // A decoder that takes nothing more and gives nothing more wants input the entry lacks.
+        const bool stalled = rc == ISAL_DECOMP_OK && s.avail_in == inBefore && s.avail_out == outBefore &&
+                             (s.avail_in > 0 || inUsed_ == compressedSize_);
+        if (rc != ISAL_DECOMP_OK || stalled) {
+            // Past a fault the decoder would go on decoding: the error is kept and raised again.
+            fault_ = DescribeFault(stalled ? Format("ZIP entry \"%s\" is truncated", info_.Name.c_str())
+                                           : Format("ZIP entry \"%s\" is damaged: invalid deflate data", info_.Name.c_str()));
+            throw EFormatError(fault_);
+        }
+    }
+    return false;
+}
+
+// ISA-L tells only that the data is damaged or ends short, and of damage only its kind (a bad
+// block, symbol or distance); zlib names it, in the words this reader has always reported. So the
+// entry is inflated again through zlib from its start, into scratch space, until zlib stops.
+std::string TXLSZipInflater::DescribeFault(std::string fallback) {
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return fallback;
+    Bytef scratch[16384];
+    uint64_t at = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (zs.avail_in == 0) {
+            const size_t got = ReadInput(at);
+            at += got;
+            zs.next_in = reinterpret_cast<Bytef*>(in_.get());
+            zs.avail_in = uInt(got);
+        }
+        zs.next_out = scratch;
+        zs.avail_out = sizeof scratch;
+        rc = inflate(&zs, Z_NO_FLUSH);
+    }
+    // With room for output, zlib stops with a buffer error only when the input has run out.
+    if (rc == Z_DATA_ERROR && zs.msg)
+        fallback = Format("ZIP entry \"%s\" is damaged: %s", info_.Name.c_str(), zs.msg);
+    else if (rc == Z_BUF_ERROR)
+        fallback = Format("ZIP entry \"%s\" is truncated", info_.Name.c_str());
+    inflateEnd(&zs);
+    return fallback;
 }
 
 int64_t TXLSZipInflater::Seek(int64_t offset, TSeekOrigin origin) {

@@ -1,6 +1,7 @@
 // UXLSZipArchive.h — reader and writer of ZIP archives, the container of every .xlsx package.
 // Reading checks every size, offset and count against the file; entries are inflated as they
-// are read (raw deflate through zlib) and each entry's CRC-32 and size are verified at its end.
+// are read (raw deflate through ISA-L) and each entry's CRC-32 and size are verified at its end.
+// Writing deflates through zlib.
 // Sizes and offsets are 32-bit and counts 16-bit: ZIP64 and multi-disk archives are refused.
 #pragma once
 #include <cstdint>
@@ -70,7 +71,8 @@ struct TXLSZipEntryData {
 // at its own position (so several entries of one archive can be read in turns), inflates them
 // and, when the entry ends, checks its size and CRC-32; a mismatch, damaged or truncated data
 // raises EFormatError naming the entry. Produces never more than the stated size, and refuses
-// at once an entry whose stated size is out of proportion to its compressed size.
+// at once an entry whose stated size is out of proportion to its compressed size. Once damaged
+// or short deflate data is met, every later read raises the same error until a rewind.
 class TXLSZipInflater : public TStream {
 public:
     // How many times its compressed size an entry may inflate to. Workbooks that programs
@@ -96,7 +98,16 @@ public:
 private:
     void Start();
     void Finish();
-    size_t FillInput();
+    size_t ReadStored(void* buffer, size_t count);
+    size_t ReadDeflated(void* buffer, size_t count);
+    // Inflates into `buffer` until it is full or the stream ends; returns whether it ended.
+    bool Inflate(void* buffer, size_t count);
+    void FillInput();
+    // Reads up to a block of compressed bytes at `at` into the input buffer; returns how many.
+    size_t ReadInput(uint64_t at);
+    // The error the entry's deflate data deserves as zlib reads it: the damage zlib names, or
+    // data that ends short; `fallback` when zlib finds neither.
+    std::string DescribeFault(std::string fallback);
 
     std::unique_ptr<TMemoryStream> ownSource_;
     TStream* source_;
@@ -104,12 +115,13 @@ private:
     uint64_t compressedSize_;
     TXLSZipEntryData info_;
     struct TState;
-    std::unique_ptr<TState> z_;
+    std::unique_ptr<TState> state_;  // the deflate decoder, made once and reset by each Start
     std::unique_ptr<char[]> in_;
     uint64_t inUsed_ = 0;    // compressed bytes taken from the source
     uint64_t produced_ = 0;  // uncompressed bytes handed out
     uint32_t crc_ = 0;
     bool finished_ = false;
+    std::string fault_;  // the error damaged or short deflate data raised; every later read raises it again
 };
 
 class TXLSZipArchive;
