@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <immintrin.h>
 #include <isa-l/igzip_lib.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <zlib.h>
 
 #include "UByteOrder.h"
@@ -49,15 +51,19 @@ uint32_t DosNow() {
     return date << 16 | time;
 }
 
+#if defined(__x86_64__)
 // ISA-L's AVX-512 decoder returns with the upper halves of the vector registers in use. Left
 // so, they slow down the plain SSE code that runs next on the thread (the parse of every cell).
 __attribute__((target("avx"))) void ClearUpperVectorHalves() { _mm256_zeroupper(); }
+#endif
 
 // One call of the decoder, the vector registers left clean after it.
 int InflateSome(inflate_state& s) {
-    static const bool hasAvx = __builtin_cpu_supports("avx");
     const int rc = isal_inflate(&s);
+#if defined(__x86_64__)
+    static const bool hasAvx = __builtin_cpu_supports("avx");
     if (hasAvx) ClearUpperVectorHalves();
+#endif
     return rc;
 }
 
