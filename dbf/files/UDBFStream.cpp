@@ -192,9 +192,12 @@ void TDBFStream::Write(const void* data, size_t count) {
         if (wbuf_.capacity() < bufferSize_) wbuf_.reserve(bufferSize_);
         wstart_ = pos_;
     }
+    // Bytes over the buffered ones replace them; the rest are appended.
     const size_t at = size_t(pos_ - wstart_);
-    if (wbuf_.size() < at + count) wbuf_.resize(at + count);
-    std::memcpy(wbuf_.data() + at, data, count);
+    const size_t over = std::min(count, wbuf_.size() - at);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    std::memcpy(wbuf_.data() + at, bytes, over);
+    wbuf_.insert(wbuf_.end(), bytes + over, bytes + count);
     pos_ += count;
     size_ = std::max(size_, pos_);
     if (wbuf_.size() >= bufferSize_) Flush();

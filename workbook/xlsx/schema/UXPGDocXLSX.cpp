@@ -4,6 +4,7 @@
 #include <array>
 
 #include "UStreams.h"
+#include "UUnicode.h"
 #include "UXPGReader.h"
 
 namespace {
@@ -17,16 +18,19 @@ const char* SkipBlanks(const char* p, const char* e) {
     return p;
 }
 
-// At "<x" for a one-letter name x that ends there (not "<xy"): the position after the name.
-const char* StartOf(const char* p, const char* e, char name) {
-    if (e - p < 3 || p[0] != '<' || p[1] != name) return nullptr;
-    return IsBlank(p[2]) || p[2] == '>' || p[2] == '/' ? p + 2 : nullptr;
+// At "<name" where the name ends (not "<namex"): the position after the name.
+const char* StartOf(const char* p, const char* e, std::string_view name) {
+    const size_t n = name.size();
+    if (size_t(e - p) < n + 2 || p[0] != '<' || std::string_view(p + 1, n) != name) return nullptr;
+    const char after = p[n + 1];
+    return IsBlank(after) || after == '>' || after == '/' ? p + n + 1 : nullptr;
 }
 
-// At "</x>" (blanks allowed before the ">"): the position after it.
-const char* EndOf(const char* p, const char* e, char name) {
-    if (e - p < 4 || p[0] != '<' || p[1] != '/' || p[2] != name) return nullptr;
-    p = SkipBlanks(p + 3, e);
+// At "</name>" (blanks allowed before the ">"): the position after it.
+const char* EndOf(const char* p, const char* e, std::string_view name) {
+    const size_t n = name.size();
+    if (size_t(e - p) < n + 3 || p[0] != '<' || p[1] != '/' || std::string_view(p + 2, n) != name) return nullptr;
+    p = SkipBlanks(p + 2 + n, e);
     return p < e && *p == '>' ? p + 1 : nullptr;
 }
 
@@ -45,7 +49,7 @@ int CellTypeOf(std::string_view value) {
 // classes do and closes it through the row's AfterTag. Returns where the element ends, or
 // null for any other form, which the classes then read.
 const char* ReadPlainCell(TCT_Row& row, const char* p, const char* e) {
-    const char* q = StartOf(p, e, 'c');
+    const char* q = StartOf(p, e, "c");
     if (!q) return nullptr;
     std::string_view r, s;
     int t = -1;
@@ -90,7 +94,7 @@ const char* ReadPlainCell(TCT_Row& row, const char* p, const char* e) {
         q += 2;
     } else {
         q = SkipBlanks(q + 1, e);
-        if (const char* v = StartOf(q, e, 'v')) {
+        if (const char* v = StartOf(q, e, "v")) {
             q = SkipBlanks(v, e);
             if (q < e && *q == '/') {
                 if (q + 1 >= e || q[1] != '>') return nullptr;
@@ -102,7 +106,7 @@ const char* ReadPlainCell(TCT_Row& row, const char* p, const char* e) {
                     ++q;
                 }
                 text = std::string_view(from, size_t(q - from));
-                q = EndOf(q, e, 'v');
+                q = EndOf(q, e, "v");
                 if (!q) return nullptr;
             } else {
                 return nullptr;
@@ -110,7 +114,7 @@ const char* ReadPlainCell(TCT_Row& row, const char* p, const char* e) {
             hasV = true;
             q = SkipBlanks(q, e);
         }
-        q = EndOf(q, e, 'c');
+        q = EndOf(q, e, "c");
         if (!q) return nullptr;
     }
     TCT_Cell& cell = *row.c;
@@ -124,19 +128,79 @@ const char* ReadPlainCell(TCT_Row& row, const char* p, const char* e) {
     return q;
 }
 
+// A shared-string item of the form nearly every workbook writes, read straight from the text:
+// <si> without attributes holding one <t>, whose only attribute may be xml:space, and whose
+// text has no reference or markup and is well-formed UTF-8. It fills the table's item object
+// as the element classes do and closes it through the table's AfterTag. Returns where the
+// item ends, or null for any other form, which the classes then read.
+const char* ReadPlainString(TCT_Sst& sst, const char* p, const char* e) {
+    const char* q = StartOf(p, e, "si");
+    if (!q || q >= e || *q != '>') return nullptr;
+    q = StartOf(SkipBlanks(q + 1, e), e, "t");
+    if (!q) return nullptr;
+    q = SkipBlanks(q, e);
+    if (q < e && *q != '>' && *q != '/') {
+        constexpr std::string_view kSpace = "xml:space";  // the one attribute the form allows
+        if (size_t(e - q) < kSpace.size() || std::string_view(q, kSpace.size()) != kSpace) return nullptr;
+        q = SkipBlanks(q + kSpace.size(), e);
+        if (q >= e || *q != '=') return nullptr;
+        q = SkipBlanks(q + 1, e);
+        if (q >= e || (*q != '"' && *q != '\'')) return nullptr;
+        const char quote = *q++;
+        while (q < e && *q != quote) {
+            if (!IsPlain(*q)) return nullptr;
+            ++q;
+        }
+        if (q >= e) return nullptr;
+        q = SkipBlanks(q + 1, e);
+    }
+    std::string_view text;
+    if (q < e && *q == '/') {
+        if (q + 1 >= e || q[1] != '>') return nullptr;
+        q += 2;
+    } else if (q < e && *q == '>') {
+        const char* from = ++q;
+        bool ascii = true;
+        while (q < e && *q != '<') {
+            if (*q == '&') return nullptr;
+            ascii &= (unsigned char)*q < 0x80;
+            ++q;
+        }
+        text = std::string_view(from, size_t(q - from));
+        if (!ascii && !IsValidUtf8(text)) return nullptr;
+        q = EndOf(q, e, "t");
+        if (!q) return nullptr;
+    } else {
+        return nullptr;
+    }
+    q = EndOf(SkipBlanks(q, e), e, "si");
+    if (!q) return nullptr;
+    TCT_Rst& item = *sst.si;
+    item.Clear();
+    item.FAssigned = 8;
+    item.t.assign(text);
+    sst.AfterTag();
+    return q;
+}
+
 }  // namespace
 
 TXPGDocXLSX::TXPGDocXLSX()
     : root_(std::make_unique<T__ROOT__>(this)),
       reader_(std::make_unique<TXPGReader>(*this, root_.get(), XPGSmlNamespaces())) {
-    SetPlainCellShortcut(true);
+    SetPlainElementShortcuts(true);
 }
 
-void TXPGDocXLSX::SetPlainCellShortcut(bool on) {
+void TXPGDocXLSX::SetPlainElementShortcuts(bool on) {
     TCT_Row& row = *root_->worksheet->sheetData->row;
-    TXPGReader::TWholeElementReader read;
-    if (on) read = [&row](const char* p, const char* e) { return ReadPlainCell(row, p, e); };
-    reader_->SetWholeElementReader(&row, std::move(read));
+    TCT_Sst& sst = *root_->sst;
+    TXPGReader::TWholeElementReader readCell, readString;
+    if (on) {
+        readCell = [&row](const char* p, const char* e) { return ReadPlainCell(row, p, e); };
+        readString = [&sst](const char* p, const char* e) { return ReadPlainString(sst, p, e); };
+    }
+    reader_->SetWholeElementReader(&row, std::move(readCell));
+    reader_->SetWholeElementReader(&sst, std::move(readString));
 }
 
 TXPGDocXLSX::~TXPGDocXLSX() = default;

@@ -42,11 +42,12 @@ public:
     // none should fail the part rather than read it as empty.
     TXPGBase* FilledRoot();
 
-    // A worksheet holds most of its bytes in cells: the plain ones (attributes r, s and t, at
-    // most a <v>, no references or non-ASCII text) are read straight from the text, past the
-    // element classes, to the same effect. On by default; off, every cell goes through the
-    // classes (a check of the shortcut compares the two).
-    void SetPlainCellShortcut(bool on);
+    // A worksheet holds most of its bytes in cells, a shared-string part in its items: the
+    // plain ones (a cell with attributes r, s and t and at most a <v>; an item with one <t>;
+    // no references) are read straight from the text, past the element classes, to the same
+    // effect. On by default; off, every element goes through the classes (a check of the
+    // shortcuts compares the two).
+    void SetPlainElementShortcuts(bool on);
 
     // Called as each <col> of a worksheet closes, whichever <cols> holds it.
     std::function<void(TCT_Col&)> OnCol;

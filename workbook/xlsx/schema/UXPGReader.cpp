@@ -271,10 +271,18 @@ void TXPGReader::EndTag() {
         current_->AfterTag();
 }
 
+void TXPGReader::SetWholeElementReader(TXPGBase* parent, TWholeElementReader read) {
+    std::erase_if(wholeReaders_, [parent](const TWholeReader& r) { return r.Parent == parent; });
+    if (read) wholeReaders_.push_back({parent, std::move(read)});
+}
+
 const char* TXPGReader::ReadWholeElement(const char* p, const char* e) {
-    if (current_ != wholeParent_ || !readWhole_ || skipFrom_ != 0 || !alternates_.empty() || Lenient())
-        return nullptr;
-    return readWhole_(p, e);
+    for (const TWholeReader& r : wholeReaders_) {
+        if (r.Parent != current_) continue;
+        if (skipFrom_ != 0 || !alternates_.empty() || Lenient() || !Resolve({}).empty()) return nullptr;
+        return r.Read(p, e);
+    }
+    return nullptr;
 }
 
 void TXPGReader::AppendAttributesAsText(TStringXpgList& out) const {

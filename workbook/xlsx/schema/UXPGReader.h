@@ -69,12 +69,10 @@ public:
 
     // Lets `read` take the child elements of `parent` whole, straight from the text (see
     // TXpgReadXML::ReadWholeElement), where no markup compatibility or skipped content is in
-    // effect; it returns null for an element it leaves to the classes.
+    // effect and unprefixed names are the vocabulary's; it returns null for an element it
+    // leaves to the classes. An empty `read` drops the parent's reader.
     using TWholeElementReader = std::function<const char*(const char* p, const char* e)>;
-    void SetWholeElementReader(TXPGBase* parent, TWholeElementReader read) {
-        wholeParent_ = parent;
-        readWhole_ = std::move(read);
-    }
+    void SetWholeElementReader(TXPGBase* parent, TWholeElementReader read);
 
     TXPGBase* Current() const { return current_; }
     // Open elements; 0 between parts of a well-formed document.
@@ -130,8 +128,11 @@ private:
     size_t skipFrom_ = 0;
     int compatibilityBindings_ = 0;  // bindings of the compatibility namespace in scope  // depth of an element skipped with its content; 0 when none
 
-    TXPGBase* wholeParent_ = nullptr;
-    TWholeElementReader readWhole_;
+    struct TWholeReader {
+        TXPGBase* Parent;
+        TWholeElementReader Read;
+    };
+    std::vector<TWholeReader> wholeReaders_;
 
     uint32_t hashA_ = 0;
     std::string_view elementPrefix_;

@@ -1,6 +1,7 @@
-// Plain cells of a worksheet are read straight from the text, past the element classes: every
-// form of cell element, plain or not, must leave the cell object, the row events and the
-// reports exactly as the classes do, also where the reader's buffer ends inside a cell.
+// Plain cells of a worksheet and plain items of a shared-string part are read straight from
+// the text, past the element classes: every form of element, plain or not, must leave the
+// objects, the events and the reports exactly as the classes do, also where the reader's
+// buffer ends inside an element.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,10 +54,60 @@ const std::vector<std::string> kCellForms = {
     "<c r=\"A@\"><v>1</v></d>",
 };
 
-// Every cell and row event and every report of a worksheet read with the shortcut on or off.
-std::vector<std::string> Read(const std::string& xml, bool shortcut) {
+// Shared-string items of every form, one per entry.
+const std::vector<std::string> kStringForms = {
+    "<si><t>plain</t></si>",
+    "<si><t xml:space=\"preserve\"> padded </t></si>",
+    "<si><t xml:space='preserve'>quoted</t></si>",
+    "<si> <t>blanks around</t>\n</si>",
+    "<si><t/></si>",
+    "<si><t></t></si>",
+    "<si><t>caf\xC3\xA9</t></si>",
+    "<si><t>bad \xC3 byte</t></si>",
+    "<si><t>a &amp; b</t></si>",
+    "<si><t><![CDATA[x<y]]></t></si>",
+    "<si><t lang=\"en\">other attribute</t></si>",
+    "<si><t xmlns=\"urn:other\">foreign</t></si>",
+    "<si><r><t>run</t></r><r><rPr><b/></rPr><t>bold</t></r></si>",
+    "<si><t>base</t><rPh sb=\"0\" eb=\"1\"><t>ph</t></rPh></si>",
+    "<si count=\"1\"><t>attribute on the item</t></si>",
+    "<si><t>one</t><t>two</t></si>",
+    "<si><tx>near name</tx></si>",
+    "<si><t>unclosed</si>",
+    "<si><t>end </t ></si >",
+};
+
+// Every item event and report of a shared-string part read with the shortcuts on or off.
+std::vector<std::string> ReadStrings(const std::string& xml, bool shortcut) {
     TXPGDocXLSX doc;
-    doc.SetPlainCellShortcut(shortcut);
+    doc.SetPlainElementShortcuts(shortcut);
+    std::vector<std::string> seen;
+    doc.OnWarning = [&](const std::string& m) { seen.push_back("warning " + m); };
+    doc.GetSst()->OnStringItem = [&](TCT_Rst& item) {
+        std::string runs;
+        for (const auto& r : item.r) runs += "[" + r->t + "]";
+        seen.push_back("item t=" + item.t + " runs=" + runs + " ph=" + std::to_string(item.rPh.Count()) +
+                       " set=" + std::to_string(item.FAssigned));
+        item.Clear();
+    };
+    TMemoryStream stream{xml};
+    try {
+        doc.LoadFromStream(stream);
+    } catch (const std::exception& e) {
+        seen.push_back(std::string("failed ") + e.what());
+    }
+    seen.push_back(doc.Complete() ? "complete" : "cut short");
+    return seen;
+}
+
+std::string Sst(const std::string& items, const char* ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main") {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"") + ns + "\">" + items + "</sst>";
+}
+
+// Every cell and row event and every report of a worksheet read with the shortcut on or off.
+std::vector<std::string> ReadCells(const std::string& xml, bool shortcut) {
+    TXPGDocXLSX doc;
+    doc.SetPlainElementShortcuts(shortcut);
     std::vector<std::string> seen;
     doc.OnWarning = [&](const std::string& m) { seen.push_back("warning " + m); };
     TCT_SheetData& data = *doc.GetWorksheet()->sheetData;
@@ -95,15 +146,15 @@ std::string Form(size_t i, int row) {
 
 }  // namespace
 
-TEST(XPGPlainCells, EveryFormOfCellReadsAsTheElementClassesReadIt) {
+TEST(XPGPlainElements, EveryFormOfCellReadsAsTheElementClassesReadIt) {
     for (size_t i = 0; i < kCellForms.size(); ++i) {
         const std::string xml = Sheet("<row r=\"1\">" + Form(i, 1) + "<c r=\"B1\"><v>2</v></c></row>");
         SCOPED_TRACE(kCellForms[i]);
-        EXPECT_EQ(Read(xml, true), Read(xml, false));
+        EXPECT_EQ(ReadCells(xml, true), ReadCells(xml, false));
     }
 }
 
-TEST(XPGPlainCells, CellsAcrossTheReadersBufferEndsReadAsTheElementClassesReadThem) {
+TEST(XPGPlainElements, CellsAcrossTheReadersBufferEndsReadAsTheElementClassesReadThem) {
     // Rows of every form, and of lengths that move the buffer's 64 KB ends through every
     // part of a cell element.
     std::string rows;
@@ -114,14 +165,33 @@ TEST(XPGPlainCells, CellsAcrossTheReadersBufferEndsReadAsTheElementClassesReadTh
     }
     const std::string xml = Sheet(rows);
     ASSERT_GT(xml.size(), size_t(4) << 16);
-    EXPECT_EQ(Read(xml, true), Read(xml, false));
+    EXPECT_EQ(ReadCells(xml, true), ReadCells(xml, false));
 }
 
-TEST(XPGPlainCells, ACellCutShortEndsThePartAsTheElementClassesEndIt) {
+TEST(XPGPlainElements, ACellCutShortEndsThePartAsTheElementClassesEndIt) {
     const std::string xml = Sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>12</v></c><c r=\"B1\"><v>3");
     for (size_t n = xml.size() - 40; n <= xml.size(); ++n) {
         const std::string cut = xml.substr(0, n);
         SCOPED_TRACE(n);
-        EXPECT_EQ(Read(cut, true), Read(cut, false));
+        EXPECT_EQ(ReadCells(cut, true), ReadCells(cut, false));
     }
+}
+
+TEST(XPGPlainElements, EveryFormOfSharedStringReadsAsTheElementClassesReadIt) {
+    for (const std::string& form : kStringForms) {
+        SCOPED_TRACE(form);
+        const std::string xml = Sst(form + "<si><t>after</t></si>");
+        EXPECT_EQ(ReadStrings(xml, true), ReadStrings(xml, false));
+    }
+    // Unprefixed names of another namespace are not the table's.
+    const std::string foreign = Sst("<si><t>x</t></si>", "urn:other");
+    EXPECT_EQ(ReadStrings(foreign, true), ReadStrings(foreign, false));
+}
+
+TEST(XPGPlainElements, SharedStringsAcrossTheReadersBufferEndsReadAsTheElementClassesReadThem) {
+    std::string items;
+    for (size_t i = 0; i < 9000; ++i) items += kStringForms[(i * 7) % kStringForms.size()] + std::string(i % 4, ' ');
+    const std::string xml = Sst(items);
+    ASSERT_GT(xml.size(), size_t(4) << 16);
+    EXPECT_EQ(ReadStrings(xml, true), ReadStrings(xml, false));
 }
