@@ -54,6 +54,17 @@ const std::vector<std::string> kCellForms = {
     "<c r=\"A@\"><v>1</v></d>",
 };
 
+// Reads `xml` into `doc` with the shortcuts as set, and adds to `seen` how the read ended.
+void Load(TXPGDocXLSX& doc, const std::string& xml, std::vector<std::string>& seen) {
+    TMemoryStream stream{xml};
+    try {
+        doc.LoadFromStream(stream);
+    } catch (const std::exception& e) {
+        seen.push_back(std::string("failed ") + e.what());
+    }
+    seen.push_back(doc.Complete() ? "complete" : "cut short");
+}
+
 // Shared-string items of every form, one per entry.
 const std::vector<std::string> kStringForms = {
     "<si><t>plain</t></si>",
@@ -90,13 +101,7 @@ std::vector<std::string> ReadStrings(const std::string& xml, bool shortcut) {
                        " set=" + std::to_string(item.FAssigned));
         item.Clear();
     };
-    TMemoryStream stream{xml};
-    try {
-        doc.LoadFromStream(stream);
-    } catch (const std::exception& e) {
-        seen.push_back(std::string("failed ") + e.what());
-    }
-    seen.push_back(doc.Complete() ? "complete" : "cut short");
+    Load(doc, xml, seen);
     return seen;
 }
 
@@ -119,13 +124,7 @@ std::vector<std::string> ReadCells(const std::string& xml, bool shortcut) {
                        " is=" + std::to_string(c.is->FAssigned) + ":" + c.is->t + " set=" + std::to_string(c.FAssigned));
     };
     data.OnRow = [&](TCT_Row& r) { seen.push_back("row " + std::to_string(r.r)); };
-    TMemoryStream stream{xml};
-    try {
-        doc.LoadFromStream(stream);
-    } catch (const std::exception& e) {
-        seen.push_back(std::string("failed ") + e.what());
-    }
-    seen.push_back(doc.Complete() ? "complete" : "cut short");
+    Load(doc, xml, seen);
     return seen;
 }
 
