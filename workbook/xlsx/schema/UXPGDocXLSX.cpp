@@ -43,87 +43,115 @@ int CellTypeOf(std::string_view value) {
     return XPGFindEnumValue(kTypes.data(), int(kTypes.size()), value);
 }
 
-// A cell element of the form nearly every worksheet writes, read straight from the text: the
-// attributes r, s and t only, each quoted; nothing inside but blanks and one <v> without
-// attributes; values and text plain (IsPlain). It fills the row's cell object as the element
-// classes do and closes it through the row's AfterTag. Returns where the element ends, or
-// null for any other form, which the classes then read.
-const char* ReadPlainCell(TCT_Row& row, const char* p, const char* e) {
-    const char* q = StartOf(p, e, "c");
-    if (!q) return nullptr;
-    std::string_view r, s;
-    int t = -1;
-    bool hasR = false, hasS = false;
+// After an attribute's name: "=" and a quoted value of plain bytes, blanks allowed around the
+// "="; the position after the closing quote, or null.
+const char* ReadValue(const char* q, const char* e, std::string_view& value) {
+    q = SkipBlanks(q, e);
+    if (q >= e || *q != '=') return nullptr;
+    q = SkipBlanks(q + 1, e);
+    if (q >= e || (*q != '"' && *q != '\'')) return nullptr;
+    const char quote = *q++;
+    const char* from = q;
+    while (q < e && *q != quote) {
+        if (!IsPlain(*q)) return nullptr;
+        ++q;
+    }
+    if (q >= e) return nullptr;
+    value = std::string_view(from, size_t(q - from));
+    return q + 1;
+}
+
+// After a start tag's attributes, at "/>" or ">": where its content starts, `empty` telling
+// which; null for anything else.
+const char* EndOfStartTag(const char* q, const char* e, bool& empty) {
+    empty = q < e && *q == '/';
+    if (empty) return q + 1 < e && q[1] == '>' ? q + 2 : nullptr;
+    return q < e && *q == '>' ? q + 1 : nullptr;
+}
+
+// From the start of an element's content: its text up to the end tag `name`, and where that
+// ends; null when the text has a reference or markup, or (unless `anyUtf8`) bytes beyond ASCII,
+// or is not well-formed UTF-8.
+const char* ReadText(const char* q, const char* e, std::string_view name, bool anyUtf8, std::string_view& text) {
+    const char* from = q;
+    bool ascii = true;
+    for (; q < e && *q != '<'; ++q) {
+        if (*q == '&') return nullptr;
+        ascii &= (unsigned char)*q < 0x80;
+    }
+    text = std::string_view(from, size_t(q - from));
+    if (!ascii && (!anyUtf8 || !IsValidUtf8(text))) return nullptr;
+    return EndOf(q, e, name);
+}
+
+// What a plain cell element holds.
+struct TPlainCell {
+    std::string_view R, S, V;
+    int T = -1;
+    bool HasR = false, HasS = false, HasV = false;
+};
+
+// The attributes of a cell element from after its name up to its "/>" or ">": r, s and t only.
+const char* ReadCellAttributes(const char* q, const char* e, TPlainCell& cell) {
     for (;;) {
         q = SkipBlanks(q, e);
         if (q >= e) return nullptr;
-        if (*q == '>' || *q == '/') break;
+        if (*q == '>' || *q == '/') return q;
         const char* name = q;
         while (q < e && !IsBlank(*q) && *q != '=' && *q != '>' && *q != '/' && *q != '"' && *q != '\'') ++q;
         const std::string_view n(name, size_t(q - name));
-        q = SkipBlanks(q, e);
-        if (q >= e || *q != '=') return nullptr;
-        q = SkipBlanks(q + 1, e);
-        if (q >= e || (*q != '"' && *q != '\'')) return nullptr;
-        const char quote = *q++;
-        const char* v = q;
-        while (q < e && *q != quote) {
-            if (!IsPlain(*q)) return nullptr;
-            ++q;
-        }
-        if (q >= e) return nullptr;
-        const std::string_view value(v, size_t(q - v));
-        ++q;
+        std::string_view value;
+        q = ReadValue(q, e, value);
+        if (!q) return nullptr;
         if (n == "r") {
-            r = value;
-            hasR = true;
+            cell.R = value;
+            cell.HasR = true;
         } else if (n == "s") {
-            s = value;
-            hasS = true;
+            cell.S = value;
+            cell.HasS = true;
         } else if (n == "t") {
-            t = CellTypeOf(value);
-            if (t < 0) return nullptr;  // the classes report it
+            cell.T = CellTypeOf(value);
+            if (cell.T < 0) return nullptr;  // the classes report it
         } else {
             return nullptr;
         }
     }
-    bool hasV = false;
-    std::string_view text;
-    if (*q == '/') {
-        if (q + 1 >= e || q[1] != '>') return nullptr;
-        q += 2;
-    } else {
-        q = SkipBlanks(q + 1, e);
-        if (const char* v = StartOf(q, e, "v")) {
-            q = SkipBlanks(v, e);
-            if (q < e && *q == '/') {
-                if (q + 1 >= e || q[1] != '>') return nullptr;
-                q += 2;
-            } else if (q < e && *q == '>') {
-                const char* from = ++q;
-                while (q < e && *q != '<') {
-                    if (!IsPlain(*q)) return nullptr;
-                    ++q;
-                }
-                text = std::string_view(from, size_t(q - from));
-                q = EndOf(q, e, "v");
-                if (!q) return nullptr;
-            } else {
-                return nullptr;
-            }
-            hasV = true;
-            q = SkipBlanks(q, e);
-        }
-        q = EndOf(q, e, "c");
+}
+
+// The content of a cell element up to and with its end tag: blanks and at most one <v>.
+const char* ReadCellContent(const char* q, const char* e, TPlainCell& cell) {
+    q = SkipBlanks(q, e);
+    if (const char* v = StartOf(q, e, "v")) {
+        bool empty = false;
+        q = EndOfStartTag(SkipBlanks(v, e), e, empty);
+        if (q && !empty) q = ReadText(q, e, "v", false, cell.V);
         if (!q) return nullptr;
+        cell.HasV = true;
+        q = SkipBlanks(q, e);
     }
+    return EndOf(q, e, "c");
+}
+
+// A cell element of the form nearly every worksheet writes, read straight from the text: the
+// attributes r, s and t only, each quoted; nothing inside but blanks and one <v> without
+// attributes; values and text plain ASCII. It fills the row's cell object as the element
+// classes do and closes it through the row's AfterTag. Returns where the element ends, or
+// null for any other form, which the classes then read.
+const char* ReadPlainCell(TCT_Row& row, const char* p, const char* e) {
+    TPlainCell plain;
+    const char* q = StartOf(p, e, "c");
+    if (q) q = ReadCellAttributes(q, e, plain);
+    bool empty = false;
+    if (q) q = EndOfStartTag(q, e, empty);
+    if (q && !empty) q = ReadCellContent(q, e, plain);
+    if (!q) return nullptr;
     TCT_Cell& cell = *row.c;
     cell.Clear();
     cell.FAssigned = 8;
-    if (hasR) cell.r.assign(r);
-    if (hasS) cell.s = XPGStrToInt(s);
-    if (t >= 0) cell.t = uint8_t(t);
-    if (hasV) cell.v.assign(text);
+    if (plain.HasR) cell.r.assign(plain.R);
+    if (plain.HasS) cell.s = XPGStrToInt(plain.S);
+    if (plain.T >= 0) cell.t = uint8_t(plain.T);
+    if (plain.HasV) cell.v.assign(plain.V);
     row.AfterTag();
     return q;
 }
@@ -139,41 +167,18 @@ const char* ReadPlainString(TCT_Sst& sst, const char* p, const char* e) {
     q = StartOf(SkipBlanks(q + 1, e), e, "t");
     if (!q) return nullptr;
     q = SkipBlanks(q, e);
-    if (q < e && *q != '>' && *q != '/') {
-        constexpr std::string_view kSpace = "xml:space";  // the one attribute the form allows
-        if (size_t(e - q) < kSpace.size() || std::string_view(q, kSpace.size()) != kSpace) return nullptr;
-        q = SkipBlanks(q + kSpace.size(), e);
-        if (q >= e || *q != '=') return nullptr;
-        q = SkipBlanks(q + 1, e);
-        if (q >= e || (*q != '"' && *q != '\'')) return nullptr;
-        const char quote = *q++;
-        while (q < e && *q != quote) {
-            if (!IsPlain(*q)) return nullptr;
-            ++q;
-        }
-        if (q >= e) return nullptr;
-        q = SkipBlanks(q + 1, e);
-    }
-    std::string_view text;
-    if (q < e && *q == '/') {
-        if (q + 1 >= e || q[1] != '>') return nullptr;
-        q += 2;
-    } else if (q < e && *q == '>') {
-        const char* from = ++q;
-        bool ascii = true;
-        while (q < e && *q != '<') {
-            if (*q == '&') return nullptr;
-            ascii &= (unsigned char)*q < 0x80;
-            ++q;
-        }
-        text = std::string_view(from, size_t(q - from));
-        if (!ascii && !IsValidUtf8(text)) return nullptr;
-        q = EndOf(q, e, "t");
+    constexpr std::string_view kSpace = "xml:space";  // the one attribute the form allows
+    if (size_t(e - q) > kSpace.size() && std::string_view(q, kSpace.size()) == kSpace) {
+        std::string_view value;
+        q = ReadValue(q + kSpace.size(), e, value);
         if (!q) return nullptr;
-    } else {
-        return nullptr;
+        q = SkipBlanks(q, e);
     }
-    q = EndOf(SkipBlanks(q, e), e, "si");
+    bool empty = false;
+    q = EndOfStartTag(q, e, empty);
+    std::string_view text;
+    if (q && !empty) q = ReadText(q, e, "t", true, text);
+    if (q) q = EndOf(SkipBlanks(q, e), e, "si");
     if (!q) return nullptr;
     TCT_Rst& item = *sst.si;
     item.Clear();
