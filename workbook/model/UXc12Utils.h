@@ -23,9 +23,9 @@ enum TXc12CellError : uint8_t {
     errSpill = 10, errCalc, errField, errBlocked, errConnect, errBusy, errUnknownValue, errExternal, errPython
 };
 
-// One cell of a row handed on unstored (TXc12Manager::OnRowPassed): its column and its value as the store would
-// read it back (Type xctBlank, xctBoolean, xctError, xctFloat or xctString). `Text` is valid
-// during the call only.
+// One cell of a row handed on unstored (TXc12Manager::OnRowPassed): its column and its value
+// as the store would read it back (Type xctBlank, xctBoolean, xctError, xctFloat or
+// xctString). `Text` is valid during the call only.
 struct TXLSPassedCell {
     uint16_t Col = 0;
     TXLSCellType Type = xctBlank;
