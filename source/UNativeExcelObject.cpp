@@ -114,6 +114,8 @@ void TNativeExcelObject::ForgetRead() {
     stream_.reset();
     sharedStrings_.reset();
     headStrings_.reset();
+    shownColumns_.reset();
+    shownSheet_ = -1;
     streamSheet_ = -1;
     streamReported_ = false;
     checkedRow_ = -1;
@@ -126,7 +128,7 @@ void TNativeExcelObject::PrepareHeadRead() {
     if (IsZipFile(fileName_)) {
         headStrings_ = std::make_shared<TSharedStringsHandOver>();
         stream_ = std::make_unique<TSheetRowStream>(fileName_, 0, headRows_, workbook_->Manager()->FormatSettings(),
-                                                    headStrings_);
+                                                    headStrings_, ShownColumnsOf(0));
         streamSheet_ = 0;
     }
     // The shared strings the head read loads serve the streams too.
@@ -278,8 +280,22 @@ std::string TNativeExcelObject::GetCellDisplayText(int row, int col) {
     if (!sheet || row < 1 || col < 1) return std::string();
     if (!IsStreamedRow(row)) return sheet->GetAsFmtString(col - 1, row - 1);
     std::string text;
-    sheet->ShowStored(StreamedCell(row, col), text, xntAlways);
+    const TXLSStoredCell& stored = StreamedCell(row, col);
+    sheet->ShowStored(stored, text, xntAlways, stream_->Shown());
     return text;
+}
+
+std::shared_ptr<TShownColumns> TNativeExcelObject::ShownColumnsOf(int model) {
+    if (!shownColumns_ || shownSheet_ != model) {
+        shownColumns_ = std::make_shared<TShownColumns>();
+        shownSheet_ = model;
+    }
+    return shownColumns_;
+}
+
+void TNativeExcelObject::NoteShown(int col, const TXLSCellValue& v) {
+    if (currentCut_ < 0 || v.TextLeft || (v.Kind != xvkNumber && v.Kind != xvkDate)) return;
+    ShownColumnsOf(currentModel_)->Mark(col - 1);
 }
 
 // The texts of one sheet's cells, for those whose texts were left to be made later.
@@ -333,7 +349,8 @@ bool TNativeExcelObject::StreamTo(int row) {
         auto strings = std::make_shared<TSharedStringsHandOver>();
         strings->Give(sharedStrings_);
         stream_ = std::make_unique<TSheetRowStream>(fileName_, currentModel_, currentCut_ + 1,
-                                                    workbook_->Manager()->FormatSettings(), std::move(strings));
+                                                    workbook_->Manager()->FormatSettings(), std::move(strings),
+                                                    ShownColumnsOf(currentModel_));
         streamSheet_ = currentModel_;
         checkedRow_ = -1;
     }
@@ -399,7 +416,7 @@ void TNativeExcelObject::GetCell(int row, int col, TCellValue& cell) {
     if (IsStreamedRow(row)) {
         // A row beyond those read on open comes from the stream, shown by the sheet's formats.
         const TXLSStoredCell& stored = StreamedCell(row, col);
-        v = sheet->ShowStored(stored, cell.Text, numberText);
+        v = sheet->ShowStored(stored, cell.Text, numberText, stream_->Shown());
         if (v.TextLeft) {
             cell.Source = StreamTextSource(sheet);
             cell.SourceCol = stored.Style;
@@ -413,6 +430,7 @@ void TNativeExcelObject::GetCell(int row, int col, TCellValue& cell) {
             cell.SourceRow = row - 1;
         }
     }
+    NoteShown(col, v);
     cell.Number = v.Number;
     cell.Boolean = v.Boolean;
     cell.Date1904 = v.Date1904;

@@ -20,6 +20,7 @@
 class TCorvasse5;
 class TSharedStringsHandOver;
 class TSheetRowStream;
+class TShownColumns;
 class TXc12LoadedStrings;
 struct TXLSLoadWarnings;
 
@@ -85,6 +86,12 @@ private:
     // (a cell of no type when it holds none).
     bool IsStreamedRow(int row) const;
     const TXLSStoredCell& StreamedCell(int row, int col);
+    // The columns of model sheet `model` whose numbers the run shows, for its streams to show
+    // them on their own thread; a new set when the sheet is not the one asked for last.
+    std::shared_ptr<TShownColumns> ShownColumnsOf(int model);
+    // Marks `col` (1-based) of the current sheet, when it is read in part, as one whose
+    // numbers are shown, once `v` is a number shown with its text.
+    void NoteShown(int col, const TXLSCellValue& v);
     // Drops what the last read left: the model's stamp, text sources, the stream, the cuts.
     void ForgetRead();
     // Makes the next read stop each sheet after the head rows, and starts the first
@@ -131,6 +138,8 @@ private:
     std::shared_ptr<TSharedStringsHandOver> headStrings_;
     int streamSheet_ = -1;
     bool streamReported_ = false;
+    std::shared_ptr<TShownColumns> shownColumns_;
+    int shownSheet_ = -1;
     // The next read takes every row (ReadWhole).
     bool readWhole_ = false;
     std::vector<std::pair<TXLSWorksheet*, std::unique_ptr<TStreamTexts>>> streamTextSources_;

@@ -30,10 +30,23 @@ std::shared_ptr<const TXc12LoadedStrings> TSharedStringsHandOver::Take() {
     return strings_;
 }
 
+void TShownColumns::Mark(int col) {
+    if (col < 0 || size_t(col) >= bits_.size() * 64) return;
+    const uint64_t bit = uint64_t(1) << (col % 64);
+    std::atomic<uint64_t>& word = bits_[size_t(col) / 64];
+    if (!(word.load(std::memory_order_relaxed) & bit)) word.fetch_or(bit, std::memory_order_relaxed);
+}
+
+bool TShownColumns::Has(int col) const {
+    if (col < 0 || size_t(col) >= bits_.size() * 64) return false;
+    return bits_[size_t(col) / 64].load(std::memory_order_relaxed) & (uint64_t(1) << (col % 64));
+}
+
 TSheetRowStream::TSheetRowStream(std::string fileName, int sheetIndex, int firstRow, const TFormatSettings& fs,
-                                 std::shared_ptr<TSharedStringsHandOver> strings)
+                                 std::shared_ptr<TSharedStringsHandOver> strings,
+                                 std::shared_ptr<const TShownColumns> shown)
     : fileName_(std::move(fileName)), sheetIndex_(sheetIndex), firstRow_(firstRow), fs_(fs),
-      strings_(std::move(strings)) {
+      strings_(std::move(strings)), shown_(std::move(shown)) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -51,6 +64,7 @@ TSheetRowStream::~TSheetRowStream() {
 void TSheetRowStream::Run() {
     try {
         TCorvasse5 book(fs_);
+        book_ = &book;
         TXc12Manager& model = *book.Manager();
         book.SetOnRowRead([this, &model](int sheet, int row) {
             if (stopping_.load(std::memory_order_relaxed)) throw TStopping();
@@ -134,6 +148,7 @@ void TSheetRowStream::RowPassed(TXLSCellMMU& cells, int row, std::span<const TXL
         e.TextAt = uint32_t(block.Texts.size());
         e.TextSize = uint32_t(c.Text.size());
         block.Texts.append(c.Text);
+        ShowNumber(block, e);
     }
     EndRow(row);
 }
@@ -194,13 +209,23 @@ void TSheetRowStream::AddRow(bool withScratch, int row) {
     TBlock& block = Filling(row);
     if (withScratch) {
         const uint32_t textBase = uint32_t(block.Texts.size());
-        for (TEntry e : rowEntries_) {
-            e.TextAt += textBase;
-            block.Entries.push_back(e);
-        }
         block.Texts.append(rowTexts_);
+        for (const TEntry& scratch : rowEntries_) {
+            TEntry& e = block.Entries.emplace_back(scratch);
+            e.TextAt += textBase;
+            ShowNumber(block, e);
+        }
     }
     EndRow(row);
+}
+
+void TSheetRowStream::ShowNumber(TBlock& block, TEntry& e) {
+    if ((e.Type != xctFloat && e.Type != xctFloatFormula) || !e.HasResult || !shown_->Has(e.Col)) return;
+    e.ShownIsDate = book_->FormatNumber(e.Number, e.Style, shownText_);
+    e.HasShown = true;
+    e.ShownAt = uint32_t(block.Texts.size());
+    e.ShownSize = uint32_t(shownText_.size());
+    block.Texts.append(shownText_);
 }
 
 void TSheetRowStream::EndRow(int row) {
@@ -244,6 +269,7 @@ std::unique_ptr<TSheetRowStream::TBlock> TSheetRowStream::Pop() {
 bool TSheetRowStream::Reach(int row) {
     if (row < currentRow_ || row < firstRow_)
         throw Exception(Format("Row %d was asked for after row %d of a sheet read as it converts", row + 1, currentRow_ + 1));
+    found_ = nullptr;
     while (!current_ || row >= current_->FirstRow + current_->RowCount()) {
         std::unique_ptr<TBlock> next = Pop();
         if (!next) return false;
@@ -273,6 +299,7 @@ int TSheetRowStream::LastValueCol() const {
 }
 
 const TXLSStoredCell* TSheetRowStream::Cell(int col) {
+    found_ = nullptr;
     if (!current_ || currentRow_ < current_->FirstRow) return nullptr;
     const size_t i = size_t(currentRow_ - current_->FirstRow);
     const std::vector<TEntry>& entries = current_->Entries;
@@ -286,6 +313,7 @@ const TXLSStoredCell* TSheetRowStream::Cell(int col) {
     if (k == last || entries[k].Col != col) return nullptr;
     next_ = k + 1;
     const TEntry* at = &entries[k];
+    found_ = at;
     cell_.Type = at->Type;
     cell_.HasResult = at->HasResult;
     cell_.Boolean = at->Boolean;
@@ -294,4 +322,11 @@ const TXLSStoredCell* TSheetRowStream::Cell(int col) {
     cell_.Number = at->Number;
     cell_.Text = std::string_view(current_->Texts).substr(at->TextAt, at->TextSize);
     return &cell_;
+}
+
+const TXLSShownNumber* TSheetRowStream::Shown() {
+    if (!found_ || !found_->HasShown) return nullptr;
+    shownNumber_.Text = std::string_view(current_->Texts).substr(found_->ShownAt, found_->ShownSize);
+    shownNumber_.IsDate = found_->ShownIsDate;
+    return &shownNumber_;
 }

@@ -6,9 +6,12 @@
 // The reader's model frees the rows it has handed over, so that memory holds a few blocks of
 // the sheet, not the sheet.
 // Thread contract: one caller thread uses the object; the reader thread touches only its own
-// model, the queue and the shared strings handed over, which nobody changes.
+// model, the queue, the shared strings handed over, which nobody changes, and the shown
+// columns, whose marks are atomic. The reader shows numbers through its own model, never the
+// caller's (whose kept masks are not for two threads).
 #pragma once
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -43,13 +46,27 @@ private:
     std::shared_ptr<const TXc12LoadedStrings> strings_;
 };
 
+// The columns of a sheet whose numbers the caller shows as their cell formats show them. The
+// caller marks a column when it meets one; the stream's reader thread then makes the texts of
+// that column's numbers itself, in the rows it reads after.
+class TShownColumns {
+public:
+    // Ignores a column outside the sheet's.
+    void Mark(int col);
+    bool Has(int col) const;
+
+private:
+    std::array<std::atomic<uint64_t>, 256> bits_{};  // 16,384 columns
+};
+
 class TSheetRowStream {
 public:
     // Starts reading `fileName`: the rows from `firstRow` (0-based) of the worksheet at
     // `sheetIndex` among the workbook's worksheets. The workbook's shared strings come from
-    // `strings` when it gives them.
+    // `strings` when it gives them; the numbers of the columns `shown` marks are shown.
     TSheetRowStream(std::string fileName, int sheetIndex, int firstRow, const TFormatSettings& fs,
-                    std::shared_ptr<TSharedStringsHandOver> strings);
+                    std::shared_ptr<TSharedStringsHandOver> strings,
+                    std::shared_ptr<const TShownColumns> shown = std::make_shared<TShownColumns>());
     // Stops the reader thread and waits for it.
     ~TSheetRowStream();
     TSheetRowStream(const TSheetRowStream&) = delete;
@@ -69,6 +86,9 @@ public:
     int LastValueCol() const;
     // The cell at `col` of the row last reached; null when it stores none there.
     const TXLSStoredCell* Cell(int col);
+    // The text of the number Cell found last as its cell format shows it; null when the reader
+    // did not make it (not a number, or its column was not marked shown when the row was read).
+    const TXLSShownNumber* Shown();
     // Once Reach returned false: the load's warnings, and the formula cells of each worksheet
     // (by index) whose file held no result.
     const TXLSLoadWarnings& Warnings() const { return warnings_; }
@@ -85,6 +105,9 @@ private:
         uint16_t Style = 0;
         double Number = 0;
         uint32_t TextAt = 0, TextSize = 0;
+        // The number as its cell format shows it: Texts[ShownAt, ShownAt + ShownSize).
+        bool HasShown = false, ShownIsDate = false;
+        uint32_t ShownAt = 0, ShownSize = 0;
     };
     // Rows FirstRow.. of the sheet; the cells of row FirstRow + i are Entries[RowStart[i]] up to
     // Entries[RowStart[i + 1]], by column.
@@ -113,6 +136,8 @@ private:
     TBlock& Filling(int row);
     // Appends the scratch row (or an empty row) to the block being filled as row `row`.
     void AddRow(bool withScratch, int row);
+    // Adds the text of the number in `e`, an entry of `block`, when its column is shown.
+    void ShowNumber(TBlock& block, TEntry& e);
     // Ends row `row` of the block being filled; a full block goes into the queue.
     void EndRow(int row);
     std::unique_ptr<TBlock> NewBlock(int firstRow);
@@ -124,6 +149,7 @@ private:
     const int sheetIndex_, firstRow_;
     const TFormatSettings fs_;
     const std::shared_ptr<TSharedStringsHandOver> strings_;
+    const std::shared_ptr<const TShownColumns> shown_;
 
     // The reader thread's own state.
     int lastStored_ = -1;             // the last row stored, any row of the sheet
@@ -132,6 +158,8 @@ private:
     std::unique_ptr<TBlock> filling_;
     std::vector<TEntry> rowEntries_;
     std::string rowTexts_;
+    TXLSWorkbook* book_ = nullptr;  // the reader's model, which shows the numbers
+    std::string shownText_;
 
     // Shared, under mutex_.
     std::mutex mutex_;
@@ -149,7 +177,9 @@ private:
     std::unique_ptr<TBlock> current_;
     int currentRow_ = -1;
     uint32_t next_ = 0;  // the entry after the one Cell found last, in current_
+    const TEntry* found_ = nullptr;  // the entry Cell found last
     TXLSStoredCell cell_;
+    TXLSShownNumber shownNumber_;
 
     std::thread thread_;
 };

@@ -4,7 +4,9 @@
 // failing at the row the reader reaches, after the rows before it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "../app/SmallBook.h"
 #include "../platform/TestTempDir.h"
@@ -12,6 +14,7 @@
 #include "UException.h"
 #include "UExcelReader.h"
 #include "UNativeExcelObject.h"
+#include "USheetRowStream.h"
 
 namespace fs = std::filesystem;
 
@@ -184,6 +187,73 @@ void WriteMixedBook(const std::string& path, const std::string& sheetXml) {
                          kSst + "\" Target=\"sharedStrings.xml\"/></Relationships>"}});
 }
 
+
+// A workbook of two sheets: "People", and "Formats", whose columns A to I hold numbers in
+// cell formats of every kind (general, an amount with a currency, a date, a date and time,
+// a percentage, a custom date, sections with a colour and a text, a fraction, the text format)
+// and column J a text, from row 2 to `rows` + 1; dates count from 1904 with `date1904`.
+void WriteFormatsBook(const std::string& path, int rows, bool date1904) {
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string rels = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const std::string officeRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::string sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + ns + "\"><sheetData>";
+    sheet += "<row r=\"1\">";
+    for (char c = 'A'; c <= 'J'; ++c) sheet += std::string("<c r=\"") + c + "1\" t=\"inlineStr\"><is><t>" + c + "</t></is></c>";
+    sheet += "</row>";
+    for (int r = 2; r <= rows + 1; ++r) {
+        const std::string n = std::to_string(r);
+        // Amounts of both signs, a zero now and then, days whole and with a time of day.
+        const double amount = (r % 11 == 0) ? 0 : (r % 2 ? -1 : 1) * r * 1234.56789 / 7;
+        const double day = 30000 + r + (r % 3 ? (r % 97) / 97.0 : 0);
+        const double values[] = {amount, amount, day, day, amount / 1000, day, amount, amount / 3, amount};
+        sheet += "<row r=\"" + n + "\">";
+        for (int c = 0; c < 9; ++c) {
+            char number[40];
+            std::snprintf(number, sizeof number, "%.17g", values[c]);
+            sheet += std::string("<c r=\"") + char('A' + c) + n + "\" s=\"" + std::to_string(c) + "\"><v>" + number +
+                     "</v></c>";
+        }
+        sheet += "<c r=\"J" + n + "\" t=\"inlineStr\"><is><t>row " + n + "</t></is></c></row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    const std::string styles =
+        "<styleSheet xmlns=\"" + ns + "\"><numFmts count=\"4\">"
+        "<numFmt numFmtId=\"164\" formatCode=\"#,##0.00\\ [$\xE2\x82\xAC-407]\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"yyyy-mm-dd hh:mm\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"[Red]-0.0;0.0;&quot;zero&quot;\"/>"
+        "<numFmt numFmtId=\"167\" formatCode=\"# ?/?\"/></numFmts>"
+        "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills><borders count=\"1\"><border/></borders>"
+        "<cellStyleXfs count=\"1\"><xf/></cellStyleXfs><cellXfs count=\"9\">"
+        "<xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"22\" applyNumberFormat=\"1\"/><xf numFmtId=\"10\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"165\" applyNumberFormat=\"1\"/><xf numFmtId=\"166\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"167\" applyNumberFormat=\"1\"/><xf numFmtId=\"49\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+    const std::string sheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    WriteSmallBook(
+        path, SheetXml(PeopleRows(3)),
+        {{"[Content_Types].xml",
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+          "<Override PartName=\"/xl/workbook.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+          "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + sheetType + "\"/>"
+          "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + sheetType + "\"/>"
+          "<Override PartName=\"/xl/styles.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/></Types>"},
+         {"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + officeRels + "\"><workbookPr date1904=\"" +
+                                 (date1904 ? "1" : "0") +
+                                 "\"/><sheets><sheet name=\"People\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                 "<sheet name=\"Formats\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships xmlns=\"" + rels + "\"><Relationship Id=\"rId1\" Type=\"" + officeRels +
+              "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + officeRels +
+              "/worksheet\" Target=\"worksheets/sheet2.xml\"/><Relationship Id=\"rId3\" Type=\"" + officeRels +
+              "/styles\" Target=\"styles.xml\"/></Relationships>"},
+         {"xl/worksheets/sheet2.xml", sheet},
+         {"xl/styles.xml", styles}});
+}
+
 }  // namespace
 
 TEST(SheetStream, EveryCorpusWorkbookReadsAsAWholeLoadDoes) {
@@ -312,4 +382,57 @@ TEST(SheetStream, TheReaderReadsOnUntilTheSheetEnds) {
     EXPECT_EQ(before, -1);
     EXPECT_EQ(readAll("ALL", true, &before), whole);
     EXPECT_EQ(before, 39);
+}
+
+// The reader thread shows the numbers of the columns marked shown, through its own read of the
+// file, exactly as the caller's read shows them; other columns and cells it leaves alone.
+TEST(SheetStream, NumbersOfShownColumnsAreShownByTheReaderAsTheCallerWould) {
+    TTestTempDir dir;
+    for (bool date1904 : {false, true}) {
+        SCOPED_TRACE(date1904 ? "1904 dates" : "1900 dates");
+        const std::string book = dir.File(date1904 ? "formats1904.xlsx" : "formats.xlsx");
+        const int rows = 1500;
+        WriteFormatsBook(book, rows, date1904);
+        TCorvasse5 whole(TFormatSettings::UsEnglish());
+        whole.LoadFromFile(book);
+        TXLSWorksheet& sheet = *whole.GetItems(1);
+        auto shown = std::make_shared<TShownColumns>();
+        for (int col = 0; col < 10; ++col)
+            if (col != 2) shown->Mark(col);  // the date column C is not shown
+        auto strings = std::make_shared<TSharedStringsHandOver>();
+        strings->Give(nullptr);
+        TSheetRowStream stream(book, 1, 1, TFormatSettings::UsEnglish(), strings, shown);
+        std::set<std::string> formats;
+        for (int row = 1; row <= rows; ++row) {
+            ASSERT_TRUE(stream.Reach(row));
+            for (int col = 0; col < 10; ++col) {
+                SCOPED_TRACE("row " + std::to_string(row + 1) + " col " + std::to_string(col + 1));
+                const TXLSStoredCell* cell = stream.Cell(col);
+                ASSERT_NE(cell, nullptr);
+                const TXLSShownNumber* made = stream.Shown();
+                if (col == 2 || col == 9) {
+                    EXPECT_EQ(made, nullptr);
+                    continue;
+                }
+                ASSERT_NE(made, nullptr);
+                std::string text;
+                const bool isDate = sheet.FormatNumber(cell->Number, cell->Style, text);
+                ASSERT_EQ(made->Text, text);
+                ASSERT_EQ(made->IsDate, isDate);
+                if (row < 40) formats.insert(text);
+            }
+        }
+        EXPECT_FALSE(stream.Reach(rows + 1));
+        // The formats made texts of their own kinds: currency, dates, percentages, colours, fractions.
+        EXPECT_GT(formats.size(), 200U);
+    }
+}
+
+// Through the workbook object, the columns the run shows in the rows read on open are shown by
+// the stream for the rest of the sheet, and every cell reads as the whole load's.
+TEST(SheetStream, ShownNumbersOfTheRestOfASheetReadAsAWholeLoadDoes) {
+    TTestTempDir dir;
+    const std::string book = dir.File("formats.xlsx");
+    WriteFormatsBook(book, 700, false);
+    for (int headRows : {2, 5, 600}) ExpectSameAsWhole(book, headRows);
 }

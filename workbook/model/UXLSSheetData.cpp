@@ -158,17 +158,7 @@ std::string TXLSWorksheet::FormatNumber(double value, int xf) {
 }
 
 bool TXLSWorksheet::FormatNumber(double value, int xf, std::string& text) {
-    const TXLSNumberShow& show = workbook_->NumberShowFor(xf);
-    if (!show.Mask) {
-        text = XLSFloatToGeneralText(value, manager_->FormatSettings());
-        return false;
-    }
-    // The date-and-time format leaves out the time of a whole day (to the second shown).
-    const bool wholeDay = std::fabs(value) < 1e9 && std::llround(value * 86400.0) % 86400 == 0;
-    TExcelMask& mask = show.DayMask && wholeDay ? *show.DayMask : *show.Mask;
-    mask.SetDate1904(manager_->Date1904());
-    text = mask.Format(value);
-    return show.IsDate;
+    return workbook_->FormatNumber(value, xf, text);
 }
 
 std::string TXLSWorksheet::GetAsFmtString(int col, int row) {
@@ -226,7 +216,8 @@ TXLSCellValue TXLSWorksheet::GetValue(int col, int row, std::string& text, TXLSN
     return ShowStored(cell, text, numberText);
 }
 
-TXLSCellValue TXLSWorksheet::ShowStored(const TXLSStoredCell& cell, std::string& text, TXLSNumberText numberText) {
+TXLSCellValue TXLSWorksheet::ShowStored(const TXLSStoredCell& cell, std::string& text, TXLSNumberText numberText,
+                                        const TXLSShownNumber* shown) {
     TXLSCellValue v;
     v.Date1904 = manager_->Date1904();
     text.clear();
@@ -244,7 +235,12 @@ TXLSCellValue TXLSWorksheet::ShowStored(const TXLSStoredCell& cell, std::string&
                     break;
                 }
             }
-            v.Kind = FormatNumber(v.Number, cell.Style, text) ? xvkDate : xvkNumber;
+            if (shown) {
+                text.assign(shown->Text);
+                v.Kind = shown->IsDate ? xvkDate : xvkNumber;
+            } else {
+                v.Kind = FormatNumber(v.Number, cell.Style, text) ? xvkDate : xvkNumber;
+            }
             break;
         case xctBoolean:
         case xctBooleanFormula:
@@ -355,6 +351,20 @@ TXLSWorksheet* TXLSWorkbook::FindSheet(std::string_view name) const {
     for (int i = 0; i < GetCount(); ++i)
         if (UpperCase(GetItems(i)->GetName()) == u) return GetItems(i);
     return nullptr;
+}
+
+bool TXLSWorkbook::FormatNumber(double value, int xf, std::string& text) {
+    const TXLSNumberShow& show = NumberShowFor(xf);
+    if (!show.Mask) {
+        text = XLSFloatToGeneralText(value, manager_->FormatSettings());
+        return false;
+    }
+    // The date-and-time format leaves out the time of a whole day (to the second shown).
+    const bool wholeDay = std::fabs(value) < 1e9 && std::llround(value * 86400.0) % 86400 == 0;
+    TExcelMask& mask = show.DayMask && wholeDay ? *show.DayMask : *show.Mask;
+    mask.SetDate1904(manager_->Date1904());
+    text = mask.Format(value);
+    return show.IsDate;
 }
 
 TExcelMask& TXLSWorkbook::MaskFor(const std::string& format) {

@@ -49,6 +49,13 @@ struct TXLSCellValue {
 // Which number cells GetValue gives their texts.
 enum TXLSNumberText { xntAlways, xntNotForDates, xntNever };
 
+// A number cell's text as its cell format shows it, made beforehand (by a stream's reader
+// thread) so that ShowStored need not format the number again.
+struct TXLSShownNumber {
+    std::string_view Text;
+    bool IsDate = false;  // the format shows dates or times
+};
+
 // A cell as the store holds it, read apart from any sheet: what GetValue formats. `Text` views
 // the store's shared string or `FormulaText` (a formula's text result); it stays valid until
 // the store changes or the cell is read again.
@@ -189,8 +196,10 @@ public:
     // (`text` keeps its capacity, so a reader that reuses it allocates nothing per cell).
     TXLSCellValue GetValue(int col, int row, std::string& text, TXLSNumberText numberText = xntAlways);
     // GetValue of a cell read from a store holding this workbook's cell formats (this sheet's
-    // or another read of the same file).
-    TXLSCellValue ShowStored(const TXLSStoredCell& cell, std::string& text, TXLSNumberText numberText);
+    // or another read of the same file). `shown`, given for a number cell, is its text made
+    // beforehand by FormatNumber, taken instead of formatting the number again.
+    TXLSCellValue ShowStored(const TXLSStoredCell& cell, std::string& text, TXLSNumberText numberText,
+                             const TXLSShownNumber* shown = nullptr);
     // GetAsString and GetAsVariant of such a cell.
     std::string StoredAsString(const TXLSStoredCell& cell) const;
     TXLSVariant StoredAsVariant(const TXLSStoredCell& cell) const;
@@ -285,6 +294,9 @@ public:
     // format's text, or the locale's code for the built-in ids whose look is the locale's.
     // Kept per cell format and made again when the format's text changes.
     const TXLSNumberShow& NumberShowFor(int xf);
+    // A number as the cell format `xf` shows it, into `text`; true when the format shows dates
+    // or times. Not thread-safe: the masks and shows are kept for the next call.
+    bool FormatNumber(double value, int xf, std::string& text);
 
 protected:
     void AddWrapper(TXc12DataWorksheet* data);
