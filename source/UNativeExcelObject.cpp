@@ -285,7 +285,7 @@ std::string TNativeExcelObject::GetCellDisplayText(int row, int col) {
     return text;
 }
 
-std::shared_ptr<TShownColumns> TNativeExcelObject::ShownColumnsOf(int model) {
+const std::shared_ptr<TShownColumns>& TNativeExcelObject::ShownColumnsOf(int model) {
     if (!shownColumns_ || shownSheet_ != model) {
         shownColumns_ = std::make_shared<TShownColumns>();
         shownSheet_ = model;

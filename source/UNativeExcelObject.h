@@ -88,7 +88,7 @@ private:
     const TXLSStoredCell& StreamedCell(int row, int col);
     // The columns of model sheet `model` whose numbers the run shows, for its streams to show
     // them on their own thread; a new set when the sheet is not the one asked for last.
-    std::shared_ptr<TShownColumns> ShownColumnsOf(int model);
+    const std::shared_ptr<TShownColumns>& ShownColumnsOf(int model);
     // Marks `col` (1-based) of the current sheet, when it is read in part, as one whose
     // numbers are shown, once `v` is a number shown with its text.
     void NoteShown(int col, const TXLSCellValue& v);

@@ -1,11 +1,13 @@
 // UXLSMask.cpp — number-format interpreter and the general number text.
 #include "UXLSMask.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "UDateTime.h"
 #include "UUnicode.h"
@@ -21,28 +23,34 @@ struct TDecDigits {
 TDecDigits Digits15(double ax) {
     TDecDigits r;
     if (ax == 0 || !std::isfinite(ax)) return r;
+    // 18 significant digits of the exact binary value, rounded to nearest: "d.ddd…de±x".
     char buf[64];
-    // 18 significant digits of the exact binary value, rounded to nearest.
-    const auto res = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::scientific, 17);
-    *res.ptr = '\0';
-    std::string d;
-    d.push_back(buf[0]);
-    for (int i = 2; i <= 18; ++i) d.push_back(buf[i]);
-    int exp = std::atoi(std::strchr(buf, 'e') + 1);
-    const bool up = d[15] >= '5';
-    d.resize(15);
-    if (up) {
+    const char* end = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, 17).ptr;
+    const char* mark = static_cast<const char*>(std::memchr(buf, 'e', size_t(end - buf)));
+    const char* at = mark + 1;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+') ++at;
+    int exp = 0;
+    std::from_chars(at, end, exp);
+    if (negative) exp = -exp;
+    // The first 15 of them, rounded half up on the 16th.
+    char d[15];
+    d[0] = buf[0];
+    std::memcpy(d + 1, buf + 2, 14);
+    size_t n = 15;
+    if (buf[16] >= '5') {
         int i = 14;
         while (i >= 0 && d[i] == '9') d[i--] = '0';
         if (i < 0) {
-            d = "1";
+            d[0] = '1';
+            n = 1;
             ++exp;
         } else {
             ++d[i];
         }
     }
-    while (!d.empty() && d.back() == '0') d.pop_back();
-    r.Digits = d;
+    while (n > 0 && d[n - 1] == '0') --n;
+    r.Digits.assign(d, n);
     r.Exp = exp + 1;
     return r;
 }
@@ -78,8 +86,8 @@ void FixedDigits(double ax, int decimals, std::string& ip, std::string& fp) {
     const int keep = d.Exp + decimals;
     std::string k;
     if (n > 0 && keep >= 0) {
-        k = d.Digits.substr(0, size_t(std::min(n, keep)));
-        while (int(k.size()) < keep) k.push_back('0');
+        k.assign(d.Digits, 0, size_t(std::min(n, keep)));
+        k.resize(size_t(keep), '0');
         if (keep < n && d.Digits[size_t(keep)] >= '5') {
             int i = int(k.size()) - 1;
             while (i >= 0 && k[size_t(i)] == '9') k[size_t(i--)] = '0';
@@ -91,14 +99,14 @@ void FixedDigits(double ax, int decimals, std::string& ip, std::string& fp) {
     }
     const int len = int(k.size());
     if (len > decimals) {
-        ip = k.substr(0, size_t(len - decimals));
-        fp = k.substr(size_t(len - decimals));
+        ip.assign(k, 0, size_t(len - decimals));
+        fp.assign(k, size_t(len - decimals));
     } else {
         ip.clear();
-        fp = std::string(size_t(decimals - len), '0') + k;
+        fp.assign(size_t(decimals - len), '0');
+        fp += k;
     }
-    const size_t nz = ip.find_first_not_of('0');
-    ip = nz == std::string::npos ? std::string() : ip.substr(nz);
+    ip.erase(0, std::min(ip.find_first_not_of('0'), ip.size()));
 }
 
 std::string Group(const std::string& digits, char sep) {
@@ -594,39 +602,31 @@ std::string TExcelMask::FormatSection(const TMaskSection& sec, double value) {
 
 namespace {
 
-// Writes the integer digits into items [0, end) walked from right to left.
+// Writes the integer digits into items [0, end) walked from right to left. The text is built
+// backwards, each item's piece turned round, and the whole turned round at the end.
 std::string IntegerWalk(const TMaskDataList& it, int end, const std::string& ip) {
-    std::vector<const std::string*> parts;
-    std::vector<std::string> own;
-    own.reserve(size_t(end) + 1);
+    std::string r;
+    const auto addBackwards = [&r](std::string_view piece) { r.append(piece.rbegin(), piece.rend()); };
     size_t pos = ip.size();
     for (int i = end - 1; i >= 0; --i) {
         const TMaskData& d = it[size_t(i)];
         switch (d.Kind) {
             case mkLiteral:
             case mkLiteralText:
-            case mkPercent:
-                own.push_back(d.Text);
-                break;
+            case mkPercent: addBackwards(d.Text); break;
             case mkDigitHash:
-                own.push_back(pos > 0 ? std::string(1, ip[--pos]) : std::string());
+                if (pos > 0) r.push_back(ip[--pos]);
                 break;
-            case mkDigitQuestion:
-                own.push_back(pos > 0 ? std::string(1, ip[--pos]) : std::string(" "));
-                break;
-            case mkDigitZero:
-                own.push_back(pos > 0 ? std::string(1, ip[--pos]) : std::string("0"));
-                break;
+            case mkDigitQuestion: r.push_back(pos > 0 ? ip[--pos] : ' '); break;
+            case mkDigitZero: r.push_back(pos > 0 ? ip[--pos] : '0'); break;
             case mkNumberStart:
-                own.push_back(ip.substr(0, pos));
+                addBackwards(std::string_view(ip).substr(0, pos));
                 pos = 0;
                 break;
-            default:
-                continue;
+            default: break;
         }
     }
-    std::string r;
-    for (auto p = own.rbegin(); p != own.rend(); ++p) r += *p;
+    std::reverse(r.begin(), r.end());
     return r;
 }
 
