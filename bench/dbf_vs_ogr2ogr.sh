@@ -14,6 +14,7 @@
 # compiler flags of the quillmoor measured, the processor, the cores this process may use
 # (run it under `taskset -c 0,1` to pin it) and the load average before and after.
 # Usage: bench/dbf_vs_ogr2ogr.sh [ROWS]      RUNS=5 bench/dbf_vs_ogr2ogr.sh 200000
+#        QUIET=1 SETTLE=300 bench/dbf_vs_ogr2ogr.sh   wait longer for a quieter machine
 #        PIN=0,1 bench/dbf_vs_ogr2ogr.sh       the whole run on those cores (taskset)
 set -eu
 if [ -n "${PIN:-}" ] && [ -z "${PINNED:-}" ]; then
@@ -118,6 +119,15 @@ convert() {
     settle "$out/$_road"
 }
 
+# A build just before leaves the load high, and CPU figures read 10-15% high under it: wait
+# up to SETTLE seconds (default 180) for the one-minute load average to fall below QUIET
+# (default 1.5).
+quiet=${QUIET:-1.5}
+waited=0
+while [ "$waited" -lt "${SETTLE:-180}" ] && awk -v q="$quiet" '{ exit !($1 >= q) }' /proc/loadavg; do
+    sleep 5
+    waited=$((waited + 5))
+done
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # Every program reads the book from the page cache, the first run's too.
 cat "$book" >/dev/null
@@ -149,7 +159,7 @@ cpu_model=$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo | h
 echo "cpu:       $cpu_model"
 allowed=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
 echo "cores:     $(nproc) of $(nproc --all) usable (cpus $allowed)"
-echo "load:      $load_before before, $load_after after (1, 5, 15 min)"
+echo "load:      $load_before before, $load_after after (1, 5, 15 min); waited ${waited} s for it to fall below $quiet"
 echo "proposed dBase VII table: $(tr -s '\r\n' '  ' <"$out/vii.sql")"
 describe "quillmoor dBase III" "$out/iii"
 describe "quillmoor dBase VII" "$out/vii"
