@@ -220,11 +220,12 @@ void TSheetRowStream::AddRow(bool withScratch, int row) {
 }
 
 void TSheetRowStream::ShowNumber(TBlock& block, TEntry& e) {
-    if ((e.Type != xctFloat && e.Type != xctFloatFormula) || !e.HasResult || !shown_->Has(e.Col)) return;
+    if ((e.Type != xctFloat && e.Type != xctFloatFormula) || !e.HasResult || e.TextSize != 0 || !shown_->Has(e.Col))
+        return;
     e.ShownIsDate = book_->FormatNumber(e.Number, e.Style, shownText_);
-    e.HasShown = true;
-    e.ShownAt = uint32_t(block.Texts.size());
-    e.ShownSize = uint32_t(shownText_.size());
+    e.Shown = true;
+    e.TextAt = uint32_t(block.Texts.size());
+    e.TextSize = uint32_t(shownText_.size());
     block.Texts.append(shownText_);
 }
 
@@ -320,13 +321,13 @@ const TXLSStoredCell* TSheetRowStream::Cell(int col) {
     cell_.Error = at->Error;
     cell_.Style = at->Style;
     cell_.Number = at->Number;
-    cell_.Text = std::string_view(current_->Texts).substr(at->TextAt, at->TextSize);
+    cell_.Text = at->Shown ? std::string_view() : std::string_view(current_->Texts).substr(at->TextAt, at->TextSize);
     return &cell_;
 }
 
 const TXLSShownNumber* TSheetRowStream::Shown() {
-    if (!found_ || !found_->HasShown) return nullptr;
-    shownNumber_.Text = std::string_view(current_->Texts).substr(found_->ShownAt, found_->ShownSize);
+    if (!found_ || !found_->Shown) return nullptr;
+    shownNumber_.Text = std::string_view(current_->Texts).substr(found_->TextAt, found_->TextSize);
     shownNumber_.IsDate = found_->ShownIsDate;
     return &shownNumber_;
 }

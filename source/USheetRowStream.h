@@ -95,20 +95,21 @@ public:
     const std::vector<int>& FormulasWithoutResult() const { return sheetFormulasWithoutResult_; }
 
 private:
-    // A stored cell in a block; its text is Texts[TextAt, TextAt + TextSize).
+    // A stored cell in a block; its text is Texts[TextAt, TextAt + TextSize). A number has no
+    // text of its own: when the reader showed it (Shown), that range holds the text it shows.
     struct TEntry {
         uint16_t Col = 0;
         TXLSCellType Type = xctNone;
-        bool HasResult = true;
-        bool Boolean = false;
         TXc12CellError Error = errUnknown;
         uint16_t Style = 0;
+        bool HasResult : 1 = true;
+        bool Boolean : 1 = false;
+        bool Shown : 1 = false;
+        bool ShownIsDate : 1 = false;  // the number's format shows dates or times
         double Number = 0;
         uint32_t TextAt = 0, TextSize = 0;
-        // The number as its cell format shows it: Texts[ShownAt, ShownAt + ShownSize).
-        bool HasShown = false, ShownIsDate = false;
-        uint32_t ShownAt = 0, ShownSize = 0;
     };
+    static_assert(sizeof(TEntry) <= 24, "the blocks hold many entries: keep them small");
     // Rows FirstRow.. of the sheet; the cells of row FirstRow + i are Entries[RowStart[i]] up to
     // Entries[RowStart[i + 1]], by column.
     struct TBlock {
